@@ -1,0 +1,23 @@
+// Low-precision geocentric position of the Sun.
+#pragma once
+
+#include <cstdint>
+
+#include "types.hpp"
+
+namespace orvadel::ephemeris {
+
+// Earth-fixed (x, y, z) of the Sun in metres for a GPS time pair; leap_seconds is
+// GPS - UTC for the sidereal angle.  With a NaN leap second x and y are NaN and z is
+// still the finite equatorial value.
+vec3 sun_position_ecef(std::int32_t mjd_day, double day_fraction, double leap_seconds) noexcept;
+
+// Celestial equatorial (x, y, z) of the Sun in metres: ecliptic latitude zero, mean
+// equinox and obliquity of J2000.0.
+vec3 sun_position_equatorial(double centuries_tt) noexcept;
+
+// Equatorial components seen in the Earth-fixed frame: a turn of the frame by the
+// sidereal angle theta (rad) about the z axis.  Shared by the Sun and the Moon.
+vec3 equatorial_to_ecef(const vec3& equatorial, double theta) noexcept;
+
+}  // namespace orvadel::ephemeris

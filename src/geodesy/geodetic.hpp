@@ -1,0 +1,29 @@
+// Geodetic position on the GRS80 ellipsoid and the local north/east/up frame.
+#pragma once
+
+#include "types.hpp"
+
+namespace orvadel::geodesy {
+
+// Earth-fixed (x, y, z) in metres of a geodetic latitude and longitude (rad, east
+// positive) and an ellipsoidal height (m).
+vec3 geodetic_to_ecef(double lat_rad, double lon_rad, double height) noexcept;
+
+// Sines and cosines of a station's latitude and longitude, formed once and reused for
+// every vector rotated into the station's local frame.
+struct local_frame {
+  double sin_lat, cos_lat, sin_lon, cos_lon;
+};
+local_frame make_local_frame(double lat_rad, double lon_rad) noexcept;
+
+// An Earth-fixed vector as (north, east, up) at the frame's station: a pure rotation.
+vec3 ecef_to_local(const local_frame& f, const vec3& v) noexcept;
+
+struct range_azimuth {
+  double range;           // length, in the unit of the vector
+  double azimuth;         // rad, atan2(east, north), in (-pi, pi]
+  double vertical_angle;  // rad, in [-pi/2, pi/2], positive above the horizon
+};
+range_azimuth local_to_range_azimuth(const vec3& neu) noexcept;
+
+}  // namespace orvadel::geodesy

@@ -1,0 +1,46 @@
+// Geometry of a station that every tide correction derives from its Earth-fixed
+// position, and the turn of a (radial, north, east) triple into the Earth-fixed frame.
+#pragma once
+
+#include <cmath>
+
+#include "types.hpp"
+
+namespace orvadel::tide {
+
+struct station_geometry {
+  double r;                 // geocentric distance, m
+  double sin_phi, cos_phi;  // geocentric latitude
+  double sin_lon, cos_lon;  // longitude
+  double lon;               // longitude in radians, atan2(y, x)
+};
+
+// On the polar axis (x = y = 0 off the geocentre) the longitude is 0/0; it is taken as
+// 0 there, which gives the finite displacement that the limit toward the axis has.  A
+// station at the geocentre keeps its NaN geometry.
+inline station_geometry make_station_geometry(const vec3& station) noexcept {
+  const double x = station[0], y = station[1], z = station[2];
+  station_geometry g{};
+  g.r = std::sqrt((x * x + y * y) + z * z);
+  g.sin_phi = z / g.r;
+  g.cos_phi = std::sqrt(x * x + y * y) / g.r;
+  if (x == 0.0 && y == 0.0 && g.r != 0.0) {
+    g.sin_lon = 0.0;
+    g.cos_lon = 1.0;
+    g.lon = 0.0;
+  } else {
+    g.sin_lon = y / g.cos_phi / g.r;
+    g.cos_lon = x / g.cos_phi / g.r;
+    g.lon = std::atan2(y, x);
+  }
+  return g;
+}
+
+// (radial, north, east) at the station to Earth-fixed (x, y, z), terms in this order.
+inline vec3 local_to_ecef(const station_geometry& g, double dr, double dn, double de) noexcept {
+  return {dr * g.cos_phi * g.cos_lon - dn * g.sin_phi * g.cos_lon - de * g.sin_lon,
+          dr * g.cos_phi * g.sin_lon - dn * g.sin_phi * g.sin_lon + de * g.cos_lon,
+          dr * g.sin_phi + dn * g.cos_phi};
+}
+
+}  // namespace orvadel::tide

@@ -51,3 +51,6 @@ inline ::testing::AssertionResult NearRelative(const char* a_expr, const char* e
 #define EXPECT_SAME_DOUBLE(a, e) EXPECT_PRED_FORMAT2(::orvadel_test::SameDouble, a, e)
 #define EXPECT_NEAR_ABS(a, e, tol) EXPECT_PRED_FORMAT3(::orvadel_test::Near, a, e, tol)
 #define EXPECT_NEAR_REL(a, e, rel) EXPECT_PRED_FORMAT3(::orvadel_test::NearRelative, a, e, rel)
+
+// For loops over whole arrays: stop at the first mismatch instead of printing thousands.
+#define ASSERT_SAME_DOUBLE_OR_FAIL(a, e) ASSERT_PRED_FORMAT2(::orvadel_test::SameDouble, a, e)

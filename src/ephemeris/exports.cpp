@@ -16,13 +16,9 @@ double leap_seconds_through_reference_day(double day_fraction) noexcept {
                                         orvadel::seconds_per_day * day_fraction);
 }
 
-void store(const orvadel::vec3& v, double* out) noexcept {
-  out[0] = v[0];
-  out[1] = v[1];
-  out[2] = v[2];
-}
-
 }  // namespace
+
+using orvadel::abi::store_vec3;
 
 extern "C" {
 
@@ -36,9 +32,9 @@ ORVADEL_API void getghar_(const int32_t* mjd_day, const double* day_fraction,
 ORVADEL_API void sunxyz_(const int32_t* mjd_day, const double* day_fraction,
                          double* sun) ORVADEL_NOEXCEPT {
   orvadel::abi::store_constant_blocks();
-  store(orvadel::ephemeris::sun_position_ecef(
-            *mjd_day, *day_fraction, leap_seconds_through_reference_day(*day_fraction)),
-        sun);
+  store_vec3(orvadel::ephemeris::sun_position_ecef(
+                 *mjd_day, *day_fraction, leap_seconds_through_reference_day(*day_fraction)),
+             sun);
 }
 
 ORVADEL_API void moonxyz_(const int32_t* mjd_day, const double* day_fraction,
@@ -47,11 +43,11 @@ ORVADEL_API void moonxyz_(const int32_t* mjd_day, const double* day_fraction,
   // The sidereal angle comes from getghar_, which stores the blocks once more.
   double theta;
   getghar_(mjd_day, day_fraction, &theta);
-  store(orvadel::ephemeris::equatorial_to_ecef(
-            orvadel::ephemeris::moon_position_equatorial(
-                orvadel::ephemeris::centuries_tt(*mjd_day, *day_fraction)),
-            theta),
-        moon);
+  store_vec3(orvadel::ephemeris::equatorial_to_ecef(
+                 orvadel::ephemeris::moon_position_equatorial(
+                     orvadel::ephemeris::centuries_tt(*mjd_day, *day_fraction)),
+                 theta),
+             moon);
 }
 
 }  // extern "C"

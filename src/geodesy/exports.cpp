@@ -3,11 +3,7 @@
 #include "geodesy/geodetic.hpp"
 #include "geodesy/vector.hpp"
 
-namespace {
-
-orvadel::vec3 load(const double* v) noexcept { return {v[0], v[1], v[2]}; }
-
-}  // namespace
+using orvadel::abi::load_vec3;
 
 extern "C" {
 
@@ -30,9 +26,8 @@ ORVADEL_API void rge_(const double* lat_rad, const double* lon_rad, double* nort
   *up = neu[2];
 }
 
-ORVADEL_API void lhsaaz_(const double* north, const double* east, const double* up,
-                         double* range, double* azimuth,
-                         double* vertical_angle) ORVADEL_NOEXCEPT {
+ORVADEL_API void lhsaaz_(const double* north, const double* east, const double* up, double* range,
+                         double* azimuth, double* vertical_angle) ORVADEL_NOEXCEPT {
   const auto r = orvadel::geodesy::local_to_range_azimuth({*north, *east, *up});
   *range = r.range;
   *azimuth = r.azimuth;
@@ -41,8 +36,8 @@ ORVADEL_API void lhsaaz_(const double* north, const double* east, const double* 
 
 ORVADEL_API void sprod_(const double* a, const double* b, double* dot, double* norm_a,
                         double* norm_b) ORVADEL_NOEXCEPT {
-  const auto va = load(a);
-  const auto vb = load(b);
+  const auto va = load_vec3(a);
+  const auto vb = load_vec3(b);
   const double na = orvadel::geodesy::norm(va);
   const double nb = orvadel::geodesy::norm(vb);
   const double d = orvadel::geodesy::dot(va, vb);
@@ -52,7 +47,7 @@ ORVADEL_API void sprod_(const double* a, const double* b, double* dot, double* n
 }
 
 ORVADEL_API double enorm8_(const double* v) ORVADEL_NOEXCEPT {
-  return orvadel::geodesy::norm(load(v));
+  return orvadel::geodesy::norm(load_vec3(v));
 }
 
 ORVADEL_API void zero_vec8_(double* v) ORVADEL_NOEXCEPT {

@@ -1,0 +1,80 @@
+# Installation: the header, the shared library with its SONAME links, a relocatable CMake
+# package (orvadel::orvadel, found with find_package(orvadel 1.0 CONFIG)) and a pkg-config
+# file, all under the GNUInstallDirs paths of the prefix.  The build tree exports the same
+# target, so a consumer may also point orvadel_DIR at a build directory.
+include(CMakePackageConfigHelpers)
+
+option(ORVADEL_INSTALL "Generate the install rules" ${ORVADEL_TOP_LEVEL})
+
+set(ORVADEL_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/orvadel
+    CACHE STRING "Where the CMake package files go, relative to the prefix")
+set(ORVADEL_PKGCONFIG_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    CACHE STRING "Where orvadel.pc goes, relative to the prefix")
+
+# The version file is shared by the build tree and the installed package: a 1.x consumer
+# accepts any 1.y, since the ABI (SOVERSION 1) only changes with the major number.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/orvadelConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+
+# Build tree: orvadelConfig.cmake and orvadelTargets.cmake beside each other in the top
+# binary directory, naming the library where it was built.
+export(TARGETS orvadel NAMESPACE orvadel:: FILE ${PROJECT_BINARY_DIR}/orvadelTargets.cmake)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/orvadelConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/orvadelConfig.cmake
+  INSTALL_DESTINATION ${PROJECT_BINARY_DIR} INSTALL_PREFIX ${PROJECT_BINARY_DIR})
+
+if(ORVADEL_INSTALL)
+  install(TARGETS orvadel EXPORT orvadelTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+            NAMELINK_COMPONENT Development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
+
+  # Installed targets file: paths relative to its own location, so the prefix may move.
+  install(EXPORT orvadelTargets NAMESPACE orvadel:: FILE orvadelTargets.cmake
+    DESTINATION ${ORVADEL_CMAKE_INSTALL_DIR} COMPONENT Development)
+  configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/orvadelConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/install-files/orvadelConfig.cmake
+    INSTALL_DESTINATION ${ORVADEL_CMAKE_INSTALL_DIR})
+  install(FILES ${PROJECT_BINARY_DIR}/install-files/orvadelConfig.cmake
+                ${PROJECT_BINARY_DIR}/orvadelConfigVersion.cmake
+    DESTINATION ${ORVADEL_CMAKE_INSTALL_DIR} COMPONENT Development)
+
+  # pkg-config: the prefix is found from the .pc file's own directory, so a moved prefix
+  # still gives the right -I and -L.  An absolute directory setting is kept as given.
+  set(_orvadel_pc_dir ${ORVADEL_PKGCONFIG_INSTALL_DIR})
+  if(IS_ABSOLUTE "${_orvadel_pc_dir}")
+    set(ORVADEL_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  else()
+    file(RELATIVE_PATH _orvadel_pc_up /prefix/${_orvadel_pc_dir} /prefix)
+    string(REGEX REPLACE "/$" "" _orvadel_pc_up "${_orvadel_pc_up}")
+    set(ORVADEL_PC_PREFIX "\${pcfiledir}/${_orvadel_pc_up}")
+  endif()
+  foreach(_orvadel_dir LIBDIR INCLUDEDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${_orvadel_dir}}")
+      set(ORVADEL_PC_${_orvadel_dir} "${CMAKE_INSTALL_${_orvadel_dir}}")
+    elseif(_orvadel_dir STREQUAL LIBDIR)
+      set(ORVADEL_PC_${_orvadel_dir} "\${exec_prefix}/${CMAKE_INSTALL_${_orvadel_dir}}")
+    else()
+      set(ORVADEL_PC_${_orvadel_dir} "\${prefix}/${CMAKE_INSTALL_${_orvadel_dir}}")
+    endif()
+  endforeach()
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/orvadel.pc.in
+    ${PROJECT_BINARY_DIR}/install-files/orvadel.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/install-files/orvadel.pc
+    DESTINATION ${ORVADEL_PKGCONFIG_INSTALL_DIR} COMPONENT Development)
+
+  # An installed tool that links the shared library finds it relative to itself, wherever
+  # the prefix lies.
+  if(TARGET orvadel_tool)
+    get_target_property(_orvadel_tool_libs orvadel_tool LINK_LIBRARIES)
+    get_target_property(_orvadel_tool_rpath orvadel_tool INSTALL_RPATH)
+    if(NOT _orvadel_tool_rpath AND ("orvadel" IN_LIST _orvadel_tool_libs
+                                    OR "orvadel::orvadel" IN_LIST _orvadel_tool_libs))
+      file(RELATIVE_PATH _orvadel_rpath /prefix/${CMAKE_INSTALL_BINDIR}
+           /prefix/${CMAKE_INSTALL_LIBDIR})
+      set_target_properties(orvadel_tool PROPERTIES INSTALL_RPATH "$ORIGIN/${_orvadel_rpath}")
+    endif()
+  endif()
+endif()

@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Builds and runs one of the code snippets of README.md against the build tree, and
+checks that the rows it prints equal the same rows of the C example host to the last bit.
+
+A snippet is the fenced code block right after a line `<!-- snippet: NAME -->`.
+
+    readme_snippets.py --readme README.md --snippet c --reference EXE --workdir DIR
+                       [toolchain options for the snippet's language]
+"""
+import argparse
+import os
+import pathlib
+import re
+import shlex
+import shutil
+import sys
+
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+import series_output as so  # noqa: E402
+
+MARKER = re.compile(r"^<!--\s*snippet:\s*([\w-]+)\s*-->\s*$")
+
+
+def snippets(readme):
+    """{name: code} of every marked fenced block."""
+    found = {}
+    lines = pathlib.Path(readme).read_text(encoding="utf-8").splitlines()
+    i = 0
+    while i < len(lines):
+        m = MARKER.match(lines[i])
+        i += 1
+        if not m:
+            continue
+        name = m.group(1)
+        if name in found:
+            sys.exit(f"{readme}: snippet {name!r} is marked twice")
+        if i >= len(lines) or not lines[i].startswith("```"):
+            sys.exit(f"{readme}:{i}: the marker of snippet {name!r} is not followed by a fence")
+        fence = re.match(r"^`{3,}", lines[i]).group(0)
+        i += 1
+        body = []
+        while i < len(lines) and lines[i].strip() != fence:
+            body.append(lines[i])
+            i += 1
+        if i >= len(lines):
+            sys.exit(f"{readme}: snippet {name!r} has no closing fence")
+        i += 1
+        found[name] = "\n".join(body) + "\n"
+    return found
+
+
+def snippet(found, name):
+    if name not in found:
+        sys.exit(f"README.md has no snippet {name!r} (marked <!-- snippet: {name} -->)")
+    return found[name]
+
+
+def build_c(args, found, work):
+    src = work / "tide.c"
+    src.write_text(snippet(found, "c"))
+    exe = work / "tide"
+    so.run([args.cc, *shlex.split(args.flags), "-std=c99", "-Wall", "-Wextra", "-Wpedantic",
+            "-Werror", f"-I{args.include}", str(src), f"-L{args.libdir}", "-lorvadel",
+            f"-Wl,-rpath,{args.libdir}", "-o", str(exe)])
+    return [str(exe)], None
+
+
+def build_cpp(args, found, work):
+    cmakelists = snippet(found, "cpp-cmake")
+    (work / "CMakeLists.txt").write_text(cmakelists)
+    sources = re.findall(r"add_executable\(\s*(\w+)\s+([\w.]+)", cmakelists)
+    if len(sources) != 1:
+        sys.exit("the cpp-cmake snippet should hold one add_executable(<name> <source>)")
+    target, source = sources[0]
+    (work / source).write_text(snippet(found, "cpp"))
+    build = work / "build"
+    configure = [args.cmake, "-S", str(work), "-B", str(build), "-G", args.generator,
+                 f"-Dorvadel_DIR={args.orvadel_dir}", f"-DCMAKE_CXX_COMPILER={args.cxx}",
+                 "-DCMAKE_BUILD_TYPE=Release",
+                 f"-DCMAKE_CXX_FLAGS={args.flags} -Wall -Wextra -Wpedantic -Werror",
+                 f"-DCMAKE_EXE_LINKER_FLAGS={args.flags}",
+                 "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF"]
+    if args.make_program:
+        configure.append(f"-DCMAKE_MAKE_PROGRAM={args.make_program}")
+    so.run(configure)
+    so.run([args.cmake, "--build", str(build), "--config", "Release"])
+    exe = build / target
+    if not exe.exists():
+        exe = build / "Release" / target
+    return [str(exe)], None
+
+
+def build_fortran(args, found, work):
+    src = work / "tide.f90"
+    src.write_text(snippet(found, "fortran"))
+    exe = work / "tide"
+    so.run([args.fc, *shlex.split(args.flags), "-Wall", "-Werror", str(src),
+            f"-L{args.libdir}", "-lorvadel", f"-Wl,-rpath,{args.libdir}", "-o", str(exe)])
+    return [str(exe)], None
+
+
+def build_python(args, found, work):
+    src = work / "tide.py"
+    src.write_text(snippet(found, "python"))
+    env = dict(os.environ)
+    env["PYTHONPATH"] = os.pathsep.join(
+        p for p in (args.pythonpath, env.get("PYTHONPATH", "")) if p)
+    env["ORVADEL_LIBRARY"] = args.library
+    env["PYTHONDONTWRITEBYTECODE"] = "1"
+    return [args.python, str(src)], env
+
+
+BUILDERS = {"c": build_c, "cpp": build_cpp, "fortran": build_fortran, "python": build_python}
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--readme", required=True)
+    p.add_argument("--snippet", required=True, choices=sorted(BUILDERS))
+    p.add_argument("--reference", required=True, help="the C example host")
+    p.add_argument("--workdir", required=True)
+    p.add_argument("--flags", default="", help="extra compile and link flags")
+    p.add_argument("--cc")
+    p.add_argument("--cxx")
+    p.add_argument("--fc")
+    p.add_argument("--include")
+    p.add_argument("--libdir")
+    p.add_argument("--cmake")
+    p.add_argument("--generator")
+    p.add_argument("--make-program", default="")
+    p.add_argument("--orvadel-dir")
+    p.add_argument("--python")
+    p.add_argument("--pythonpath")
+    p.add_argument("--library")
+    args = p.parse_args()
+
+    work = pathlib.Path(args.workdir)
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    cmd, env = BUILDERS[args.snippet](args, snippets(args.readme), work)
+
+    reference = so.parse_rows(so.run([args.reference]), "reference")
+    so.check_reference(reference)
+    rows = so.parse_rows(so.run(cmd, env), f"snippet {args.snippet}")
+    # A snippet shows a few rows: at least the two ends of the day and one between.
+    times = {row[0] for row in rows}
+    if len(rows) < 3 or 0.0 not in times or 86400.0 not in times:
+        sys.exit(f"snippet {args.snippet} printed {len(rows)} rows; expected at least 3, "
+                 "0 s and 86400 s among them")
+    so.compare(reference, rows, f"snippet {args.snippet}", by_time=True)
+    print(f"snippet {args.snippet}: {len(rows)} rows identical to the C host")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

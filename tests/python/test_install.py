@@ -1,0 +1,58 @@
+"""pip installs the package offline, and the installed copy works."""
+
+import os
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+from conftest import PACKAGE_SOURCE
+
+
+def _pip_available():
+    return subprocess.run([sys.executable, "-m", "pip", "--version"],
+                          capture_output=True).returncode == 0
+
+
+pytestmark = pytest.mark.skipif(not _pip_available(), reason="pip is not installed")
+
+
+def _run(args, **kwargs):
+    done = subprocess.run(args, capture_output=True, text=True, timeout=600, **kwargs)
+    assert done.returncode == 0, " ".join(map(str, args)) + "\n" + done.stdout + done.stderr
+    return done.stdout
+
+
+@pytest.mark.parametrize("where", ["target", "venv"])
+def test_offline_pip_install(tmp_path, library_path, where):
+    # Build from a copy, so that setuptools' build/ and egg-info stay out of the source tree.
+    source = tmp_path / "src"
+    shutil.copytree(PACKAGE_SOURCE, source,
+                    ignore=shutil.ignore_patterns("__pycache__", "build", "*.egg-info"))
+    pip = ["-m", "pip", "install", "--no-index", "--no-build-isolation",
+           "--disable-pip-version-check", "--no-warn-script-location"]
+    if where == "target":
+        # --target does not see the interpreter's numpy, so the dependency is left out.
+        python = sys.executable
+        _run([python, *pip, "--no-deps", "--target", tmp_path / "target", source])
+        env_path = {"PYTHONPATH": str(tmp_path / "target")}
+        home = tmp_path / "target"
+    else:
+        # A venv that sees Debian's numpy (and pip): the numpy dependency is satisfied.
+        _run([sys.executable, "-m", "venv", "--without-pip", "--system-site-packages",
+              tmp_path / "venv"])
+        python = str(tmp_path / "venv" / "bin" / "python")
+        _run([python, *pip, source])
+        env_path = {}
+        home = tmp_path / "venv"
+    env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+    env.update(env_path, ORVADEL_LIBRARY=library_path)
+    out = _run([python, "-c", "import orvadel, pathlib; "
+                "print(pathlib.Path(orvadel.__file__).parent); "
+                "print(orvadel.to_mjd('2000-01-01T12:00'))"], env=env, cwd=tmp_path)
+    location, pair = out.splitlines()
+    assert pair == "(51544, 0.5)"
+    assert location.startswith(str(home)), location  # the installed copy, not the source
+    assert (Path(location) / "py.typed").exists()  # the package says it is typed

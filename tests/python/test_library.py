@@ -1,0 +1,130 @@
+"""Finding and binding the shared library: search order, error message, prototypes."""
+
+import ctypes
+import os
+import re
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+import orvadel
+from conftest import HEADER, PACKAGE_SOURCE
+
+
+def _header_prototypes():
+    """{name: (return type, [parameter types])} of every routine declared in orvadel.h."""
+    text = HEADER.read_text()
+    found = {}
+    for ret, name, params in re.findall(
+            r"ORVADEL_API\s+(void|double)\s+(\w+_)\s*\(([^)]*)\)", text):
+        params = " ".join(params.split())
+        types = [] if params == "void" else [
+            "int32_t*" if p.strip().startswith(("int32_t", "const int32_t")) else
+            "double*" if p.strip().startswith(("double", "const double")) else p
+            for p in params.split(",")]
+        found[name] = (ret, types)
+    return found
+
+
+def test_every_routine_of_the_header_has_its_prototype():
+    declared = _header_prototypes()
+    assert len(declared) == 27  # the header declares 27 routines (and 3 blocks)
+    as_ctypes = {"int32_t*": ctypes.POINTER(ctypes.c_int32),
+                 "double*": ctypes.POINTER(ctypes.c_double)}
+    cdll = orvadel.library().cdll
+    for name, (ret, params) in declared.items():
+        routine = getattr(cdll, name)
+        assert routine.restype is (ctypes.c_double if ret == "double" else None), name
+        assert routine.argtypes == [as_ctypes[p] for p in params], name
+
+
+def test_the_package_uses_ORVADEL_LIBRARY(library_path):
+    assert orvadel.library().path == library_path
+
+
+def _run(code, env_changes, cwd):
+    """Runs Python code in a fresh interpreter; returns (exit status, stdout + stderr)."""
+    env = {k: v for k, v in os.environ.items() if k not in ("ORVADEL_LIBRARY", "PYTHONPATH")}
+    env.update({k: v for k, v in env_changes.items() if v is not None})
+    done = subprocess.run([sys.executable, "-c", code], env=env, cwd=cwd,
+                          capture_output=True, text=True, timeout=120)
+    return done.returncode, done.stdout + done.stderr
+
+
+SHOW_PATH = "import orvadel; print('loaded', orvadel.library().path)"
+SHOW_ERROR = (
+    "import orvadel\n"
+    "try:\n"
+    "    orvadel.sidereal_angle('2009-04-13T12:00')\n"
+    "except orvadel.LibraryNotFoundError as error:\n"
+    "    print(error)\n"
+    "else:\n"
+    "    print('loaded', orvadel.library().path)\n")
+
+
+@pytest.fixture()
+def package_copy(tmp_path):
+    """A copy of the package in a fresh directory, without the library next to it."""
+    shutil.copytree(PACKAGE_SOURCE / "orvadel", tmp_path / "orvadel",
+                    ignore=shutil.ignore_patterns("__pycache__", "*.so*"))
+    return tmp_path
+
+
+def test_a_wrong_ORVADEL_LIBRARY_is_an_error_naming_the_places(library_path, package_copy):
+    # Even with a good copy next to the package, an explicit path is not second-guessed.
+    shutil.copy(library_path, package_copy / "orvadel" / "liborvadel.so")
+    wrong = str(package_copy / "nowhere" / "liborvadel.so")
+    status, out = _run(SHOW_ERROR, {"ORVADEL_LIBRARY": wrong, "PYTHONPATH": str(package_copy)},
+                       package_copy)
+    assert status == 0, out
+    assert "cannot load the orvadel shared library" in out
+    assert f"ORVADEL_LIBRARY={wrong}: no such file" in out
+    assert "next to the package: " + str(package_copy / "orvadel" / "liborvadel.so") in out
+    assert "the system loader: ctypes.util.find_library('orvadel'), then 'liborvadel.so.1'" in out
+    assert "ORVADEL_LIBRARY is set, so places 2 and 3 were not searched" in out
+
+
+def test_a_file_that_is_not_the_library_is_refused(package_copy):
+    impostor = package_copy / "liborvadel.so"
+    impostor.write_text("not a shared object\n")
+    status, out = _run(SHOW_ERROR, {"ORVADEL_LIBRARY": str(impostor),
+                                    "PYTHONPATH": str(package_copy)}, package_copy)
+    assert status == 0, out
+    assert f"ORVADEL_LIBRARY={impostor}: " in out and "cannot load" in out
+
+
+def test_next_to_the_package_comes_before_the_system_loader(library_path, package_copy):
+    local = package_copy / "orvadel" / "liborvadel.so"
+    shutil.copy(library_path, local)
+    status, out = _run(SHOW_PATH, {"PYTHONPATH": str(package_copy),
+                                   "LD_LIBRARY_PATH": str(Path(library_path).parent)},
+                       package_copy)
+    assert status == 0 and f"loaded {local}" in out, out
+
+
+def test_the_system_loader_comes_last(library_path, package_copy):
+    # The build directory holds liborvadel.so.1, the name the loader looks for.
+    build_dir = Path(library_path).resolve().parent
+    if not (build_dir / "liborvadel.so.1").exists():
+        pytest.skip("no liborvadel.so.1 next to the built library")
+    status, out = _run(SHOW_PATH, {"PYTHONPATH": str(package_copy),
+                                   "LD_LIBRARY_PATH": str(build_dir)}, package_copy)
+    assert status == 0 and "loaded " in out, out
+    assert "liborvadel.so" in out and str(package_copy) not in out, out
+
+
+def test_nothing_found_names_every_place_and_why(package_copy):
+    status, out = _run(SHOW_ERROR, {"PYTHONPATH": str(package_copy), "LD_LIBRARY_PATH": ""},
+                       package_copy)
+    assert status == 0, out
+    if out.startswith("loaded "):
+        pytest.skip(f"a liborvadel is installed where the system loader finds it: {out}")
+    assert "Places searched, in order:" in out
+    assert "1. the environment variable ORVADEL_LIBRARY" in out
+    assert "ORVADEL_LIBRARY: not set" in out
+    assert f"next to the package: {package_copy / 'orvadel' / 'liborvadel.so'}: no such file" in out
+    assert "ctypes.util.find_library('orvadel') found nothing" in out
+    assert "system loader: liborvadel.so.1: " in out

@@ -1,0 +1,48 @@
+"""plot_series with and without matplotlib."""
+
+import subprocess
+import sys
+
+import pytest
+
+import orvadel
+from conftest import PACKAGE_SOURCE
+
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def test_plot_series_writes_png_files(tmp_path):
+    matplotlib = pytest.importorskip("matplotlib")
+    matplotlib.use("Agg")
+    day = orvadel.daily_series("2009-04-13", 48.2, 16.37)
+    figure = orvadel.plot_series(day, title="2009-04-13", path=tmp_path / "day.png")
+    assert [line.get_label() for line in figure.axes[0].lines] == ["north", "east", "up"]
+    run = orvadel.series("2009-04-13", "2009-04-15", 48.2, 16.37)
+    orvadel.plot_series(run, components=("up",)).savefig(tmp_path / "run.png")
+    for name in ("day.png", "run.png"):
+        data = (tmp_path / name).read_bytes()
+        assert data.startswith(PNG_SIGNATURE) and len(data) > 10_000, name
+
+
+def test_plot_series_refuses_an_array_without_the_fields():
+    pytest.importorskip("matplotlib")
+    import numpy as np
+    with pytest.raises(TypeError, match="no field up"):
+        orvadel.plot_series(np.zeros(3, dtype=[("seconds", "f8"), ("north", "f8"),
+                                               ("east", "f8")]))
+
+
+def test_without_matplotlib_the_error_says_what_to_install():
+    # A None entry in sys.modules makes the import fail as if the package were absent.
+    code = (
+        "import sys; sys.modules['matplotlib'] = None; sys.modules['matplotlib.figure'] = None\n"
+        "import numpy as np, orvadel\n"
+        "try:\n"
+        "    orvadel.plot_series(np.zeros(1441, dtype=orvadel.SERIES_DTYPE))\n"
+        "except ImportError as error:\n"
+        "    print(error)\n")
+    env = {"PYTHONPATH": str(PACKAGE_SOURCE), "PYTHONDONTWRITEBYTECODE": "1"}
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                          env=env, timeout=120)
+    assert "plot_series needs matplotlib" in done.stdout, done.stdout + done.stderr
+    assert "python3-matplotlib" in done.stdout

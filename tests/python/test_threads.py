@@ -1,0 +1,43 @@
+"""The package lock: concurrent calls that set different reference days give the results
+of serial calls."""
+
+import datetime as dt
+import threading
+from concurrent.futures import ThreadPoolExecutor
+
+import orvadel
+from conftest import same_bits
+
+# Days with different GPS - UTC (3, 13, 16 and 17 s): a reference day moved by another
+# thread between being set and being used changes the sidereal angle and so the tide.
+DAYS = [dt.date(1985, 1, 1), dt.date(1999, 6, 1), dt.date(2012, 7, 1), dt.date(2016, 1, 1)]
+INSTANTS = [dt.datetime.combine(day, dt.time(12)) for day in DAYS]
+THREADS = 8
+ROUNDS = 40
+
+
+def _serial(n):
+    """What task n computes: a day's series, and the angle and tide at another day."""
+    other = INSTANTS[(n + 1) % len(DAYS)]
+    return (orvadel.daily_series(DAYS[n], 40.0, -105.0), orvadel.sidereal_angle(other),
+            orvadel.displacement(other, -20.0, 30.0))
+
+
+def test_calls_from_many_threads_equal_serial_results():
+    expected = [_serial(n) for n in range(len(DAYS))]
+    start = threading.Barrier(THREADS)
+
+    def worker(offset):
+        start.wait()  # release all threads together
+        return [(n % len(DAYS), _serial(n % len(DAYS))) for n in range(offset, offset + ROUNDS)]
+
+    with ThreadPoolExecutor(THREADS) as pool:
+        futures = [pool.submit(worker, t) for t in range(THREADS)]
+        results = [item for future in futures for item in future.result()]
+    assert len(results) == THREADS * ROUNDS
+    for n, (rows, angle, tide) in results:
+        want_rows, want_angle, want_tide = expected[n]
+        for name in ("north", "east", "up"):
+            assert same_bits(rows[name], want_rows[name]), (DAYS[n], name)
+        assert same_bits(angle, want_angle), INSTANTS[(n + 1) % len(DAYS)]
+        assert same_bits(tide, want_tide), INSTANTS[(n + 1) % len(DAYS)]

@@ -139,7 +139,8 @@ ORVADEL_API void civjts_(const int32_t* year, const int32_t* month, const int32_
 /**
  * Offset seconds from 0h of the reference day to civil date and time.
  * @param[in]  offset_seconds  s; split into whole days (toward minus infinity) and a
- *             remainder in [0, 86400).
+ *             remainder in [0, 86400) (a tiny negative offset whose remainder rounds up
+ *             to 86400 reads as 24:00 of the day before).
  * @param[out] year, month, day, hour, minute, second  as for mjdciv_.
  * A non-finite offset keeps the reference day's date with a non-finite time of day;
  * a day beyond the 32-bit range saturates.  Reads mjdoff_.

@@ -25,8 +25,9 @@ std::optional<std::int32_t> civil_to_mjd(std::int32_t year, std::int32_t month,
     y = static_cast<std::int64_t>(year) - 1;
     m = static_cast<std::int64_t>(month) + 12;
   }
-  const std::int64_t days_of_years = trunc_to_int32(365.25 * static_cast<double>(y));
-  const std::int64_t days_of_months = trunc_to_int32(30.6001 * static_cast<double>(m + 1));
+  // Both products fit 64 bits for any 32-bit field; only the day number saturates.
+  const std::int64_t days_of_years = trunc_to_int64(365.25 * static_cast<double>(y));
+  const std::int64_t days_of_months = trunc_to_int64(30.6001 * static_cast<double>(m + 1));
   return saturate_to_int32(days_of_years + days_of_months + day - 679019);
 }
 

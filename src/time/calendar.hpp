@@ -25,8 +25,8 @@ struct civil_time {
 inline constexpr std::int32_t first_accepted_year = 1900;
 
 // Day number (MJD) of a civil date; month and day run on when out of range.  Nothing
-// for a year before 1900.  The two products are truncated toward zero (saturating, see
-// numeric.hpp); the sum is exact in 64 bits and saturates to the 32-bit range.
+// for a year before 1900.  The two products are truncated toward zero and the sum is
+// formed exactly in 64 bits; a day number outside the 32-bit range saturates.
 std::optional<std::int32_t> civil_to_mjd(std::int32_t year, std::int32_t month,
                                          std::int32_t day) noexcept;
 

@@ -1,0 +1,342 @@
+// The shared library as a host loads it: dlopen in a fresh process (this program is not
+// linked with it), the blocks right after loading and after initialize_, and the file's
+// dynamic symbol table and dynamic section read with <elf.h>.
+#include <dlfcn.h>
+#include <elf.h>
+#include <gtest/gtest.h>
+#include <link.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "orvadel.h"
+#include "same_double.hpp"
+
+#ifndef ORVADEL_LIBRARY_FILE
+#error "ORVADEL_LIBRARY_FILE must name the built shared library"
+#endif
+#ifndef ORVADEL_EXPORTED_SYMBOLS_FILE
+#error "ORVADEL_EXPORTED_SYMBOLS_FILE must name the list of exported symbols"
+#endif
+
+namespace {
+
+// ---- the loaded library -------------------------------------------------------------
+
+void* library() {
+  static void* const handle = dlopen(ORVADEL_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+  return handle;
+}
+
+// A symbol of the loaded library as a pointer to T (an object or a function type).
+template <class T>
+T* symbol(const char* name) {
+  void* address = dlsym(library(), name);
+  T* typed = nullptr;
+  static_assert(sizeof address == sizeof typed, "data and code pointers have one width");
+  std::memcpy(&typed, &address, sizeof typed);
+  return typed;
+}
+
+// The routines with the types the header gives them.
+#define ORVADEL_ROUTINE(name) symbol<std::remove_pointer_t<decltype(&name)>>(#name)
+
+// The path of the file the dynamic loader actually mapped.
+std::string loaded_file() {
+  link_map* map = nullptr;
+  if (library() == nullptr || dlinfo(library(), RTLD_DI_LINKMAP, &map) != 0 || map == nullptr)
+    return {};
+  return map->l_name;
+}
+
+// Must stay the first test of this program: the blocks are checked as the loader left
+// them.  Under ctest every test runs in a process of its own.
+TEST(LoadedLibrary, BlocksAreZeroRightAfterLoading) {
+  ASSERT_EQ(dlopen(ORVADEL_LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD), nullptr)
+      << "the library is already loaded: run this test in a fresh process";
+  ASSERT_NE(library(), nullptr) << dlerror();
+  const auto* stuff = symbol<orvadel_stuff>("stuff_");
+  const auto* comgrs = symbol<orvadel_comgrs>("comgrs_");
+  const auto* mjdoff = symbol<orvadel_mjdoff>("mjdoff_");
+  ASSERT_TRUE(stuff && comgrs && mjdoff);
+  EXPECT_SAME_DOUBLE(stuff->deg_per_rad, 0.0);
+  EXPECT_SAME_DOUBLE(stuff->pi, 0.0);
+  EXPECT_SAME_DOUBLE(stuff->two_pi, 0.0);
+  EXPECT_SAME_DOUBLE(comgrs->semi_major_axis, 0.0);
+  EXPECT_SAME_DOUBLE(comgrs->ecc_squared, 0.0);
+  EXPECT_EQ(mjdoff->reference_day, 0);
+
+  // The reference day was never set: day 0 lies outside the leap-second table.
+  const double offset = 0.0;
+  EXPECT_SAME_DOUBLE(ORVADEL_ROUTINE(gpsleap_)(&offset), std::numeric_limits<double>::quiet_NaN());
+  EXPECT_SAME_DOUBLE(ORVADEL_ROUTINE(gps2utc_)(&offset), std::numeric_limits<double>::quiet_NaN());
+  // Reading the reference day wrote none of the blocks.
+  EXPECT_SAME_DOUBLE(stuff->pi, 0.0);
+  EXPECT_EQ(mjdoff->reference_day, 0);
+}
+
+// Fills the constant blocks with values no routine stores, so that each store shows.
+void scribble(orvadel_stuff* stuff, orvadel_comgrs* comgrs) {
+  stuff->deg_per_rad = stuff->pi = stuff->two_pi = -1.5;
+  comgrs->semi_major_axis = comgrs->ecc_squared = -1.5;
+}
+
+TEST(Initialize, StoresTheExactConstants) {
+  ASSERT_NE(library(), nullptr) << dlerror();
+  auto* stuff = symbol<orvadel_stuff>("stuff_");
+  auto* comgrs = symbol<orvadel_comgrs>("comgrs_");
+  scribble(stuff, comgrs);
+  ORVADEL_ROUTINE(initialize_)();
+  // The doubles nearest 180/pi, pi, 2*pi and the published GRS80 values.
+  EXPECT_SAME_DOUBLE(stuff->deg_per_rad, 57.29577951308232);
+  EXPECT_SAME_DOUBLE(stuff->pi, 3.141592653589793);
+  EXPECT_SAME_DOUBLE(stuff->two_pi, 6.283185307179586);
+  EXPECT_SAME_DOUBLE(comgrs->semi_major_axis, 6378137.0);
+  EXPECT_SAME_DOUBLE(comgrs->ecc_squared, 0.006694380022903416);
+}
+
+TEST(Initialize, SecondCallChangesNothing) {
+  ASSERT_NE(library(), nullptr) << dlerror();
+  auto* stuff = symbol<orvadel_stuff>("stuff_");
+  auto* comgrs = symbol<orvadel_comgrs>("comgrs_");
+  const auto* mjdoff = symbol<orvadel_mjdoff>("mjdoff_");
+  const auto initialize = ORVADEL_ROUTINE(initialize_);
+  initialize();
+  unsigned char first[sizeof *stuff + sizeof *comgrs + sizeof *mjdoff];
+  std::memcpy(first, stuff, sizeof *stuff);
+  std::memcpy(first + sizeof *stuff, comgrs, sizeof *comgrs);
+  std::memcpy(first + sizeof *stuff + sizeof *comgrs, mjdoff, sizeof *mjdoff);
+  initialize();
+  EXPECT_EQ(std::memcmp(first, stuff, sizeof *stuff), 0);
+  EXPECT_EQ(std::memcmp(first + sizeof *stuff, comgrs, sizeof *comgrs), 0);
+  EXPECT_EQ(std::memcmp(first + sizeof *stuff + sizeof *comgrs, mjdoff, sizeof *mjdoff), 0);
+}
+
+TEST(Initialize, LeavesMjdoffAlone) {
+  ASSERT_NE(library(), nullptr) << dlerror();
+  auto* mjdoff = symbol<orvadel_mjdoff>("mjdoff_");
+  for (const int32_t day : {0, 51544, -1, INT32_MIN}) {
+    mjdoff->reference_day = day;
+    ORVADEL_ROUTINE(initialize_)();
+    EXPECT_EQ(mjdoff->reference_day, day);
+  }
+}
+
+// The block the host writes is the one the routines read and setjd0_ writes.
+TEST(LoadedLibrary, HostWriteOfMjdoffActsLikeSetjd0) {
+  ASSERT_NE(library(), nullptr) << dlerror();
+  auto* mjdoff = symbol<orvadel_mjdoff>("mjdoff_");
+  const double noon = 43200.0;
+  const int32_t year = 2000, month = 1, day = 2, hour = 1, minute = 0;
+  const double second = 0.0;
+
+  mjdoff->reference_day = 51544;  // 1 January 2000, 13 leap seconds
+  double offset = -1.0;
+  ORVADEL_ROUTINE(civjts_)(&year, &month, &day, &hour, &minute, &second, &offset);
+  EXPECT_SAME_DOUBLE(offset, 90000.0);
+  EXPECT_SAME_DOUBLE(ORVADEL_ROUTINE(gpsleap_)(&noon), 13.0);
+  EXPECT_SAME_DOUBLE(ORVADEL_ROUTINE(gps2utc_)(&noon), 43187.0);
+
+  mjdoff->reference_day = 0;
+  const int32_t first = 1;
+  ORVADEL_ROUTINE(setjd0_)(&year, &first, &first);
+  EXPECT_EQ(mjdoff->reference_day, 51544);
+}
+
+// ---- the file: dynamic symbols and dynamic section ----------------------------------
+
+struct dynamic_symbol {
+  std::string name;
+  unsigned type, binding, visibility;
+  std::uint64_t size;
+};
+
+struct dynamic_contents {
+  std::vector<dynamic_symbol> defined;  // symbols with a section: what the file exports
+  std::vector<std::string> needed;      // DT_NEEDED
+  std::vector<std::string> soname;      // DT_SONAME (one expected)
+};
+
+// Copies a T out of the file at offset, if it lies within it.
+template <class T>
+bool read_at(const std::vector<char>& file, std::uint64_t offset, T& out) {
+  if (offset > file.size() || file.size() - offset < sizeof(T)) return false;
+  std::memcpy(&out, file.data() + offset, sizeof(T));
+  return true;
+}
+
+// A NUL-terminated string of a string table section.
+bool read_string(const std::vector<char>& file, const Elf64_Shdr& table, std::uint64_t index,
+                 std::string& out) {
+  if (index >= table.sh_size || table.sh_offset > file.size() ||
+      table.sh_size > file.size() - table.sh_offset)
+    return false;
+  const char* begin = file.data() + table.sh_offset + index;
+  const char* end = file.data() + table.sh_offset + table.sh_size;
+  const char* nul = std::find(begin, end, '\0');
+  if (nul == end) return false;
+  out.assign(begin, nul);
+  return true;
+}
+
+::testing::AssertionResult read_dynamic_contents(const std::string& path, dynamic_contents& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ::testing::AssertionFailure() << "cannot open " << path;
+  const std::vector<char> file((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+  Elf64_Ehdr header;
+  if (!read_at(file, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+    return ::testing::AssertionFailure() << path << " is not an ELF file";
+  if (header.e_ident[EI_CLASS] != ELFCLASS64)
+    return ::testing::AssertionFailure() << path << " is not a 64-bit ELF file";
+  if (header.e_shentsize != sizeof(Elf64_Shdr))
+    return ::testing::AssertionFailure() << "unexpected section header size";
+
+  std::vector<Elf64_Shdr> sections(header.e_shnum);
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    if (!read_at(file, header.e_shoff + i * sizeof(Elf64_Shdr), sections[i]))
+      return ::testing::AssertionFailure() << "section header " << i << " lies outside the file";
+  }
+
+  bool have_dynsym = false, have_dynamic = false;
+  for (const Elf64_Shdr& section : sections) {
+    if (section.sh_type != SHT_DYNSYM && section.sh_type != SHT_DYNAMIC) continue;
+    if (section.sh_link >= sections.size())
+      return ::testing::AssertionFailure() << "string table index out of range";
+    const Elf64_Shdr& strings = sections[section.sh_link];
+    if (section.sh_type == SHT_DYNSYM) {
+      have_dynsym = true;
+      if (section.sh_entsize != sizeof(Elf64_Sym))
+        return ::testing::AssertionFailure() << "unexpected symbol entry size";
+      for (std::uint64_t at = 0; at + sizeof(Elf64_Sym) <= section.sh_size;
+           at += sizeof(Elf64_Sym)) {
+        Elf64_Sym sym;
+        if (!read_at(file, section.sh_offset + at, sym))
+          return ::testing::AssertionFailure() << "symbol outside the file";
+        if (sym.st_shndx == SHN_UNDEF) continue;  // imported, not exported
+        dynamic_symbol s;
+        if (!read_string(file, strings, sym.st_name, s.name))
+          return ::testing::AssertionFailure() << "bad symbol name";
+        s.type = ELF64_ST_TYPE(sym.st_info);
+        s.binding = ELF64_ST_BIND(sym.st_info);
+        s.visibility = ELF64_ST_VISIBILITY(sym.st_other);
+        s.size = sym.st_size;
+        out.defined.push_back(s);
+      }
+    } else {
+      have_dynamic = true;
+      for (std::uint64_t at = 0; at + sizeof(Elf64_Dyn) <= section.sh_size;
+           at += sizeof(Elf64_Dyn)) {
+        Elf64_Dyn entry;
+        if (!read_at(file, section.sh_offset + at, entry))
+          return ::testing::AssertionFailure() << "dynamic entry outside the file";
+        if (entry.d_tag == DT_NULL) break;
+        if (entry.d_tag != DT_NEEDED && entry.d_tag != DT_SONAME) continue;
+        std::string name;
+        if (!read_string(file, strings, entry.d_un.d_val, name))
+          return ::testing::AssertionFailure() << "bad dynamic string";
+        (entry.d_tag == DT_NEEDED ? out.needed : out.soname).push_back(name);
+      }
+    }
+  }
+  if (!have_dynsym || !have_dynamic)
+    return ::testing::AssertionFailure() << path << " lacks .dynsym or .dynamic";
+  return ::testing::AssertionSuccess();
+}
+
+class LoadedFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(library(), nullptr) << dlerror();
+    path_ = loaded_file();
+    ASSERT_FALSE(path_.empty()) << "no link map for the loaded library";
+    ASSERT_TRUE(read_dynamic_contents(path_, contents_));
+  }
+  const dynamic_symbol* find(const std::string& name) const {
+    for (const auto& s : contents_.defined)
+      if (s.name == name) return &s;
+    return nullptr;
+  }
+  std::string path_;
+  dynamic_contents contents_;
+};
+
+std::vector<std::string> expected_names() {
+  std::ifstream in(ORVADEL_EXPORTED_SYMBOLS_FILE);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) names.push_back(line);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using ExportedSymbols = LoadedFile;
+
+TEST_F(ExportedSymbols, DefinedDynamicSymbolsAreExactlyTheListedNames) {
+  const std::vector<std::string> expected = expected_names();
+  ASSERT_EQ(expected.size(), 30u) << "the list holds 27 routines and 3 blocks";
+  std::vector<std::string> exported;
+  for (const auto& s : contents_.defined) exported.push_back(s.name);
+  std::sort(exported.begin(), exported.end());
+  EXPECT_EQ(exported, expected) << "defined symbols of " << path_;
+
+  for (const auto& s : contents_.defined) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(s.binding, unsigned{STB_GLOBAL});
+    EXPECT_EQ(s.visibility, unsigned{STV_DEFAULT});
+    EXPECT_NE(dlsym(library(), s.name.c_str()), nullptr);  // resolvable by name
+    const bool block = s.name == "stuff_" || s.name == "comgrs_" || s.name == "mjdoff_";
+    EXPECT_EQ(s.type, block ? unsigned{STT_OBJECT} : unsigned{STT_FUNC});
+  }
+}
+
+TEST_F(ExportedSymbols, BlocksAreObjectsOfTheirWidths) {
+  struct block {
+    const char* name;
+    std::uint64_t size, header_size;
+  };
+  const block blocks[] = {
+      {"mjdoff_", 4, sizeof(orvadel_mjdoff)},
+      {"comgrs_", 16, sizeof(orvadel_comgrs)},
+      {"stuff_", 24, sizeof(orvadel_stuff)},
+  };
+  for (const auto& b : blocks) {
+    SCOPED_TRACE(b.name);
+    const dynamic_symbol* s = find(b.name);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->type, unsigned{STT_OBJECT});
+    EXPECT_EQ(s->size, b.size);
+    EXPECT_EQ(b.header_size, b.size);  // the header's structs have the same widths
+  }
+}
+
+using DynamicSection = LoadedFile;
+
+// Only the C library and the maths library: no C++ runtime, no libgcc_s.  A sanitizer
+// build adds its own runtimes.
+TEST_F(DynamicSection, NeedsOnlyTheCAndMathsLibraries) {
+  for (const auto& name : contents_.needed) {
+    SCOPED_TRACE(name);
+    const auto starts = [&name](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+    bool allowed = starts("libc.so") || starts("libm.so");
+#if ORVADEL_TEST_SANITIZER_RUNTIMES
+    allowed = allowed || starts("libasan.so") || starts("libubsan.so") || starts("libtsan.so");
+#endif
+    EXPECT_TRUE(allowed) << path_ << " needs " << name;
+    EXPECT_FALSE(starts("libstdc++") || starts("libgcc_s") || starts("libc++"));
+  }
+}
+
+TEST_F(DynamicSection, SonameIsLiborvadelSo1) {
+  ASSERT_EQ(contents_.soname.size(), 1u);
+  EXPECT_EQ(contents_.soname.front(), "liborvadel.so.1");
+}
+
+}  // namespace

@@ -7,12 +7,13 @@
 #include <limits>
 
 #include "orvadel.h"
+#include "civil_fields.hpp"
 #include "same_double.hpp"
 
 namespace {
 
-constexpr int32_t imax = std::numeric_limits<int32_t>::max();
-constexpr int32_t imin = std::numeric_limits<int32_t>::min();
+using orvadel_test::imax;
+using orvadel_test::imin;
 constexpr int32_t sentinel_day = -777;
 constexpr double sentinel_fraction = -777.25;
 

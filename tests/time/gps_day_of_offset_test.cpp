@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "civil_fields.hpp"
 #include "day_stepping.hpp"
 #include "same_double.hpp"
 #include "time/leap_seconds.hpp"
@@ -16,8 +17,8 @@ namespace {
 
 using orvadel::time::gps_day_of_offset;
 
-constexpr int32_t imax = std::numeric_limits<int32_t>::max();
-constexpr int32_t imin = std::numeric_limits<int32_t>::min();
+using orvadel_test::imax;
+using orvadel_test::imin;
 
 // The expected result for a day count that may lie beyond 32 bits.
 std::optional<int32_t> in_range(int64_t day) {

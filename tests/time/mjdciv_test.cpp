@@ -7,20 +7,16 @@
 #include <limits>
 
 #include "orvadel.h"
+#include "civil_fields.hpp"
 #include "same_double.hpp"
 
 namespace {
 
-constexpr int32_t imax = std::numeric_limits<int32_t>::max();
-constexpr int32_t imin = std::numeric_limits<int32_t>::min();
-constexpr int32_t sentinel_field = -777;
-constexpr double sentinel_second = -777.25;
-
-struct civil {
-  int32_t year = sentinel_field, month = sentinel_field, day = sentinel_field,
-          hour = sentinel_field, minute = sentinel_field;
-  double second = sentinel_second;
-};
+using orvadel_test::civil;
+using orvadel_test::imax;
+using orvadel_test::imin;
+using orvadel_test::sentinel_field;
+using orvadel_test::sentinel_second;
 
 civil to_civil(int32_t mjd, double fraction) {
   civil c;

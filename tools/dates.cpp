@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "errors.hpp"
+#include "time/calendar.hpp"
 
 namespace orvadel::cli {
 
@@ -46,34 +47,15 @@ std::int32_t days_in_month(std::int32_t year, std::int32_t month) noexcept {
   return days[month - 1];
 }
 
-// Days from 1970-01-01 on the proleptic Gregorian calendar, counted in 400-year eras
-// of 146097 days whose years begin on 1 March (so that February ends each year).
+// The library's own day numbers: they are Gregorian over the whole span the tool
+// accepts (and beyond it, from 1 March 1900), and they are the ones the series uses.
 std::int32_t mjd_of(const date& d) noexcept {
-  const std::int64_t y = d.month <= 2 ? d.year - 1 : d.year;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t year_of_era = y - era * 400;                                 // 0..399
-  const std::int64_t month_from_march = d.month > 2 ? d.month - 3 : d.month + 9;  // 0..11
-  const std::int64_t day_of_year = (153 * month_from_march + 2) / 5 + d.day - 1;  // 0..365
-  const std::int64_t day_of_era =
-      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  const std::int64_t unix_days = era * 146097 + day_of_era - 719468;
-  return static_cast<std::int32_t>(unix_days + 40587);  // MJD 40587 is 1970-01-01
+  return *time::civil_to_mjd(d.year, d.month, d.day);  // the year is 1900 or later here
 }
 
 date date_of_mjd(std::int32_t mjd) noexcept {
-  const std::int64_t z = static_cast<std::int64_t>(mjd) - 40587 + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t day_of_era = z - era * 146097;
-  const std::int64_t year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const std::int64_t day_of_year =
-      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const std::int64_t month_from_march = (5 * day_of_year + 2) / 153;
-  const std::int64_t day = day_of_year - (153 * month_from_march + 2) / 5 + 1;
-  const std::int64_t month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
-  const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-  return {static_cast<std::int32_t>(year), static_cast<std::int32_t>(month),
-          static_cast<std::int32_t>(day)};
+  const time::civil_time t = time::time_pair_to_civil(mjd, 0.0);
+  return {t.year, t.month, t.day};
 }
 
 std::string format_date(const date& d) {

@@ -28,7 +28,8 @@ inline constexpr date last_date{2100, 2, 28};
 bool is_leap_year(std::int32_t year) noexcept;  // Gregorian rule
 std::int32_t days_in_month(std::int32_t year, std::int32_t month) noexcept;
 
-// Modified Julian Date of a Gregorian date (MJD 51544 is 2000-01-01), and back.
+// Modified Julian Date of a date (MJD 51544 is 2000-01-01), and back, by the library's
+// calendar: Gregorian from 1900-03-01 through 2100-02-28, so within the accepted span.
 std::int32_t mjd_of(const date& d) noexcept;
 date date_of_mjd(std::int32_t mjd) noexcept;
 

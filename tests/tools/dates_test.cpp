@@ -1,4 +1,4 @@
-// The tool's Gregorian dates: day numbers, their agreement with the library's calendar
+// The tool's Gregorian dates: day numbers, their agreement with the Gregorian calendar
 // over the span the tool accepts, and the parsing of dates and instants.
 #include "dates.hpp"
 
@@ -8,7 +8,6 @@
 
 #include "errors.hpp"
 #include "same_double.hpp"
-#include "time/calendar.hpp"
 
 namespace {
 
@@ -20,15 +19,13 @@ TEST(Dates, DayNumbersOfKnownDays) {
     int mjd;
     const char* why;
   };
-  // MJD 0 is 1858-11-17; 51544 is 2000-01-01; the others are the GPS epoch and the
-  // Gregorian count around 2100, which (unlike the library's) has no 29 February 2100.
+  // 51544 is 2000-01-01 (MJD 0 being 1858-11-17 on the Gregorian count); the others
+  // are the GPS epoch and the ends of the span where day numbers are Gregorian.
   const mjd_case cases[] = {
-      {{1858, 11, 17}, 0, "the MJD epoch"},
       {{2000, 1, 1}, 51544, "J2000 day"},
       {{1980, 1, 6}, 44244, "GPS epoch"},
       {{1900, 3, 1}, 15079, "first day of the library's Gregorian span"},
       {{2100, 2, 28}, 88127, "last day the tool accepts"},
-      {{2100, 3, 1}, 88128, "Gregorian: the day after 28 February 2100"},
       {{2000, 2, 29}, 51603, "2000 is a Gregorian leap year"},
   };
   for (const auto& c : cases) {
@@ -41,18 +38,30 @@ TEST(Dates, DayNumbersOfKnownDays) {
   }
 }
 
-TEST(Dates, AgreeWithTheLibraryCalendarOverTheAcceptedSpan) {
-  // Two independent rules (Gregorian eras here, every fourth year a leap year in the
-  // library) must give the same day number for every accepted date.
-  const int first = orvadel::cli::mjd_of(orvadel::cli::first_date);
-  const int last = orvadel::cli::mjd_of(orvadel::cli::last_date);
-  for (int mjd = first; mjd <= last; ++mjd) {
-    const date d = orvadel::cli::date_of_mjd(mjd);
-    const auto lib = orvadel::time::civil_to_mjd(d.year, d.month, d.day);
-    ASSERT_TRUE(lib);
-    ASSERT_EQ(*lib, mjd) << orvadel::cli::format_date(d);
-    ASSERT_LE(d.day, orvadel::cli::days_in_month(d.year, d.month));
+TEST(Dates, GregorianOverTheAcceptedSpan) {
+  // Walking every Gregorian date from the first to the last accepted one (month lengths
+  // from the Gregorian rule), the day numbers advance by one and read back as the date.
+  date d = orvadel::cli::first_date;
+  int expected = orvadel::cli::mjd_of(d);
+  ASSERT_EQ(expected, 44244);
+  for (;;) {
+    ASSERT_EQ(orvadel::cli::mjd_of(d), expected) << orvadel::cli::format_date(d);
+    const date back = orvadel::cli::date_of_mjd(expected);
+    ASSERT_TRUE(back.year == d.year && back.month == d.month && back.day == d.day)
+        << orvadel::cli::format_date(d);
+    if (d.year == orvadel::cli::last_date.year && d.month == orvadel::cli::last_date.month &&
+        d.day == orvadel::cli::last_date.day)
+      break;
+    ++expected;
+    if (++d.day > orvadel::cli::days_in_month(d.year, d.month)) {
+      d.day = 1;
+      if (++d.month > 12) {
+        d.month = 1;
+        ++d.year;
+      }
+    }
   }
+  EXPECT_EQ(expected, 88127);  // 2100-02-28
 }
 
 TEST(Dates, ParseDateTime) {

@@ -16,9 +16,8 @@ namespace {
 constexpr float precession_k = 1.3972f;
 static_assert(static_cast<double>(precession_k) == 11720563.0 / 8388608.0);
 
-// Sine of an angle in degrees.
-double sin_deg(double a) noexcept { return std::sin(a / deg_per_rad); }
-double cos_deg(double a) noexcept { return std::cos(a / deg_per_rad); }
+// e^(i a) of an angle a in degrees.
+phasor phasor_deg(double a) noexcept { return phasor_of(a / deg_per_rad); }
 
 // Coefficients in arc-seconds, used in degrees: each is the double nearest c / 3600.
 constexpr double arcsec(double c) noexcept { return c / 3600.0; }
@@ -33,55 +32,55 @@ vec3 moon_position_equatorial(double t) noexcept {
   const double f = 93.27283 + 483202.01873 * t;    // Moon's argument of latitude
   const double d = 297.85027 + 445267.11135 * t;   // elongation of the Moon from the Sun
 
-  // Longitude terms, summed in this order.
-  double sum_lon = arcsec(22640.0) * sin_deg(l);
-  sum_lon += arcsec(769.0) * sin_deg(2.0 * l);
-  sum_lon += arcsec(-4586.0) * sin_deg(l - 2.0 * d);
-  sum_lon += arcsec(2370.0) * sin_deg(2.0 * d);
-  sum_lon += arcsec(-668.0) * sin_deg(lp);
-  sum_lon += arcsec(-412.0) * sin_deg(2.0 * f);
-  sum_lon += arcsec(-212.0) * sin_deg(2.0 * l - 2.0 * d);
-  sum_lon += arcsec(-206.0) * sin_deg(l + lp - 2.0 * d);
-  sum_lon += arcsec(192.0) * sin_deg(l + 2.0 * d);
-  sum_lon += arcsec(-165.0) * sin_deg(lp - 2.0 * d);
-  sum_lon += arcsec(148.0) * sin_deg(l - lp);
-  sum_lon += arcsec(-125.0) * sin_deg(d);
-  sum_lon += arcsec(-110.0) * sin_deg(l + lp);
-  sum_lon += arcsec(-55.0) * sin_deg(2.0 * f - 2.0 * d);
+  // The periodic terms are sines and cosines of whole-number combinations of l, l', F
+  // and D: one sine and cosine of each, the combinations by products.
+  const phasor e_l = phasor_deg(l), e_lp = phasor_deg(lp), e_f = phasor_deg(f),
+               e_d = phasor_deg(d);
+  const phasor e_2l = twice(e_l), e_2f = twice(e_f), e_2d = twice(e_d);
+  const phasor e_l_2d = e_l * conj(e_2d);          // l - 2D
+  const phasor e_lp_2d = e_lp * conj(e_2d);        // l' - 2D
+  const phasor e_f_2d = e_f * conj(e_2d);          // F - 2D
+  const phasor e_2l_2d = e_2l * conj(e_2d);        // 2l - 2D
+  const phasor e_l_lp_2d = e_l_2d * e_lp;          // l + l' - 2D
+
+  // The sums are split into independent parts so that their additions run side by
+  // side; every part adds its terms in the printed order.
+  // Longitude terms.
+  const double lon_a = arcsec(22640.0) * e_l.s + arcsec(769.0) * e_2l.s +
+                       arcsec(-4586.0) * e_l_2d.s + arcsec(2370.0) * e_2d.s;
+  const double lon_b = arcsec(-668.0) * e_lp.s + arcsec(-412.0) * e_2f.s +
+                       arcsec(-212.0) * e_2l_2d.s + arcsec(-206.0) * e_l_lp_2d.s;
+  const double lon_c = arcsec(192.0) * (e_l * e_2d).s + arcsec(-165.0) * e_lp_2d.s +
+                       arcsec(148.0) * (e_l * conj(e_lp)).s + arcsec(-125.0) * e_d.s;
+  const double lon_d = arcsec(-110.0) * (e_l * e_lp).s + arcsec(-55.0) * (e_2f * conj(e_2d)).s;
+  const double sum_lon = (lon_a + lon_b) + (lon_c + lon_d);
   const double lambda = l0 + sum_lon;
 
   // Argument of the main latitude term.
-  const double s =
-      f + sum_lon + arcsec(412.0) * sin_deg(2.0 * f) + arcsec(541.0) * sin_deg(lp);
+  const double s = f + sum_lon + arcsec(412.0) * e_2f.s + arcsec(541.0) * e_lp.s;
 
-  // Latitude terms, summed in this order.
-  double beta = arcsec(18520.0) * sin_deg(s);
-  beta += arcsec(-526.0) * sin_deg(f - 2.0 * d);
-  beta += arcsec(44.0) * sin_deg(l + f - 2.0 * d);
-  beta += arcsec(-31.0) * sin_deg(-l + f - 2.0 * d);
-  beta += arcsec(-25.0) * sin_deg(-2.0 * l + f);
-  beta += arcsec(-23.0) * sin_deg(lp + f - 2.0 * d);
-  beta += arcsec(21.0) * sin_deg(-l + f);
-  beta += arcsec(11.0) * sin_deg(-lp + f - 2.0 * d);
+  // Latitude terms; the main one, which waits on the sine of s, comes last.
+  const double lat_a = arcsec(-526.0) * e_f_2d.s + arcsec(44.0) * (e_f_2d * e_l).s +
+                       arcsec(-31.0) * (e_f_2d * conj(e_l)).s + arcsec(-25.0) * (e_f * conj(e_2l)).s;
+  const double lat_b = arcsec(-23.0) * (e_f_2d * e_lp).s + arcsec(21.0) * (e_f * conj(e_l)).s +
+                       arcsec(11.0) * (e_f_2d * conj(e_lp)).s;
+  const double beta = arcsec(18520.0) * phasor_deg(s).s + (lat_a + lat_b);
 
-  // Distance terms in metres, summed in this order.
-  double r = 385000000.0;
-  r += -20905000.0 * cos_deg(l);
-  r += -3699000.0 * cos_deg(2.0 * d - l);
-  r += -2956000.0 * cos_deg(2.0 * d);
-  r += -570000.0 * cos_deg(2.0 * l);
-  r += 246000.0 * cos_deg(2.0 * l - 2.0 * d);
-  r += -205000.0 * cos_deg(lp - 2.0 * d);
-  r += -171000.0 * cos_deg(l + 2.0 * d);
-  r += -152000.0 * cos_deg(l + lp - 2.0 * d);
+  // Distance terms in metres; cos(2D - l) is cos(l - 2D).
+  const double r_a = -20905000.0 * e_l.c + -3699000.0 * e_l_2d.c + -2956000.0 * e_2d.c +
+                     -570000.0 * e_2l.c;
+  const double r_b = 246000.0 * e_2l_2d.c + -205000.0 * e_lp_2d.c +
+                     -171000.0 * (e_l * e_2d).c + -152000.0 * e_l_lp_2d.c;
+  const double r = 385000000.0 + (r_a + r_b);
 
   // Longitude of date back to the mean equinox of J2000.0 (the double 1.3972).
   const double lambda_out = lambda + 1.3972 * t;
 
-  const double r_cos_beta = r * cos_deg(beta);
-  const double x = r_cos_beta * cos_deg(lambda_out);
-  const double y = r_cos_beta * sin_deg(lambda_out);
-  const double z = r * sin_deg(beta);
+  const phasor e_beta = phasor_deg(beta), e_lambda = phasor_deg(lambda_out);
+  const double r_cos_beta = r * e_beta.c;
+  const double x = r_cos_beta * e_lambda.c;
+  const double y = r_cos_beta * e_lambda.s;
+  const double z = r * e_beta.s;
   return {x, y * cos_obliquity - z * sin_obliquity, y * sin_obliquity + z * cos_obliquity};
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "phasor.hpp"
 #include "types.hpp"
 
 namespace orvadel::ephemeris {
@@ -19,5 +20,7 @@ vec3 sun_position_equatorial(double centuries_tt) noexcept;
 // Equatorial components seen in the Earth-fixed frame: a turn of the frame by the
 // sidereal angle theta (rad) about the z axis.  Shared by the Sun and the Moon.
 vec3 equatorial_to_ecef(const vec3& equatorial, double theta) noexcept;
+// The same turn with cos and sin of theta already at hand.
+vec3 equatorial_to_ecef(const vec3& equatorial, const phasor& theta) noexcept;
 
 }  // namespace orvadel::ephemeris

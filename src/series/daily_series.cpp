@@ -3,9 +3,7 @@
 #include <cmath>
 
 #include "constants.hpp"
-#include "ephemeris/moon.hpp"
-#include "ephemeris/sidereal.hpp"
-#include "ephemeris/sun.hpp"
+#include "ephemeris/bodies.hpp"
 #include "geodesy/geodetic.hpp"
 #include "numeric.hpp"
 #include "tide/displacement.hpp"
@@ -57,11 +55,11 @@ std::optional<daily_series_effects> daily_series(time::civil_date date, double l
   for (std::size_t k = 0; k < samples_per_day; ++k) {
     const double leap_seconds =
         time::gps_minus_utc_s(table, fx.reference_day, seconds_per_day * day_fraction);
-    const vec3 sun = ephemeris::sun_position_ecef(fx.mjd_day, day_fraction, leap_seconds);
-    const vec3 moon = ephemeris::moon_position_ecef(fx.mjd_day, day_fraction, leap_seconds);
-    const vec3 d = tide::tide_displacement(station, fx.mjd_day, day_fraction, sun, moon);
-    const time::civil_time clock =
-        time::time_pair_to_civil(fx.mjd_day, day_fraction + clock_offset_days);
+    const auto bodies = ephemeris::sun_and_moon_ecef(fx.mjd_day, day_fraction, leap_seconds);
+    const vec3 d =
+        tide::tide_displacement(station, fx.mjd_day, day_fraction, bodies.sun, bodies.moon);
+    const time::time_of_day clock =
+        time::fraction_to_time_of_day(day_fraction + clock_offset_days);
     const vec3 neu = geodesy::ecef_to_local(frame, d);
     series[series_index(k, 1)] = 3600.0 * clock.hour + 60.0 * clock.minute;
     series[series_index(k, 2)] = neu[0];

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "numeric.hpp"
+#include "tide/station_geometry.hpp"
 #include "tide/step1.hpp"
 #include "tide/step2.hpp"
 
@@ -24,6 +25,21 @@ static_assert(p3_cubic == 0.6174999999999999 && p3_linear == -0.4155 && x3_facto
 
 double length(const vec3& v) noexcept { return std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]); }
 
+// A body as the degree-2 and degree-3 terms see it.
+struct body_at {
+  vec3 position;
+  double distance;  // m
+  double f2, f3;    // scale factors, m
+};
+
+body_at make_body(const vec3& position, double mass_ratio_times_radius) noexcept {
+  body_at b{position, length(position), 0.0, 0.0};
+  const double q = earth_radius / b.distance;
+  b.f2 = mass_ratio_times_radius * (q * q * q);  // degree2_factor
+  b.f3 = b.f2 * q;
+  return b;
+}
+
 // One body's degree-2 and degree-3 terms, per component.
 struct body_terms {
   double f2, f3;    // scale factors, m
@@ -32,25 +48,45 @@ struct body_terms {
   vec3 direction;   // unit vector toward the body
 };
 
-body_terms make_body_terms(const vec3& station, double r, const vec3& body,
-                           double mass_ratio_times_radius, const degree2_numbers& n) noexcept {
-  const double rb = length(body);
-  const double sc = (station[0] * body[0] + station[1] * body[1] + station[2] * body[2]) / r / rb;
+body_terms make_body_terms(const vec3& station, double r, const body_at& body,
+                           const degree2_numbers& n) noexcept {
+  const vec3& p = body.position;
+  const double rb = body.distance;
+  const double sc = (station[0] * p[0] + station[1] * p[1] + station[2] * p[2]) / r / rb;
   const double sc2 = sc * sc;
   body_terms t{};
   t.p2 = 3.0 * (n.h2 / 2.0 - n.l2) * sc2 - n.h2 / 2.0;
   t.x2 = 3.0 * n.l2 * sc;
   t.p3 = p3_cubic * (sc2 * sc) + p3_linear * sc;
   t.x3 = x3_factor * (5.0 * sc2 - 1.0);
-  t.f2 = degree2_factor(mass_ratio_times_radius, rb);
-  t.f3 = t.f2 * (earth_radius / rb);
-  t.direction = {body[0] / rb, body[1] / rb, body[2] / rb};
+  t.f2 = body.f2;
+  t.f3 = body.f3;
+  t.direction = {p[0] / rb, p[1] / rb, p[2] / rb};
   return t;
 }
 
 double component(const body_terms& b, double u, int i) noexcept {
   const double v = b.direction[static_cast<std::size_t>(i)];
   return b.f2 * (b.x2 * v + b.p2 * u) + b.f3 * (b.x3 * v + b.p3 * u);
+}
+
+degree2_numbers love_shida_at(double cos_phi) noexcept {
+  const double p2 = 1.0 - 1.5 * (cos_phi * cos_phi);
+  return {h2_nominal + h2_latitude * p2, l2_nominal + l2_latitude * p2};
+}
+
+// The degree-2 and degree-3 tides from the station's distance and latitude.
+vec3 degree23_displacement(const vec3& station, const station_geometry& g, const body_at& sun,
+                           const body_at& moon) noexcept {
+  const auto n = love_shida_at(g.cos_phi);
+  const auto s = make_body_terms(station, g.r, sun, n);
+  const auto m = make_body_terms(station, g.r, moon, n);
+  vec3 d{};
+  for (int i = 0; i < 3; ++i) {
+    const double u = station[static_cast<std::size_t>(i)] / g.r;
+    d[static_cast<std::size_t>(i)] = component(s, u, i) + component(m, u, i);
+  }
+  return d;
 }
 
 }  // namespace
@@ -65,10 +101,7 @@ tide_time make_tide_time(std::int32_t mjd_day, double day_fraction) noexcept {
 }
 
 degree2_numbers degree2_love_shida(const vec3& station) noexcept {
-  const double r = length(station);
-  const double cos_phi = std::sqrt(station[0] * station[0] + station[1] * station[1]) / r;
-  const double p2 = 1.0 - 1.5 * (cos_phi * cos_phi);
-  return {h2_nominal + h2_latitude * p2, l2_nominal + l2_latitude * p2};
+  return love_shida_at(make_station_geometry(station).cos_phi);
 }
 
 double degree2_factor(double mass_ratio_times_radius, double body_distance) noexcept {
@@ -77,30 +110,32 @@ double degree2_factor(double mass_ratio_times_radius, double body_distance) noex
 }
 
 vec3 degree23_displacement(const vec3& station, const vec3& sun, const vec3& moon) noexcept {
-  const double r = length(station);
-  const auto n = degree2_love_shida(station);
-  const auto s = make_body_terms(station, r, sun, sun_mass_ratio * earth_radius, n);
-  const auto m = make_body_terms(station, r, moon, moon_mass_ratio * earth_radius, n);
-  vec3 d{};
-  for (int i = 0; i < 3; ++i) {
-    const double u = station[static_cast<std::size_t>(i)] / r;
-    d[static_cast<std::size_t>(i)] = component(s, u, i) + component(m, u, i);
-  }
-  return d;
+  return degree23_displacement(station, make_station_geometry(station),
+                               make_body(sun, sun_mass_ratio * earth_radius),
+                               make_body(moon, moon_mass_ratio * earth_radius));
 }
 
 vec3 tide_displacement(const vec3& station, std::int32_t mjd_day, double day_fraction,
                        const vec3& sun, const vec3& moon) noexcept {
+  // The time arguments of step 2 first: they depend on nothing else, so their sines
+  // and cosines overlap with the work on the station and the bodies.
   const auto t = make_tide_time(mjd_day, day_fraction);
-  vec3 d = degree23_displacement(station, sun, moon);
-  const double f2_sun = degree2_factor(sun_mass_ratio * earth_radius, length(sun));
-  const double f2_moon = degree2_factor(moon_mass_ratio * earth_radius, length(moon));
+  const auto phasors =
+      make_argument_phasors(step2_arguments(t.hour_tt, t.tide_centuries), true);
+  // The terms and corrections share the station's geometry, the bodies' distances and
+  // scale factors and the step-1 band sums (tau is the only step-2 argument that
+  // depends on the hour).
+  const auto g = make_station_geometry(station);
+  const auto s = make_body(sun, sun_mass_ratio * earth_radius);
+  const auto m = make_body(moon, moon_mass_ratio * earth_radius);
+  vec3 d = degree23_displacement(station, g, s, m);
+  const auto sums = make_step1_sums(g, sun, moon, s.f2, m.f2);
   const vec3 corrections[] = {
-      out_of_phase_diurnal(station, sun, moon, f2_sun, f2_moon),
-      out_of_phase_semidiurnal(station, sun, moon, f2_sun, f2_moon),
-      latitude_dependence_l1(station, sun, moon, f2_sun, f2_moon),
-      frequency_correction_diurnal(station, t.hour_tt, t.tide_centuries),
-      frequency_correction_long_period(station, t.tide_centuries),
+      out_of_phase_diurnal(g, sums),
+      out_of_phase_semidiurnal(g, sums),
+      latitude_dependence_l1(g, sums),
+      frequency_correction_diurnal(g, phasors),
+      frequency_correction_long_period(g, phasors),
   };
   for (const auto& c : corrections) {  // added one after another, in this order
     d[0] += c[0];

@@ -12,7 +12,6 @@ struct station_geometry {
   double r;                 // geocentric distance, m
   double sin_phi, cos_phi;  // geocentric latitude
   double sin_lon, cos_lon;  // longitude
-  double lon;               // longitude in radians, atan2(y, x)
 };
 
 // On the polar axis (x = y = 0 off the geocentre) the longitude is 0/0; it is taken as
@@ -27,11 +26,9 @@ inline station_geometry make_station_geometry(const vec3& station) noexcept {
   if (x == 0.0 && y == 0.0 && g.r != 0.0) {
     g.sin_lon = 0.0;
     g.cos_lon = 1.0;
-    g.lon = 0.0;
   } else {
     g.sin_lon = y / g.cos_phi / g.r;
     g.cos_lon = x / g.cos_phi / g.r;
-    g.lon = std::atan2(y, x);
   }
   return g;
 }

@@ -18,21 +18,17 @@ constexpr double l1_semidiurnal_half = 0.0012;  // l(1)/2, l(1) = 0.0024 semidiu
 
 double squared_distance(const vec3& b) noexcept { return b[0] * b[0] + b[1] * b[1] + b[2] * b[2]; }
 
-// Diurnal sums of one body: F Z (X sin(lon) - Y cos(lon)) / r^2 and
+// Diurnal terms of one body: F Z (X sin(lon) - Y cos(lon)) / r^2 and
 // F Z (X cos(lon) + Y sin(lon)) / r^2.
-struct band_terms {
-  double s, c;
-};
-
-band_terms diurnal_terms(const station_geometry& g, const vec3& b, double f) noexcept {
+band_sums diurnal_terms(const station_geometry& g, const vec3& b, double f) noexcept {
   const double r2 = squared_distance(b);
   return {f * b[2] * (b[0] * g.sin_lon - b[1] * g.cos_lon) / r2,
           f * b[2] * (b[0] * g.cos_lon + b[1] * g.sin_lon) / r2};
 }
 
-// Semidiurnal sums of one body: F ((X^2 - Y^2) sin 2lon - 2 X Y cos 2lon) / r^2 and
+// Semidiurnal terms of one body: F ((X^2 - Y^2) sin 2lon - 2 X Y cos 2lon) / r^2 and
 // F ((X^2 - Y^2) cos 2lon + 2 X Y sin 2lon) / r^2.
-band_terms semidiurnal_terms(const station_geometry& g, const vec3& b, double f) noexcept {
+band_sums semidiurnal_terms(const station_geometry& g, const vec3& b, double f) noexcept {
   const double r2 = squared_distance(b);
   const double cos2 = g.cos_lon * g.cos_lon - g.sin_lon * g.sin_lon;
   const double sin2 = 2.0 * g.sin_lon * g.cos_lon;
@@ -43,50 +39,56 @@ band_terms semidiurnal_terms(const station_geometry& g, const vec3& b, double f)
 
 }  // namespace
 
+step1_sums make_step1_sums(const station_geometry& g, const vec3& sun, const vec3& moon,
+                           double sun_factor, double moon_factor) noexcept {
+  const auto ds = diurnal_terms(g, sun, sun_factor);
+  const auto dm = diurnal_terms(g, moon, moon_factor);
+  const auto ss = semidiurnal_terms(g, sun, sun_factor);
+  const auto sm = semidiurnal_terms(g, moon, moon_factor);
+  return {{ds.s + dm.s, ds.c + dm.c}, {ss.s + sm.s, ss.c + sm.c}};
+}
+
+vec3 out_of_phase_diurnal(const station_geometry& g, const step1_sums& sums) noexcept {
+  const double cos_2phi = g.cos_phi * g.cos_phi - g.sin_phi * g.sin_phi;
+  const double dr = -dhi_diurnal_3 * g.sin_phi * g.cos_phi * sums.diurnal.s;
+  const double dn = -dli_diurnal_3 * cos_2phi * sums.diurnal.s;
+  const double de = -dli_diurnal_3 * g.sin_phi * sums.diurnal.c;
+  return local_to_ecef(g, dr, dn, de);
+}
+
+vec3 out_of_phase_semidiurnal(const station_geometry& g, const step1_sums& sums) noexcept {
+  const double dr = -dhi_semidiurnal_34 * (g.cos_phi * g.cos_phi) * sums.semidiurnal.s;
+  const double dn = dli_semidiurnal_32 * g.sin_phi * g.cos_phi * sums.semidiurnal.s;
+  const double de = -dli_semidiurnal_32 * g.cos_phi * sums.semidiurnal.c;
+  return local_to_ecef(g, dr, dn, de);
+}
+
+vec3 latitude_dependence_l1(const station_geometry& g, const step1_sums& sums) noexcept {
+  const double sin_sq_phi = g.sin_phi * g.sin_phi;
+  const double cos_2phi = g.cos_phi * g.cos_phi - sin_sq_phi;
+  const double dn1 = -l1_diurnal * sin_sq_phi * sums.diurnal.c;
+  const double de1 = l1_diurnal * g.sin_phi * cos_2phi * sums.diurnal.s;
+  const double dn2 = -l1_semidiurnal_half * g.sin_phi * g.cos_phi * sums.semidiurnal.c;
+  const double de2 = -l1_semidiurnal_half * sin_sq_phi * g.cos_phi * sums.semidiurnal.s;
+  return local_to_ecef(g, 0.0, 3.0 * dn1 + 3.0 * dn2, 3.0 * de1 + 3.0 * de2);
+}
+
 vec3 out_of_phase_diurnal(const vec3& station, const vec3& sun, const vec3& moon,
                           double sun_factor, double moon_factor) noexcept {
   const auto g = make_station_geometry(station);
-  const auto ts = diurnal_terms(g, sun, sun_factor);
-  const auto tm = diurnal_terms(g, moon, moon_factor);
-  const double sum_s = ts.s + tm.s;
-  const double sum_c = ts.c + tm.c;
-  const double cos_2phi = g.cos_phi * g.cos_phi - g.sin_phi * g.sin_phi;
-  const double dr = -dhi_diurnal_3 * g.sin_phi * g.cos_phi * sum_s;
-  const double dn = -dli_diurnal_3 * cos_2phi * sum_s;
-  const double de = -dli_diurnal_3 * g.sin_phi * sum_c;
-  return local_to_ecef(g, dr, dn, de);
+  return out_of_phase_diurnal(g, make_step1_sums(g, sun, moon, sun_factor, moon_factor));
 }
 
 vec3 out_of_phase_semidiurnal(const vec3& station, const vec3& sun, const vec3& moon,
                               double sun_factor, double moon_factor) noexcept {
   const auto g = make_station_geometry(station);
-  const auto ts = semidiurnal_terms(g, sun, sun_factor);
-  const auto tm = semidiurnal_terms(g, moon, moon_factor);
-  const double sum_s = ts.s + tm.s;
-  const double sum_c = ts.c + tm.c;
-  const double dr = -dhi_semidiurnal_34 * (g.cos_phi * g.cos_phi) * sum_s;
-  const double dn = dli_semidiurnal_32 * g.sin_phi * g.cos_phi * sum_s;
-  const double de = -dli_semidiurnal_32 * g.cos_phi * sum_c;
-  return local_to_ecef(g, dr, dn, de);
+  return out_of_phase_semidiurnal(g, make_step1_sums(g, sun, moon, sun_factor, moon_factor));
 }
 
 vec3 latitude_dependence_l1(const vec3& station, const vec3& sun, const vec3& moon,
                             double sun_factor, double moon_factor) noexcept {
   const auto g = make_station_geometry(station);
-  const double sin_sq_phi = g.sin_phi * g.sin_phi;
-  const double cos_2phi = g.cos_phi * g.cos_phi - sin_sq_phi;
-
-  const auto ds = diurnal_terms(g, sun, sun_factor);
-  const auto dm = diurnal_terms(g, moon, moon_factor);
-  const double dn1 = -l1_diurnal * sin_sq_phi * (ds.c + dm.c);
-  const double de1 = l1_diurnal * g.sin_phi * cos_2phi * (ds.s + dm.s);
-
-  const auto ss = semidiurnal_terms(g, sun, sun_factor);
-  const auto sm = semidiurnal_terms(g, moon, moon_factor);
-  const double dn2 = -l1_semidiurnal_half * g.sin_phi * g.cos_phi * (ss.c + sm.c);
-  const double de2 = -l1_semidiurnal_half * sin_sq_phi * g.cos_phi * (ss.s + sm.s);
-
-  return local_to_ecef(g, 0.0, 3.0 * dn1 + 3.0 * dn2, 3.0 * de1 + 3.0 * de2);
+  return latitude_dependence_l1(g, make_step1_sums(g, sun, moon, sun_factor, moon_factor));
 }
 
 }  // namespace orvadel::tide

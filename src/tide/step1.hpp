@@ -4,17 +4,34 @@
 // and gives an Earth-fixed correction in metres.
 #pragma once
 
+#include "tide/station_geometry.hpp"
 #include "types.hpp"
 
 namespace orvadel::tide {
 
 vec3 out_of_phase_diurnal(const vec3& station, const vec3& sun, const vec3& moon,
                           double sun_factor, double moon_factor) noexcept;
-
 vec3 out_of_phase_semidiurnal(const vec3& station, const vec3& sun, const vec3& moon,
                               double sun_factor, double moon_factor) noexcept;
-
 vec3 latitude_dependence_l1(const vec3& station, const vec3& sun, const vec3& moon,
                             double sun_factor, double moon_factor) noexcept;
+
+// What the three corrections share: the sums over the Sun and the Moon of
+// F Z (X sin(lon) - Y cos(lon)) / r^2 and F Z (X cos(lon) + Y sin(lon)) / r^2 (diurnal),
+// and of F ((X^2 - Y^2) sin 2lon - 2 X Y cos 2lon) / r^2 and
+// F ((X^2 - Y^2) cos 2lon + 2 X Y sin 2lon) / r^2 (semidiurnal).
+struct band_sums {
+  double s, c;
+};
+struct step1_sums {
+  band_sums diurnal, semidiurnal;
+};
+step1_sums make_step1_sums(const station_geometry& g, const vec3& sun, const vec3& moon,
+                           double sun_factor, double moon_factor) noexcept;
+
+// The corrections from the shared parts; each equals the one above bit for bit.
+vec3 out_of_phase_diurnal(const station_geometry& g, const step1_sums& sums) noexcept;
+vec3 out_of_phase_semidiurnal(const station_geometry& g, const step1_sums& sums) noexcept;
+vec3 latitude_dependence_l1(const station_geometry& g, const step1_sums& sums) noexcept;
 
 }  // namespace orvadel::tide

@@ -3,6 +3,9 @@
 #include "tide/step2.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <utility>
 
 #include "tide/station_geometry.hpp"
 #include "tide/step2_tables.hpp"
@@ -40,63 +43,219 @@ polynomial_arguments polynomials(double hour_tt, double t) noexcept {
   return a;
 }
 
+// std::fmod(x, 360.0), which is exact, without the C library's general loop for the
+// sizes the model forms.  Below 2^42 the quotient fits 64 bits and q*360 is exact;
+// x - q*360 is then exact too (the two are within a factor 2 of each other, or q is 0),
+// and one step of 360 mends a quotient that the rounding of x/360 put one off.
+double remainder_360(double x) noexcept {
+  if (!(std::fabs(x) < 0x1p42)) return std::fmod(x, 360.0);  // also Inf and NaN
+  const double q = static_cast<double>(static_cast<std::int64_t>(x / 360.0));
+  double r = x - q * 360.0;
+  if (x >= 0.0) {
+    if (r < 0.0) r += 360.0;
+    else if (r >= 360.0) r -= 360.0;
+  } else {
+    if (r > 0.0) r -= 360.0;
+    else if (r <= -360.0) r += 360.0;
+  }
+  return r == 0.0 ? std::copysign(0.0, x) : r;  // the remainder has the sign of x
+}
+
 }  // namespace
 
 fundamental_arguments step2_arguments(double hour_tt, double tide_centuries) noexcept {
   const auto a = polynomials(hour_tt, tide_centuries);
   // tau takes s before the precession is added; only s receives it.
-  return {std::fmod(a.s + a.pr, 360.0), std::fmod(a.tau, 360.0), std::fmod(a.h, 360.0),
-          std::fmod(a.p, 360.0),        std::fmod(a.n_prime, 360.0), std::fmod(a.ps, 360.0)};
+  return {remainder_360(a.s + a.pr), remainder_360(a.tau), remainder_360(a.h),
+          remainder_360(a.p),        remainder_360(a.n_prime), remainder_360(a.ps)};
+}
+
+argument_phasors make_argument_phasors(const fundamental_arguments& a, bool with_tau) noexcept {
+  argument_phasors e{};
+  // Multiples up to kmax of one argument (deg): e^(ika) by repeated products, the
+  // negative ones as conjugates.
+  const auto fill = [](phasor* out, int kmin, int kmax, double deg) {
+    const phasor one{1.0, 0.0};
+    const phasor e1 = phasor_of(deg * rad_per_deg);
+    phasor ek = one;
+    out[-kmin] = one;
+    for (int k = 1; k <= kmax || k <= -kmin; ++k) {
+      ek = k == 1 ? e1 : ek * e1;
+      if (k <= kmax) out[k - kmin] = ek;
+      if (k <= -kmin) out[-k - kmin] = conj(ek);
+    }
+  };
+  fill(e.s_prime, -3, 3, a.s_prime);
+  fill(e.h, -3, 3, a.h);
+  fill(e.p, -2, 2, a.p);
+  fill(e.n_prime, -1, 2, a.n_prime);
+  fill(e.ps, -1, 1, a.ps);
+  e.tau = with_tau ? phasor_of(a.tau * rad_per_deg) : phasor{1.0, 0.0};
+  return e;
+}
+
+namespace {
+
+// e^(i theta) of a long-period row's argument: the product of the multiples its
+// multipliers name; a zero multiplier adds no product.
+template <std::size_t i>
+phasor long_period_phasor(const argument_phasors& e) noexcept {
+  constexpr auto row = long_period_table[i];
+  phasor z = e.s_prime[static_cast<int>(row.n_s) + 3];
+  if constexpr (row.n_h != 0) z = z * e.h[static_cast<int>(row.n_h) + 3];
+  if constexpr (row.n_p != 0) z = z * e.p[static_cast<int>(row.n_p) + 2];
+  if constexpr (row.n_np != 0) z = z * e.n_prime[static_cast<int>(row.n_np) + 1];
+  if constexpr (row.n_ps != 0) z = z * e.ps[static_cast<int>(row.n_ps) + 1];
+  return z;
+}
+
+// The diurnal sums are w1 = sum (a7 - i a6) z and w2 = sum (a8 + i a9) z over the rows,
+// z being e^(i theta) of a row's argument without tau, so that with the full phasor
+// Z = e^(i(tau + lon)) z of each row, Re(Z w1) = sum a6 sin + a7 cos,
+// Im(Z w2) = sum a8 sin + a9 cos and Re(Z w2) = sum a8 cos - a9 sin.  They are formed
+// as polynomials in e^(i s') by Horner's rule, from the highest multiplier of s' down;
+// each row adds only its product of the other arguments.  Every row is its own
+// instance, so zero amplitudes and multipliers cost nothing.
+struct diurnal_sums {
+  phasor w1, w2;
+};
+
+// The rows of one multiplier of s', in separate sums for each amplitude column and
+// for even and odd rows, so that the additions do not wait on one another.
+struct level_sums {
+  phasor a6[2], a7[2], a8[2], a9[2];
+};
+
+// e^(i(n_h h + n_p p + n_np N' + n_ps ps)) of a diurnal row.
+template <std::size_t i>
+phasor diurnal_phasor_without_s(const argument_phasors& e) noexcept {
+  constexpr auto row = diurnal_table[i];
+  constexpr int first = row.n_h != 0 ? 0 : row.n_p != 0 ? 1 : row.n_np != 0 ? 2 : 3;
+  phasor z{1.0, 0.0};
+  if constexpr (row.n_h != 0) z = e.h[static_cast<int>(row.n_h) + 3];
+  if constexpr (row.n_p != 0) {
+    const phasor f = e.p[static_cast<int>(row.n_p) + 2];
+    z = first == 1 ? f : z * f;
+  }
+  if constexpr (row.n_np != 0) {
+    const phasor f = e.n_prime[static_cast<int>(row.n_np) + 1];
+    z = first == 2 ? f : z * f;
+  }
+  if constexpr (row.n_ps != 0) {
+    const phasor f = e.ps[static_cast<int>(row.n_ps) + 1];
+    z = first == 3 ? f : z * f;
+  }
+  return z;
+}
+
+template <std::size_t i>
+void add_diurnal_row(const argument_phasors& e, level_sums& q) noexcept {
+  constexpr auto row = diurnal_table[i];
+  constexpr double a6 = row.radial_in, a7 = row.radial_out;
+  constexpr double a8 = row.transverse_in, a9 = row.transverse_out;
+  constexpr std::size_t half = i % 2;
+  const phasor z = diurnal_phasor_without_s<i>(e);  // 1 for the rows of s' alone
+  if constexpr (a6 != 0.0) { q.a6[half].c += a6 * z.s; q.a6[half].s -= a6 * z.c; }
+  if constexpr (a7 != 0.0) { q.a7[half].c += a7 * z.c; q.a7[half].s += a7 * z.s; }
+  if constexpr (a8 != 0.0) { q.a8[half].c += a8 * z.c; q.a8[half].s += a8 * z.s; }
+  if constexpr (a9 != 0.0) { q.a9[half].c -= a9 * z.s; q.a9[half].s += a9 * z.c; }
+}
+
+inline phasor operator+(const phasor& a, const phasor& b) noexcept { return {a.c + b.c, a.s + b.s}; }
+
+// The rows whose multiplier of s' is k.
+template <int k, std::size_t... i>
+diurnal_sums diurnal_level(const argument_phasors& e, std::index_sequence<i...>) noexcept {
+  level_sums q{};
+  const auto add_if = [&](auto row_index) {
+    constexpr std::size_t r = decltype(row_index)::value;
+    if constexpr (static_cast<int>(diurnal_table[r].n_s) == k) add_diurnal_row<r>(e, q);
+  };
+  (add_if(std::integral_constant<std::size_t, i>{}), ...);
+  return {(q.a6[0] + q.a6[1]) + (q.a7[0] + q.a7[1]), (q.a8[0] + q.a8[1]) + (q.a9[0] + q.a9[1])};
+}
+
+constexpr int lowest_s = -3, highest_s = 3;
+static_assert([] {
+  for (const auto& row : diurnal_table)
+    if (row.n_s < lowest_s || row.n_s > highest_s) return false;
+  return true;
+}(), "every multiplier of s' lies in [-3, 3]");
+
+// Horner's rule over k = highest_s .. lowest_s: multiply by e^(i s'), then add the
+// rows of k.  The result still carries e^(i lowest_s s').
+template <int k>
+diurnal_sums diurnal_horner(const argument_phasors& e, const diurnal_sums& above) noexcept {
+  const phasor s = e.s_prime[1 + 3];
+  const diurnal_sums level =
+      diurnal_level<k>(e, std::make_index_sequence<std::size(diurnal_table)>{});
+  const diurnal_sums w{above.w1 * s + level.w1, above.w2 * s + level.w2};
+  if constexpr (k == lowest_s) {
+    return w;
+  } else {
+    return diurnal_horner<k - 1>(e, w);
+  }
+}
+
+template <int k>
+diurnal_sums diurnal_horner(const argument_phasors& e) noexcept {
+  return diurnal_horner<k - 1>(
+      e, diurnal_level<k>(e, std::make_index_sequence<std::size(diurnal_table)>{}));
+}
+
+// Sums over the long-period rows of (in cos + out sin), radial and transverse.
+template <std::size_t i>
+void add_long_period_row(const argument_phasors& e, double& radial, double& transverse) noexcept {
+  constexpr auto row = long_period_table[i];
+  const phasor z = long_period_phasor<i>(e);
+  constexpr double r_in = row.radial_in, r_out = row.radial_out;
+  constexpr double t_in = row.transverse_in, t_out = row.transverse_out;
+  radial += r_in * z.c + r_out * z.s;
+  transverse += t_in * z.c + t_out * z.s;
+}
+
+template <std::size_t... i>
+void long_period_sums(const argument_phasors& e, double& radial, double& transverse,
+                      std::index_sequence<i...>) noexcept {
+  (add_long_period_row<i>(e, radial, transverse), ...);
+}
+
+}  // namespace
+
+vec3 frequency_correction_diurnal(const station_geometry& g, const argument_phasors& e) noexcept {
+  const diurnal_sums w = diurnal_horner<highest_s>(e);
+  const phasor turn = (e.tau * phasor{g.cos_lon, g.sin_lon}) * e.s_prime[lowest_s + 3];
+  const phasor radial = turn * w.w1, transverse = turn * w.w2;
+  const double cos_2phi = g.cos_phi * g.cos_phi - g.sin_phi * g.sin_phi;
+  const double dr = 2.0 * g.sin_phi * g.cos_phi * radial.c;
+  const double dn = cos_2phi * transverse.s;
+  const double de = g.sin_phi * transverse.c;
+  const vec3 d = local_to_ecef(g, dr, dn, de);
+  return {d[0] / 1000.0, d[1] / 1000.0, d[2] / 1000.0};  // the table is in millimetres
+}
+
+vec3 frequency_correction_long_period(const station_geometry& g,
+                                      const argument_phasors& e) noexcept {
+  double radial = 0.0, transverse = 0.0;
+  long_period_sums(e, radial, transverse, std::make_index_sequence<std::size(long_period_table)>{});
+  const double dr = ((3.0 * (g.sin_phi * g.sin_phi) - 1.0) / 2.0) * radial;
+  const double dn = 2.0 * g.sin_phi * g.cos_phi * transverse;
+  const vec3 d = local_to_ecef(g, dr, dn, 0.0);
+  return {d[0] / 1000.0, d[1] / 1000.0, d[2] / 1000.0};
 }
 
 vec3 frequency_correction_diurnal(const vec3& station, double hour_tt,
                                   double tide_centuries) noexcept {
-  const auto a = step2_arguments(hour_tt, tide_centuries);
-  const auto g = make_station_geometry(station);
-  const double cos_2phi = g.cos_phi * g.cos_phi - g.sin_phi * g.sin_phi;
-  double x = 0.0, y = 0.0, z = 0.0;
-  for (const auto& row : diurnal_table) {
-    const double theta = (row.n_s * a.s_prime + a.tau + row.n_h * a.h + row.n_p * a.p +
-                          row.n_np * a.n_prime + row.n_ps * a.ps) *
-                             rad_per_deg +
-                         g.lon;
-    const double sin_t = std::sin(theta);
-    const double cos_t = std::cos(theta);
-    const double a6 = row.radial_in, a7 = row.radial_out;
-    const double a8 = row.transverse_in, a9 = row.transverse_out;
-    const double dr = 2.0 * a6 * g.sin_phi * g.cos_phi * sin_t +
-                      2.0 * a7 * g.sin_phi * g.cos_phi * cos_t;
-    const double dn = cos_2phi * (a8 * sin_t + a9 * cos_t);
-    const double de = g.sin_phi * (a8 * cos_t - a9 * sin_t);
-    x += dr * g.cos_phi * g.cos_lon - de * g.sin_lon - dn * g.sin_phi * g.cos_lon;
-    y += dr * g.cos_phi * g.sin_lon + de * g.cos_lon - dn * g.sin_phi * g.sin_lon;
-    z += dr * g.sin_phi + dn * g.cos_phi;
-  }
-  return {x / 1000.0, y / 1000.0, z / 1000.0};  // the table is in millimetres
+  return frequency_correction_diurnal(
+      make_station_geometry(station),
+      make_argument_phasors(step2_arguments(hour_tt, tide_centuries), true));
 }
 
 vec3 frequency_correction_long_period(const vec3& station, double tide_centuries) noexcept {
-  const auto a = step2_arguments(0.0, tide_centuries);  // tau is not used here
-  const auto g = make_station_geometry(station);
-  double x = 0.0, y = 0.0, z = 0.0;
-  for (const auto& row : long_period_table) {
-    const double theta = (row.n_s * a.s_prime + row.n_h * a.h + row.n_p * a.p +
-                          row.n_np * a.n_prime + row.n_ps * a.ps) *
-                         rad_per_deg;
-    const double sin_t = std::sin(theta);
-    const double cos_t = std::cos(theta);
-    const double dr = ((3.0 * (g.sin_phi * g.sin_phi) - 1.0) / 2.0) *
-                      (static_cast<double>(row.radial_in) * cos_t +
-                       static_cast<double>(row.radial_out) * sin_t);
-    const double dn = 2.0 * g.sin_phi * g.cos_phi *
-                      (static_cast<double>(row.transverse_in) * cos_t +
-                       static_cast<double>(row.transverse_out) * sin_t);
-    const double de = 0.0;
-    x += dr * g.cos_phi * g.cos_lon - de * g.sin_lon - dn * g.sin_phi * g.cos_lon;
-    y += dr * g.cos_phi * g.sin_lon + de * g.cos_lon - dn * g.sin_phi * g.sin_lon;
-    z += dr * g.sin_phi + dn * g.cos_phi;
-  }
-  return {x / 1000.0, y / 1000.0, z / 1000.0};
+  // tau is not used in this band.
+  return frequency_correction_long_period(
+      make_station_geometry(station),
+      make_argument_phasors(step2_arguments(0.0, tide_centuries), false));
 }
 
 }  // namespace orvadel::tide

@@ -2,6 +2,8 @@
 // and long-period bands, summed over the constituents of step2_tables.hpp.
 #pragma once
 
+#include "phasor.hpp"
+#include "tide/station_geometry.hpp"
 #include "types.hpp"
 
 namespace orvadel::tide {
@@ -20,9 +22,28 @@ struct fundamental_arguments {
 // The arguments at hour_tt (h) and tide_centuries (Julian centuries of TT).
 fundamental_arguments step2_arguments(double hour_tt, double tide_centuries) noexcept;
 
+// e^(i k a) of the arguments for every multiple k that the tables use; index k + kmax.
+struct argument_phasors {
+  phasor tau;
+  phasor s_prime[7];  // k = -3..3
+  phasor h[7];        // k = -3..3
+  phasor p[5];        // k = -2..2
+  phasor n_prime[4];  // k = -1..2
+  phasor ps[3];       // k = -1..1
+};
+
+// The phasors of a's arguments; tau's only when with_tau is set.
+argument_phasors make_argument_phasors(const fundamental_arguments& a, bool with_tau) noexcept;
+
 // Earth-fixed corrections in metres of a station (Earth-fixed, m).
 vec3 frequency_correction_diurnal(const vec3& station, double hour_tt,
                                   double tide_centuries) noexcept;
 vec3 frequency_correction_long_period(const vec3& station, double tide_centuries) noexcept;
+
+// The same from a station's geometry and the phasors of the arguments at the instant;
+// each equals the one above bit for bit.
+vec3 frequency_correction_diurnal(const station_geometry& g, const argument_phasors& e) noexcept;
+vec3 frequency_correction_long_period(const station_geometry& g,
+                                      const argument_phasors& e) noexcept;
 
 }  // namespace orvadel::tide

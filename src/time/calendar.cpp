@@ -58,7 +58,15 @@ civil_time time_pair_to_civil(std::int32_t mjd_day, double day_fraction) noexcep
   t.day = saturate_to_int32(day);
   t.month = saturate_to_int32(month);
   t.year = saturate_to_int32(year);
+  const time_of_day clock = fraction_to_time_of_day(day_fraction);
+  t.hour = clock.hour;
+  t.minute = clock.minute;
+  t.second = clock.second;
+  return t;
+}
 
+time_of_day fraction_to_time_of_day(double day_fraction) noexcept {
+  time_of_day t{};
   const double h = day_fraction * 24.0;
   t.hour = trunc_to_int32(h);
   const double m = (h - t.hour) * 60.0;

@@ -39,6 +39,13 @@ std::optional<time_pair> civil_to_time_pair(std::int32_t year, std::int32_t mont
 // read as the time of day, each field truncated toward zero.  Seconds are not rounded.
 civil_time time_pair_to_civil(std::int32_t mjd_day, double day_fraction) noexcept;
 
+// The time-of-day fields of time_pair_to_civil alone, from the fraction of the day.
+struct time_of_day {
+  std::int32_t hour, minute;
+  double second;
+};
+time_of_day fraction_to_time_of_day(double day_fraction) noexcept;
+
 // Seconds from 0h of reference_day to the civil instant; nothing before 1900.
 std::optional<double> civil_to_offset_seconds(std::int32_t year, std::int32_t month,
                                               std::int32_t day, std::int32_t hour,

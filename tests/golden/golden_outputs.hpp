@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "golden_cases.hpp"
@@ -101,6 +102,9 @@ struct fixture {
   double tolerance;
   const char* unit;
 };
+
+// Names the fixture in test listings.
+inline void PrintTo(const fixture& f, std::ostream* os) { *os << f.name; }
 
 inline std::vector<fixture> fixtures() {
   return {

@@ -1,0 +1,20 @@
+// The Sun and the Moon of one instant together, as the tide needs them.
+#pragma once
+
+#include <cstdint>
+
+#include "types.hpp"
+
+namespace orvadel::ephemeris {
+
+struct sun_and_moon {
+  vec3 sun, moon;  // Earth-fixed, m
+};
+
+// Both bodies for a GPS time pair; leap_seconds is GPS - UTC for the sidereal angle.
+// The time arguments and the turn by the sidereal angle are formed once for both, and
+// each position is bit for bit the one sun_position_ecef or moon_position_ecef gives.
+sun_and_moon sun_and_moon_ecef(std::int32_t mjd_day, double day_fraction,
+                               double leap_seconds) noexcept;
+
+}  // namespace orvadel::ephemeris

@@ -41,10 +41,18 @@ test-tsan: deps
 
 test-sanitize: test-asan test-tsan
 
+# Release build of the library and the benchmarks; every benchmark is repeated and the
+# repetitions are interleaved, so that the medians of a target and of its floor come from
+# the same stretch of a noisy machine.  All repetitions go to $(BUILD)-bench/bench.json;
+# the console shows the aggregates and, at the end, the two target ratios.
+BENCH_FLAGS ?= --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+               --benchmark_min_time=0.25 --benchmark_display_aggregates_only=true
+
 bench: deps
-	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DORVADEL_BUILD_BENCH=ON -DORVADEL_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DORVADEL_BUILD_BENCH=ON -DORVADEL_BUILD_TESTS=OFF -DORVADEL_BUILD_TOOLS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-bench -j $(JOBS)
-	$(BUILD)-bench/bench/orvadel_bench
+	$(BUILD)-bench/bench/orvadel_bench --benchmark_out=$(BUILD)-bench/bench.json \
+	  --benchmark_out_format=json $(BENCH_FLAGS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-bench

@@ -1,53 +1,420 @@
-// Throughput of the main entries through the shared library: a station-day of
-// calctide_, one detide_ instant, the Sun and the Moon.
-#include <benchmark/benchmark.h>
+// Throughput of the exported routines through the shared library, and two floors that
+// the speed of the model is judged against: the cost of the sines and cosines that a
+// station-day series and a single instant cannot do without.
+//
+// The inputs are those of a real station and instant: the geodetic observatory at
+// 49.1442 N, 12.8789 E on the ellipsoid, 13 April 2009 12:34:56 GPS, with the Sun and
+// the Moon of that instant as the library computes them.  They are formed once, before
+// any timing.
+//
+// After the run the median of each target and of its floor, and their ratio, are
+// printed (from the "_median" aggregates when the run has repetitions).  The ratios are
+// reported, never asserted: the benchmark does not fail on speed.
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE 1  // declares ::sincos in <math.h>
+#endif
 
+#include <benchmark/benchmark.h>
+#include <math.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "orvadel.h"
 
 namespace {
 
-void BM_CalctideDay(benchmark::State& state) {
-  std::vector<double> series(4 * 1441);
-  const double lat = 48.2;
+constexpr double deg_per_rad = 57.29577951308232;
+constexpr double rad_per_deg = 0.017453292519943295;
+constexpr int samples = 1441;
+
+// ---- the station and the instant ----------------------------------------------------
+
+constexpr double station_lat_deg = 49.1442;
+constexpr double station_lon_deg = 12.8789;
+constexpr int32_t year = 2009, month = 4, day = 13;  // MJD 54934
+constexpr int32_t hour = 12, minute = 34;
+constexpr double second = 56.0;
+
+struct instant_inputs {
+  int32_t mjd_day;
+  double day_fraction;
+  double lat_rad, lon_rad;
+  double station[3];
+  double sun[3], moon[3];
+  double hour_tt, tide_centuries;  // as the displacement routine forms them
+  double sun_factor, moon_factor;  // degree-2 scale factors of the bodies, m
+};
+
+// Degree-2 scale factor of a body: (mass ratio to the Earth * R) * (R / distance)^3 with
+// R = 6378136.55 m (IERS Conventions 2003, ch. 7).
+double degree2_factor(double mass_ratio, const double* body) {
+  const double radius = 6378136.55;
+  const double ratio = radius / enorm8_(body);
+  return (mass_ratio * radius) * (ratio * ratio * ratio);
+}
+
+instant_inputs make_instant() {
+  instant_inputs in{};
+  setjd0_(&year, &month, &day);
+  civmjd_(&year, &month, &day, &hour, &minute, &second, &in.mjd_day, &in.day_fraction);
+  in.lat_rad = station_lat_deg / deg_per_rad;
+  in.lon_rad = station_lon_deg / deg_per_rad;
+  const double height = 0.0;
+  geoxyz_(&in.lat_rad, &in.lon_rad, &height, &in.station[0], &in.station[1], &in.station[2]);
+  sunxyz_(&in.mjd_day, &in.day_fraction, in.sun);
+  moonxyz_(&in.mjd_day, &in.day_fraction, in.moon);
+  // TT = GPS + 51.184 s; centuries from MJD 51544.0; the hour of the TT day.
+  const double d = in.mjd_day + (in.day_fraction * 86400.0 + 51.184) / 86400.0;
+  in.tide_centuries = (d - 51544.0) / 36525.0;
+  in.hour_tt = (d - static_cast<int32_t>(d)) * 24.0;
+  in.sun_factor = degree2_factor(332945.943062, in.sun);
+  in.moon_factor = degree2_factor(0.012300034, in.moon);
+  return in;
+}
+
+const instant_inputs& instant() {
+  static const instant_inputs in = make_instant();
+  return in;
+}
+
+// ---- the angles of the floors -------------------------------------------------------
+
+// The six step-2 arguments s', tau, h, p, N' and p_s at a TT instant, each reduced by
+// the floating remainder modulo 360 degrees and turned into radians, as the step-2
+// corrections take them (fundamental arguments of IERS Conventions 2003, ch. 7).
+std::array<double, 6> step2_arguments(double tide_centuries, double hour_tt) {
+  const double t = tide_centuries, t2 = t * t, t3 = t2 * t, t4 = t3 * t;
+  const double s = 218.31664563 + 481267.88194 * t - 0.0014663889 * t2 + 1.85139e-6 * t3;
+  const double tau =
+      15.0 * hour_tt + 280.4606184 + 36000.7700536 * t + 0.00038793 * t2 - 2.58e-8 * t3 - s;
+  const double pr = 1.3969712 * t + 0.000308889 * t2 + 2.1e-8 * t3 + 7e-9 * t4;
+  const double h = 280.46645 + 36000.7697489 * t + 0.00030322222 * t2 + 2e-8 * t3 - 6.54e-9 * t4;
+  const double p =
+      83.35324312 + 4069.01363525 * t - 0.01032172222 * t2 - 1.24991e-5 * t3 + 5.263e-8 * t4;
+  const double n =
+      234.95544499 + 1934.13626197 * t - 0.00207561111 * t2 - 2.13944e-6 * t3 + 1.65e-8 * t4;
+  const double ps =
+      282.93734098 + 1.71945766667 * t + 0.00045688889 * t2 - 1.778e-8 * t3 - 3.34e-9 * t4;
+  const double degrees[6] = {s + pr, tau, h, p, n, ps};
+  std::array<double, 6> radians{};
+  for (int i = 0; i < 6; ++i) radians[i] = std::fmod(degrees[i], 360.0) * rad_per_deg;
+  return radians;
+}
+
+constexpr int series_angles_per_sample = 16;
+
+// The sixteen angles whose sine and cosine one sample of the series needs, for each
+// minute of the benchmark's day: M, lambda and the sidereal angle for the Sun; l, l',
+// F, D, S, lambda' and beta for the Moon; the six step-2 arguments.  The Sun's and the
+// Moon's arguments are the unreduced degrees of the low-precision series divided by
+// degrees per radian, as those series take them (tens to hundreds of radians); the
+// sidereal angle lies in [0, 2 pi); the step-2 arguments are reduced as above.
+std::vector<double> series_angles() {
+  std::vector<double> angles;
+  angles.reserve(samples * series_angles_per_sample);
+  const int32_t mjd = instant().mjd_day;
+  for (int k = 0; k < samples; ++k) {
+    const double fraction = k / 1440.0;
+    // Centuries of TT from J2000.0 for the ephemerides; days of UTC (15 leap seconds in
+    // April 2009) for the sidereal angle.
+    const double t =
+        (mjd + (86400.0 * fraction + 51.184) / 86400.0 + 2400000.5 - 2451545.0) / 36525.0;
+    const double days_utc = (mjd - 51544) + ((86400.0 * fraction - 15.0) / 86400.0 - 0.5);
+    const double theta_deg = std::fmod(280.46061837504 + 360.9856473662862 * days_utc, 360.0);
+
+    const double m = 357.5256 + 35999.049 * t;
+    const double lambda_sun =
+        m + 282.94 +
+        (6892.0 * std::sin(m / deg_per_rad) + 72.0 * std::sin(2.0 * m / deg_per_rad)) / 3600.0 +
+        1.3972 * t;
+
+    const double l0 = 218.31617 + 481267.88088 * t - 1.3972 * t;
+    const double l = 134.96292 + 477198.86753 * t;
+    const double lp = 357.52543 + 35999.04944 * t;
+    const double f = 93.27283 + 483202.01873 * t;
+    const double dd = 297.85027 + 445267.11135 * t;
+    // The three largest longitude terms stand for the whole series here: the floor
+    // needs the size and the drift of the angles, not the Moon's exact place.
+    const double sum_lambda = 6.288888888888889 * std::sin(l / deg_per_rad) -
+                              1.2738888888888888 * std::sin((l - 2.0 * dd) / deg_per_rad) +
+                              0.6583333333333333 * std::sin(2.0 * dd / deg_per_rad);
+    const double s_arg = f + sum_lambda + 0.11444444444444445 * std::sin(2.0 * f / deg_per_rad) +
+                         0.1502777777777778 * std::sin(lp / deg_per_rad);
+    const double beta = 5.144444444444445 * std::sin(s_arg / deg_per_rad) -
+                        0.1461111111111111 * std::sin((f - 2.0 * dd) / deg_per_rad);
+    const double lambda_moon = l0 + sum_lambda + 1.3972 * t;
+
+    const double d_tt = mjd + (fraction * 86400.0 + 51.184) / 86400.0;
+    const double hour_tt = (d_tt - static_cast<int32_t>(d_tt)) * 24.0;
+    const auto step2 = step2_arguments((d_tt - 51544.0) / 36525.0, hour_tt);
+
+    // The Sun: M, lambda and the sidereal angle.
+    for (double deg : {m, lambda_sun, theta_deg}) angles.push_back(deg / deg_per_rad);
+    // The Moon: l, l', F, D, S, lambda' and beta.
+    for (double deg : {l, lp, f, dd, s_arg, lambda_moon, beta}) angles.push_back(deg / deg_per_rad);
+    // The six step-2 arguments, already in radians.
+    angles.insert(angles.end(), step2.begin(), step2.end());
+  }
+  if (angles.size() != std::size_t{samples} * series_angles_per_sample) std::abort();
+  return angles;
+}
+
+// One sincos per angle; neither the call nor its results may be dropped, and the
+// angles are read afresh in every iteration.
+inline void sincos_all(const double* angles, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    double s, c;
+    ::sincos(angles[i], &s, &c);
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(c);
+  }
+}
+
+// ---- the benchmarks -----------------------------------------------------------------
+
+void bm_calctide(benchmark::State& state) {
+  std::vector<double> series(4 * samples);
+  const double lat = station_lat_deg;
   const int32_t store = 1;
   for (auto _ : state) {
-    int32_t y = 2009, m = 4, d = 13;
-    double lon = 16.37;
+    int32_t y = year, m = month, d = day;  // written back by the routine
+    double lon = station_lon_deg;
     calctide_(&y, &m, &d, &lat, &lon, &store, series.data());
     benchmark::DoNotOptimize(series.data());
+    benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * 1441);
 }
-BENCHMARK(BM_CalctideDay)->Unit(benchmark::kMillisecond);
 
-void BM_Detide(benchmark::State& state) {
-  const double st[3] = {4075578.385, 931852.890, 4801570.154};
-  const double sun[3] = {137859926952.015, 54228127881.4350, 23509422341.6960};
-  const double moon[3] = {-179996231.920342, -312468450.131567, -169288918.592160};
-  const int32_t mjd = 54934;
-  double frac = 0.0, out[3];
+void bm_floor_series(benchmark::State& state) {
+  static const std::vector<double> angles = series_angles();
   for (auto _ : state) {
-    detide_(st, &mjd, &frac, sun, moon, out);
+    const double* p = angles.data();
+    benchmark::DoNotOptimize(p);
+    sincos_all(p, angles.size());
+  }
+}
+
+void bm_detide(benchmark::State& state) {
+  const instant_inputs& in = instant();
+  double out[3];
+  for (auto _ : state) {
+    detide_(in.station, &in.mjd_day, &in.day_fraction, in.sun, in.moon, out);
     benchmark::DoNotOptimize(out);
   }
 }
-BENCHMARK(BM_Detide);
 
-void BM_SunAndMoon(benchmark::State& state) {
-  mjdoff_.reference_day = 55000;
-  const int32_t mjd = 55000;
-  double frac = 0.5, sun[3], moon[3];
+void bm_floor_instant(benchmark::State& state) {
+  const instant_inputs& in = instant();
+  const auto step2 = step2_arguments(in.tide_centuries, in.hour_tt);
+  // The six step-2 arguments and the station's longitude.
+  const std::array<double, 7> angles = {step2[0], step2[1], step2[2],  step2[3],
+                                        step2[4], step2[5], in.lon_rad};
   for (auto _ : state) {
-    sunxyz_(&mjd, &frac, sun);
-    moonxyz_(&mjd, &frac, moon);
+    const double* p = angles.data();
+    benchmark::DoNotOptimize(p);
+    sincos_all(p, angles.size());
+  }
+}
+
+void bm_sunxyz(benchmark::State& state) {
+  const instant_inputs& in = instant();
+  setjd0_(&year, &month, &day);
+  double sun[3];
+  for (auto _ : state) {
+    sunxyz_(&in.mjd_day, &in.day_fraction, sun);
     benchmark::DoNotOptimize(sun);
+  }
+}
+
+void bm_moonxyz(benchmark::State& state) {
+  const instant_inputs& in = instant();
+  setjd0_(&year, &month, &day);
+  double moon[3];
+  for (auto _ : state) {
+    moonxyz_(&in.mjd_day, &in.day_fraction, moon);
     benchmark::DoNotOptimize(moon);
   }
 }
-BENCHMARK(BM_SunAndMoon);
+
+void bm_getghar(benchmark::State& state) {
+  const instant_inputs& in = instant();
+  setjd0_(&year, &month, &day);
+  double angle;
+  for (auto _ : state) {
+    getghar_(&in.mjd_day, &in.day_fraction, &angle);
+    benchmark::DoNotOptimize(angle);
+  }
+}
+
+void bm_step2diu(benchmark::State& state) {
+  const instant_inputs& in = instant();
+  double correction[3];
+  for (auto _ : state) {
+    step2diu_(in.station, &in.hour_tt, &in.tide_centuries, correction);
+    benchmark::DoNotOptimize(correction);
+  }
+}
+
+void bm_step2lon(benchmark::State& state) {
+  const instant_inputs& in = instant();
+  double correction[3];
+  for (auto _ : state) {
+    step2lon_(in.station, &in.hour_tt, &in.tide_centuries, correction);
+    benchmark::DoNotOptimize(correction);
+  }
+}
+
+// The three step-1 corrections together, as the displacement routine calls them.
+void bm_step1(benchmark::State& state) {
+  const instant_inputs& in = instant();
+  double diurnal[3], semidiurnal[3], latitude[3];
+  for (auto _ : state) {
+    st1idiu_(in.station, in.sun, in.moon, &in.sun_factor, &in.moon_factor, diurnal);
+    st1isem_(in.station, in.sun, in.moon, &in.sun_factor, &in.moon_factor, semidiurnal);
+    st1l1_(in.station, in.sun, in.moon, &in.sun_factor, &in.moon_factor, latitude);
+    benchmark::DoNotOptimize(diurnal);
+    benchmark::DoNotOptimize(semidiurnal);
+    benchmark::DoNotOptimize(latitude);
+  }
+}
+
+void bm_civmjd(benchmark::State& state) {
+  int32_t mjd;
+  double fraction;
+  for (auto _ : state) {
+    civmjd_(&year, &month, &day, &hour, &minute, &second, &mjd, &fraction);
+    benchmark::DoNotOptimize(mjd);
+    benchmark::DoNotOptimize(fraction);
+  }
+}
+
+void bm_mjdciv(benchmark::State& state) {
+  const instant_inputs& in = instant();
+  int32_t y, mo, d, h, mi;
+  double s;
+  for (auto _ : state) {
+    mjdciv_(&in.mjd_day, &in.day_fraction, &y, &mo, &d, &h, &mi, &s);
+    benchmark::DoNotOptimize(y);
+    benchmark::DoNotOptimize(s);
+  }
+}
+
+void bm_civjts(benchmark::State& state) {
+  setjd0_(&year, &month, &day);
+  double offset;
+  for (auto _ : state) {
+    civjts_(&year, &month, &day, &hour, &minute, &second, &offset);
+    benchmark::DoNotOptimize(offset);
+  }
+}
+
+void bm_jtsciv(benchmark::State& state) {
+  setjd0_(&year, &month, &day);
+  const double offset = hour * 3600.0 + minute * 60.0 + second;
+  int32_t y, mo, d, h, mi;
+  double s;
+  for (auto _ : state) {
+    jtsciv_(&offset, &y, &mo, &d, &h, &mi, &s);
+    benchmark::DoNotOptimize(y);
+    benchmark::DoNotOptimize(s);
+  }
+}
+
+void register_benchmarks() {
+  // Each target next to its floor, so that the two are measured close together.
+  benchmark::RegisterBenchmark("calctide_", bm_calctide)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("floor_series", bm_floor_series)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("detide_", bm_detide)->Unit(benchmark::kNanosecond);
+  benchmark::RegisterBenchmark("floor_instant", bm_floor_instant)->Unit(benchmark::kNanosecond);
+  benchmark::RegisterBenchmark("sunxyz_", bm_sunxyz);
+  benchmark::RegisterBenchmark("moonxyz_", bm_moonxyz);
+  benchmark::RegisterBenchmark("getghar_", bm_getghar);
+  benchmark::RegisterBenchmark("step2diu_", bm_step2diu);
+  benchmark::RegisterBenchmark("step2lon_", bm_step2lon);
+  benchmark::RegisterBenchmark("st1idiu_+st1isem_+st1l1_", bm_step1);
+  benchmark::RegisterBenchmark("civmjd_", bm_civmjd);
+  benchmark::RegisterBenchmark("mjdciv_", bm_mjdciv);
+  benchmark::RegisterBenchmark("civjts_", bm_civjts);
+  benchmark::RegisterBenchmark("jtsciv_", bm_jtsciv);
+}
+
+// ---- the summary of the targets -------------------------------------------------------
+
+// The console output as usual, and at the end the two targets as ratios of medians.
+// A run without repetitions has no median; its single measurement stands in.
+class target_reporter : public benchmark::ConsoleReporter {
+ public:
+  using benchmark::ConsoleReporter::ConsoleReporter;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    benchmark::ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const std::string name = run.run_name.function_name;
+      const double cpu_seconds =
+          run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") medians_[name] = cpu_seconds;
+      } else if (run.repetitions <= 1) {
+        singles_[name] = cpu_seconds;
+      }
+    }
+  }
+
+  void Finalize() override {
+    benchmark::ConsoleReporter::Finalize();
+    std::FILE* out = stdout;
+    std::fflush(out);
+    const bool medians = !medians_.empty();
+    std::fprintf(out, "\nTargets (%s, CPU time; reported, not enforced):\n",
+                 medians ? "medians of the repetitions" : "single runs, no repetitions");
+    print_ratio(out, "calctide_", "floor_series", 1.5, 1e-6, "us");
+    print_ratio(out, "detide_", "floor_instant", 2.0, 1e-9, "ns");
+    std::fflush(out);
+  }
+
+ private:
+  bool find(const std::string& name, double& seconds) const {
+    const auto& source = medians_.empty() ? singles_ : medians_;
+    const auto it = source.find(name);
+    if (it == source.end()) return false;
+    seconds = it->second;
+    return true;
+  }
+
+  void print_ratio(std::FILE* out, const char* target, const char* floor, double limit,
+                   double unit_seconds, const char* unit) const {
+    double t = 0.0, f = 0.0;
+    const bool have_t = find(target, t), have_f = find(floor, f);
+    if (have_t) std::fprintf(out, "  %-14s %12.3f %s\n", target, t / unit_seconds, unit);
+    if (have_f) std::fprintf(out, "  %-14s %12.3f %s\n", floor, f / unit_seconds, unit);
+    if (have_t && have_f && f > 0.0)
+      std::fprintf(out, "  %-14s %12.3f    (target <= %.1f)\n", "ratio", t / f, limit);
+    else
+      std::fprintf(out, "  %s / %s: not measured in this run\n", target, floor);
+  }
+
+  std::map<std::string, double> medians_, singles_;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  register_benchmarks();
+  target_reporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                 : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

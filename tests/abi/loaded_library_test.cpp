@@ -160,6 +160,7 @@ struct dynamic_symbol {
 
 struct dynamic_contents {
   std::vector<dynamic_symbol> defined;  // symbols with a section: what the file exports
+  std::vector<std::string> imported;    // undefined symbols: what it takes from others
   std::vector<std::string> needed;      // DT_NEEDED
   std::vector<std::string> soname;      // DT_SONAME (one expected)
 };
@@ -220,10 +221,13 @@ bool read_string(const std::vector<char>& file, const Elf64_Shdr& table, std::ui
         Elf64_Sym sym;
         if (!read_at(file, section.sh_offset + at, sym))
           return ::testing::AssertionFailure() << "symbol outside the file";
-        if (sym.st_shndx == SHN_UNDEF) continue;  // imported, not exported
         dynamic_symbol s;
         if (!read_string(file, strings, sym.st_name, s.name))
           return ::testing::AssertionFailure() << "bad symbol name";
+        if (sym.st_shndx == SHN_UNDEF) {  // imported, not exported
+          if (!s.name.empty()) out.imported.push_back(s.name);
+          continue;
+        }
         s.type = ELF64_ST_TYPE(sym.st_info);
         s.binding = ELF64_ST_BIND(sym.st_info);
         s.visibility = ELF64_ST_VISIBILITY(sym.st_other);
@@ -331,6 +335,30 @@ TEST_F(DynamicSection, NeedsOnlyTheCAndMathsLibraries) {
 #endif
     EXPECT_TRUE(allowed) << path_ << " needs " << name;
     EXPECT_FALSE(starts("libstdc++") || starts("libgcc_s") || starts("libc++"));
+  }
+}
+
+// The library allocates nothing, so it imports no allocation function: none of the C
+// library's, and no operator new or delete (mangled _Znw*, _Zna*, _Zdl*, _Zda*, every
+// form).  A sanitizer build also imports its runtime's entry points (__asan_*, __tsan_*,
+// __ubsan_*), none of which is listed.
+TEST_F(DynamicSection, ImportsNoAllocationFunction) {
+  // The start files of every shared library leave __cxa_finalize undefined (weak): seeing
+  // it shows that the imports were read at all.
+  ASSERT_NE(std::find(contents_.imported.begin(), contents_.imported.end(), "__cxa_finalize"),
+            contents_.imported.end())
+      << "no imports read from " << path_;
+  const char* const allocating[] = {
+      "malloc",        "calloc",         "realloc",       "reallocarray",  "free",
+      "aligned_alloc", "posix_memalign", "memalign",      "valloc",        "pvalloc",
+      "strdup",        "strndup",        "__libc_malloc", "__libc_calloc", "__libc_realloc",
+      "__libc_free",   "__libc_memalign"};
+  const char* const operator_prefixes[] = {"_Znw", "_Zna", "_Zdl", "_Zda"};
+  for (const auto& name : contents_.imported) {
+    SCOPED_TRACE(name);
+    for (const char* a : allocating) EXPECT_NE(name, a) << path_ << " imports " << name;
+    for (const char* prefix : operator_prefixes)
+      EXPECT_NE(name.rfind(prefix, 0), 0u) << path_ << " imports operator new or delete";
   }
 }
 

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvadel {
 
 struct phasor {
@@ -36,6 +40,32 @@ inline phasor library_sincos(double angle) noexcept {
 
 }  // namespace detail
 
+namespace detail {
+
+// The reduction and series of phasor_of below.
+constexpr double fast_limit = 65536.0;
+constexpr double two_over_pi = 0x1.45f306dc9c883p-1;
+constexpr double pio2_1 = 0x1.921fb544p+0;        // first 33 bits of pi/2
+constexpr double pio2_2 = 0x1.0b4611a6p-34;       // next 33 bits
+constexpr double pio2_3 = 0x1.3198a2e037073p-69;  // the rest, rounded
+constexpr double round_shift = 0x1.8p52;          // adding it rounds to a whole number
+// Coefficients (-1)^k / n!, evaluated by the compiler.
+constexpr double s3 = -inverse_factorial(3), s5 = inverse_factorial(5),
+                 s7 = -inverse_factorial(7), s9 = inverse_factorial(9),
+                 s11 = -inverse_factorial(11), s13 = inverse_factorial(13),
+                 s15 = -inverse_factorial(15), s17 = inverse_factorial(17);
+constexpr double c2 = -inverse_factorial(2), c4 = inverse_factorial(4),
+                 c6 = -inverse_factorial(6), c8 = inverse_factorial(8),
+                 c10 = -inverse_factorial(10), c12 = inverse_factorial(12),
+                 c14 = -inverse_factorial(14), c16 = inverse_factorial(16),
+                 c18 = -inverse_factorial(18);
+
+inline bool fast_path(double angle) noexcept {
+  return std::fabs(angle) < fast_limit && angle != 0.0;
+}
+
+}  // namespace detail
+
 // Sine and cosine of one angle (rad).  Angles below 65536 rad in size (every angle the
 // model forms for dates within a few centuries of 2000) are reduced by the nearest
 // multiple n of pi/2, with pi/2 in three parts of which n times the first two are exact,
@@ -44,24 +74,10 @@ inline phasor library_sincos(double angle) noexcept {
 // in the last place where they are not small).  Zero keeps its sign through the C
 // library, as do larger angles, infinities and NaN.
 inline phasor phasor_of(double angle) noexcept {
-  if (!(std::fabs(angle) < 65536.0) || angle == 0.0) return detail::library_sincos(angle);
-  constexpr double two_over_pi = 0x1.45f306dc9c883p-1;
-  constexpr double pio2_1 = 0x1.921fb544p+0;        // first 33 bits of pi/2
-  constexpr double pio2_2 = 0x1.0b4611a6p-34;       // next 33 bits
-  constexpr double pio2_3 = 0x1.3198a2e037073p-69;  // the rest, rounded
-  constexpr double round_shift = 0x1.8p52;          // adding it rounds to a whole number
+  using namespace detail;
+  if (!fast_path(angle)) return library_sincos(angle);
   const double n = (angle * two_over_pi + round_shift) - round_shift;
   const double x = ((angle - n * pio2_1) - n * pio2_2) - n * pio2_3;
-  // Coefficients (-1)^k / n!, evaluated by the compiler.
-  constexpr double s3 = -detail::inverse_factorial(3), s5 = detail::inverse_factorial(5),
-                   s7 = -detail::inverse_factorial(7), s9 = detail::inverse_factorial(9),
-                   s11 = -detail::inverse_factorial(11), s13 = detail::inverse_factorial(13),
-                   s15 = -detail::inverse_factorial(15), s17 = detail::inverse_factorial(17);
-  constexpr double c2 = -detail::inverse_factorial(2), c4 = detail::inverse_factorial(4),
-                   c6 = -detail::inverse_factorial(6), c8 = detail::inverse_factorial(8),
-                   c10 = -detail::inverse_factorial(10), c12 = detail::inverse_factorial(12),
-                   c14 = -detail::inverse_factorial(14), c16 = detail::inverse_factorial(16),
-                   c18 = -detail::inverse_factorial(18);
   // Estrin's scheme in z = x^2: pairs of terms, then pairs of pairs, for a short chain
   // of dependent operations.
   const double z = x * x;
@@ -80,6 +96,66 @@ inline phasor phasor_of(double angle) noexcept {
   constexpr double cos_sign[4] = {1.0, -1.0, -1.0, 1.0};
   return {cos_sign[quadrant] * values[(quadrant & 1u) ^ 1u],
           sin_sign[quadrant] * values[quadrant & 1u]};
+}
+
+struct phasor_pair {
+  phasor first, second;
+};
+
+// phasor_of of two angles at once, in the two lanes of the SSE2 registers that every
+// x86-64 processor has: the same operations in the same order, so each result is bit
+// for bit the one phasor_of gives.
+inline phasor_pair phasors_of(double a, double b) noexcept {
+#if defined(__SSE2__)
+  using namespace detail;
+  if (!(fast_path(a) && fast_path(b))) return {phasor_of(a), phasor_of(b)};
+  const __m128d angle = _mm_set_pd(b, a);
+  const __m128d shift = _mm_set1_pd(round_shift);
+  const __m128d n = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(angle, _mm_set1_pd(two_over_pi)), shift), shift);
+  const __m128d x = _mm_sub_pd(
+      _mm_sub_pd(_mm_sub_pd(angle, _mm_mul_pd(n, _mm_set1_pd(pio2_1))),
+                 _mm_mul_pd(n, _mm_set1_pd(pio2_2))),
+      _mm_mul_pd(n, _mm_set1_pd(pio2_3)));
+  const __m128d z = _mm_mul_pd(x, x);
+  const __m128d z2 = _mm_mul_pd(z, z);
+  const __m128d z4 = _mm_mul_pd(z2, z2);
+  const auto pair = [&z](double lo, double hi) {  // lo + z * hi
+    return _mm_add_pd(_mm_set1_pd(lo), _mm_mul_pd(z, _mm_set1_pd(hi)));
+  };
+  const __m128d sin_tail = _mm_add_pd(
+      _mm_add_pd(pair(s3, s5), _mm_mul_pd(z2, pair(s7, s9))),
+      _mm_mul_pd(z4, _mm_add_pd(pair(s11, s13), _mm_mul_pd(z2, pair(s15, s17)))));
+  const __m128d cos_tail = _mm_add_pd(
+      _mm_add_pd(pair(c2, c4), _mm_mul_pd(z2, pair(c6, c8))),
+      _mm_mul_pd(z4, _mm_add_pd(_mm_add_pd(pair(c10, c12), _mm_mul_pd(z2, pair(c14, c16))),
+                                _mm_mul_pd(z4, _mm_set1_pd(c18)))));
+  const __m128d sin_x = _mm_add_pd(x, _mm_mul_pd(_mm_mul_pd(x, z), sin_tail));
+  const __m128d cos_x = _mm_add_pd(_mm_set1_pd(1.0), _mm_mul_pd(z, cos_tail));
+  // Quadrants as 64-bit lane masks: swap where n is odd, negate the sine where
+  // n mod 4 is 2 or 3 and the cosine where it is 1 or 2.  Negating is a product by -1,
+  // as in phasor_of.
+  alignas(16) double nn[2];
+  _mm_store_pd(nn, n);
+  const unsigned qa = static_cast<unsigned>(static_cast<std::int64_t>(nn[0]) & 3);
+  const unsigned qb = static_cast<unsigned>(static_cast<std::int64_t>(nn[1]) & 3);
+  const auto lane_mask = [](bool lo, bool hi) {
+    return _mm_castsi128_pd(_mm_set_epi64x(hi ? -1 : 0, lo ? -1 : 0));
+  };
+  const __m128d swap = lane_mask(qa & 1u, qb & 1u);
+  const __m128d sin_q = _mm_or_pd(_mm_and_pd(swap, cos_x), _mm_andnot_pd(swap, sin_x));
+  const __m128d cos_q = _mm_or_pd(_mm_and_pd(swap, sin_x), _mm_andnot_pd(swap, cos_x));
+  const auto sign = [](bool negative_lo, bool negative_hi) {
+    return _mm_set_pd(negative_hi ? -1.0 : 1.0, negative_lo ? -1.0 : 1.0);
+  };
+  const __m128d sin_v = _mm_mul_pd(sign(qa >= 2, qb >= 2), sin_q);
+  const __m128d cos_v = _mm_mul_pd(sign(qa == 1 || qa == 2, qb == 1 || qb == 2), cos_q);
+  alignas(16) double sv[2], cv[2];
+  _mm_store_pd(sv, sin_v);
+  _mm_store_pd(cv, cos_v);
+  return {{cv[0], sv[0]}, {cv[1], sv[1]}};
+#else
+  return {phasor_of(a), phasor_of(b)};
+#endif
 }
 
 // e^(i(a+b)) from e^(i a) and e^(i b).

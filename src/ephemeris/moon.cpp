@@ -34,8 +34,9 @@ vec3 moon_position_equatorial(double t) noexcept {
 
   // The periodic terms are sines and cosines of whole-number combinations of l, l', F
   // and D: one sine and cosine of each, the combinations by products.
-  const phasor e_l = phasor_deg(l), e_lp = phasor_deg(lp), e_f = phasor_deg(f),
-               e_d = phasor_deg(d);
+  const phasor_pair l_lp = phasors_of(l / deg_per_rad, lp / deg_per_rad);
+  const phasor_pair f_d = phasors_of(f / deg_per_rad, d / deg_per_rad);
+  const phasor e_l = l_lp.first, e_lp = l_lp.second, e_f = f_d.first, e_d = f_d.second;
   const phasor e_2l = twice(e_l), e_2f = twice(e_f), e_2d = twice(e_d);
   const phasor e_l_2d = e_l * conj(e_2d);          // l - 2D
   const phasor e_lp_2d = e_lp * conj(e_2d);        // l' - 2D
@@ -76,7 +77,8 @@ vec3 moon_position_equatorial(double t) noexcept {
   // Longitude of date back to the mean equinox of J2000.0 (the double 1.3972).
   const double lambda_out = lambda + 1.3972 * t;
 
-  const phasor e_beta = phasor_deg(beta), e_lambda = phasor_deg(lambda_out);
+  const phasor_pair beta_lambda = phasors_of(beta / deg_per_rad, lambda_out / deg_per_rad);
+  const phasor e_beta = beta_lambda.first, e_lambda = beta_lambda.second;
   const double r_cos_beta = r * e_beta.c;
   const double x = r_cos_beta * e_lambda.c;
   const double y = r_cos_beta * e_lambda.s;

@@ -44,12 +44,14 @@ polynomial_arguments polynomials(double hour_tt, double t) noexcept {
 }
 
 // std::fmod(x, 360.0), which is exact, without the C library's general loop for the
-// sizes the model forms.  Below 2^42 the quotient fits 64 bits and q*360 is exact;
-// x - q*360 is then exact too (the two are within a factor 2 of each other, or q is 0),
-// and one step of 360 mends a quotient that the rounding of x/360 put one off.
+// sizes the model forms.  Below 2^42 the quotient q (from a product by 1/360, which
+// may put it one off) fits 64 bits and q*360 is exact; x - q*360 is then exact too
+// (the two are within a factor 2 of each other, or q is 0), and one step of 360 mends
+// a quotient one off.
 double remainder_360(double x) noexcept {
   if (!(std::fabs(x) < 0x1p42)) return std::fmod(x, 360.0);  // also Inf and NaN
-  const double q = static_cast<double>(static_cast<std::int64_t>(x / 360.0));
+  constexpr double per_turn = 1.0 / 360.0;
+  const double q = static_cast<double>(static_cast<std::int64_t>(x * per_turn));
   double r = x - q * 360.0;
   if (x >= 0.0) {
     if (r < 0.0) r += 360.0;
@@ -71,26 +73,36 @@ fundamental_arguments step2_arguments(double hour_tt, double tide_centuries) noe
 }
 
 argument_phasors make_argument_phasors(const fundamental_arguments& a, bool with_tau) noexcept {
-  argument_phasors e{};
-  // Multiples up to kmax of one argument (deg): e^(ika) by repeated products, the
-  // negative ones as conjugates.
-  const auto fill = [](phasor* out, int kmin, int kmax, double deg) {
-    const phasor one{1.0, 0.0};
-    const phasor e1 = phasor_of(deg * rad_per_deg);
-    phasor ek = one;
-    out[-kmin] = one;
-    for (int k = 1; k <= kmax || k <= -kmin; ++k) {
-      ek = k == 1 ? e1 : ek * e1;
-      if (k <= kmax) out[k - kmin] = ek;
-      if (k <= -kmin) out[-k - kmin] = conj(ek);
+  // e^(ika) for k = -kmax..kmax from e^(ia) by products, the negative ones as
+  // conjugates; out[kmax] is k = 0.
+  const auto multiples = [](phasor* out, int kmax, const phasor& e1) {
+    out[kmax] = {1.0, 0.0};
+    out[kmax + 1] = e1;
+    out[kmax - 1] = conj(e1);
+    if (kmax >= 2) {
+      const phasor e2 = twice(e1);
+      out[kmax + 2] = e2;
+      out[kmax - 2] = conj(e2);
+      if (kmax >= 3) {
+        const phasor e3 = e2 * e1;
+        out[kmax + 3] = e3;
+        out[kmax - 3] = conj(e3);
+      }
     }
   };
-  fill(e.s_prime, -3, 3, a.s_prime);
-  fill(e.h, -3, 3, a.h);
-  fill(e.p, -2, 2, a.p);
-  fill(e.n_prime, -1, 2, a.n_prime);
-  fill(e.ps, -1, 1, a.ps);
-  e.tau = with_tau ? phasor_of(a.tau * rad_per_deg) : phasor{1.0, 0.0};
+  // The six sines and cosines two at a time; without tau its lane gets angle 0.
+  const auto s_h = phasors_of(a.s_prime * rad_per_deg, a.h * rad_per_deg);
+  const auto p_n = phasors_of(a.p * rad_per_deg, a.n_prime * rad_per_deg);
+  const auto ps_tau = phasors_of(a.ps * rad_per_deg, with_tau ? a.tau * rad_per_deg : 0.0);
+  argument_phasors e;  // every entry is written below
+  multiples(e.s_prime, 3, s_h.first);
+  multiples(e.h, 3, s_h.second);
+  multiples(e.p, 2, p_n.first);
+  phasor n_prime[5];  // k = -2..2, of which -2 is not used
+  multiples(n_prime, 2, p_n.second);
+  for (int k = 0; k < 4; ++k) e.n_prime[k] = n_prime[k + 1];
+  multiples(e.ps, 1, ps_tau.first);
+  e.tau = with_tau ? ps_tau.second : phasor{1.0, 0.0};
   return e;
 }
 

@@ -42,23 +42,86 @@ inline phasor library_sincos(double angle) noexcept {
 
 namespace detail {
 
+// e^(i k pi/32) for k = 0..63, each part the double nearest the exact value.
+inline constexpr phasor turn_table[64] = {
+    {0x1.0000000000000p+0, 0x0.0p+0},  // 0
+    {0x1.fd88da3d12526p-1, 0x1.917a6bc29b42cp-4},  // 1
+    {0x1.f6297cff75cb0p-1, 0x1.8f8b83c69a60bp-3},  // 2
+    {0x1.e9f4156c62ddap-1, 0x1.294062ed59f06p-2},  // 3
+    {0x1.d906bcf328d46p-1, 0x1.87de2a6aea963p-2},  // 4
+    {0x1.c38b2f180bdb1p-1, 0x1.e2b5d3806f63bp-2},  // 5
+    {0x1.a9b66290ea1a3p-1, 0x1.1c73b39ae68c8p-1},  // 6
+    {0x1.8bc806b151741p-1, 0x1.44cf325091dd6p-1},  // 7
+    {0x1.6a09e667f3bcdp-1, 0x1.6a09e667f3bcdp-1},  // 8
+    {0x1.44cf325091dd6p-1, 0x1.8bc806b151741p-1},  // 9
+    {0x1.1c73b39ae68c8p-1, 0x1.a9b66290ea1a3p-1},  // 10
+    {0x1.e2b5d3806f63bp-2, 0x1.c38b2f180bdb1p-1},  // 11
+    {0x1.87de2a6aea963p-2, 0x1.d906bcf328d46p-1},  // 12
+    {0x1.294062ed59f06p-2, 0x1.e9f4156c62ddap-1},  // 13
+    {0x1.8f8b83c69a60bp-3, 0x1.f6297cff75cb0p-1},  // 14
+    {0x1.917a6bc29b42cp-4, 0x1.fd88da3d12526p-1},  // 15
+    {0x1.50ac872c91c65p-197, 0x1.0000000000000p+0},  // 16
+    {-0x1.917a6bc29b42cp-4, 0x1.fd88da3d12526p-1},  // 17
+    {-0x1.8f8b83c69a60bp-3, 0x1.f6297cff75cb0p-1},  // 18
+    {-0x1.294062ed59f06p-2, 0x1.e9f4156c62ddap-1},  // 19
+    {-0x1.87de2a6aea963p-2, 0x1.d906bcf328d46p-1},  // 20
+    {-0x1.e2b5d3806f63bp-2, 0x1.c38b2f180bdb1p-1},  // 21
+    {-0x1.1c73b39ae68c8p-1, 0x1.a9b66290ea1a3p-1},  // 22
+    {-0x1.44cf325091dd6p-1, 0x1.8bc806b151741p-1},  // 23
+    {-0x1.6a09e667f3bcdp-1, 0x1.6a09e667f3bcdp-1},  // 24
+    {-0x1.8bc806b151741p-1, 0x1.44cf325091dd6p-1},  // 25
+    {-0x1.a9b66290ea1a3p-1, 0x1.1c73b39ae68c8p-1},  // 26
+    {-0x1.c38b2f180bdb1p-1, 0x1.e2b5d3806f63bp-2},  // 27
+    {-0x1.d906bcf328d46p-1, 0x1.87de2a6aea963p-2},  // 28
+    {-0x1.e9f4156c62ddap-1, 0x1.294062ed59f06p-2},  // 29
+    {-0x1.f6297cff75cb0p-1, 0x1.8f8b83c69a60bp-3},  // 30
+    {-0x1.fd88da3d12526p-1, 0x1.917a6bc29b42cp-4},  // 31
+    {-0x1.0000000000000p+0, -0x1.2d8a1d54beb93p-195},  // 32
+    {-0x1.fd88da3d12526p-1, -0x1.917a6bc29b42cp-4},  // 33
+    {-0x1.f6297cff75cb0p-1, -0x1.8f8b83c69a60bp-3},  // 34
+    {-0x1.e9f4156c62ddap-1, -0x1.294062ed59f06p-2},  // 35
+    {-0x1.d906bcf328d46p-1, -0x1.87de2a6aea963p-2},  // 36
+    {-0x1.c38b2f180bdb1p-1, -0x1.e2b5d3806f63bp-2},  // 37
+    {-0x1.a9b66290ea1a3p-1, -0x1.1c73b39ae68c8p-1},  // 38
+    {-0x1.8bc806b151741p-1, -0x1.44cf325091dd6p-1},  // 39
+    {-0x1.6a09e667f3bcdp-1, -0x1.6a09e667f3bcdp-1},  // 40
+    {-0x1.44cf325091dd6p-1, -0x1.8bc806b151741p-1},  // 41
+    {-0x1.1c73b39ae68c8p-1, -0x1.a9b66290ea1a3p-1},  // 42
+    {-0x1.e2b5d3806f63bp-2, -0x1.c38b2f180bdb1p-1},  // 43
+    {-0x1.87de2a6aea963p-2, -0x1.d906bcf328d46p-1},  // 44
+    {-0x1.294062ed59f06p-2, -0x1.e9f4156c62ddap-1},  // 45
+    {-0x1.8f8b83c69a60bp-3, -0x1.f6297cff75cb0p-1},  // 46
+    {-0x1.917a6bc29b42cp-4, -0x1.fd88da3d12526p-1},  // 47
+    {0x1.67d66a128f938p-192, -0x1.0000000000000p+0},  // 48
+    {0x1.917a6bc29b42cp-4, -0x1.fd88da3d12526p-1},  // 49
+    {0x1.8f8b83c69a60bp-3, -0x1.f6297cff75cb0p-1},  // 50
+    {0x1.294062ed59f06p-2, -0x1.e9f4156c62ddap-1},  // 51
+    {0x1.87de2a6aea963p-2, -0x1.d906bcf328d46p-1},  // 52
+    {0x1.e2b5d3806f63bp-2, -0x1.c38b2f180bdb1p-1},  // 53
+    {0x1.1c73b39ae68c8p-1, -0x1.a9b66290ea1a3p-1},  // 54
+    {0x1.44cf325091dd6p-1, -0x1.8bc806b151741p-1},  // 55
+    {0x1.6a09e667f3bcdp-1, -0x1.6a09e667f3bcdp-1},  // 56
+    {0x1.8bc806b151741p-1, -0x1.44cf325091dd6p-1},  // 57
+    {0x1.a9b66290ea1a3p-1, -0x1.1c73b39ae68c8p-1},  // 58
+    {0x1.c38b2f180bdb1p-1, -0x1.e2b5d3806f63bp-2},  // 59
+    {0x1.d906bcf328d46p-1, -0x1.87de2a6aea963p-2},  // 60
+    {0x1.e9f4156c62ddap-1, -0x1.294062ed59f06p-2},  // 61
+    {0x1.f6297cff75cb0p-1, -0x1.8f8b83c69a60bp-3},  // 62
+    {0x1.fd88da3d12526p-1, -0x1.917a6bc29b42cp-4},  // 63
+};
+
 // The reduction and series of phasor_of below.
 constexpr double fast_limit = 65536.0;
-constexpr double two_over_pi = 0x1.45f306dc9c883p-1;
-constexpr double pio2_1 = 0x1.921fb544p+0;        // first 33 bits of pi/2
-constexpr double pio2_2 = 0x1.0b4611a6p-34;       // next 33 bits
-constexpr double pio2_3 = 0x1.3198a2e037073p-69;  // the rest, rounded
-constexpr double round_shift = 0x1.8p52;          // adding it rounds to a whole number
+constexpr double per_step = 0x1.45f306dc9c883p+3;   // 32/pi
+constexpr double step_1 = 0x1.921fb544p-4;          // pi/32: first 33 bits,
+constexpr double step_2 = 0x1.0b4611a6p-38;         // the next 33,
+constexpr double step_3 = 0x1.3198a2e037073p-73;    // and the rest, rounded
+constexpr double round_shift = 0x1.8p52;            // adding it rounds to a whole number
 // Coefficients (-1)^k / n!, evaluated by the compiler.
 constexpr double s3 = -inverse_factorial(3), s5 = inverse_factorial(5),
-                 s7 = -inverse_factorial(7), s9 = inverse_factorial(9),
-                 s11 = -inverse_factorial(11), s13 = inverse_factorial(13),
-                 s15 = -inverse_factorial(15), s17 = inverse_factorial(17);
+                 s7 = -inverse_factorial(7);
 constexpr double c2 = -inverse_factorial(2), c4 = inverse_factorial(4),
-                 c6 = -inverse_factorial(6), c8 = inverse_factorial(8),
-                 c10 = -inverse_factorial(10), c12 = inverse_factorial(12),
-                 c14 = -inverse_factorial(14), c16 = inverse_factorial(16),
-                 c18 = -inverse_factorial(18);
+                 c6 = -inverse_factorial(6), c8 = inverse_factorial(8);
 
 inline bool fast_path(double angle) noexcept {
   return std::fabs(angle) < fast_limit && angle != 0.0;
@@ -67,35 +130,23 @@ inline bool fast_path(double angle) noexcept {
 }  // namespace detail
 
 // Sine and cosine of one angle (rad).  Angles below 65536 rad in size (every angle the
-// model forms for dates within a few centuries of 2000) are reduced by the nearest
-// multiple n of pi/2, with pi/2 in three parts of which n times the first two are exact,
-// and then summed as Taylor series to x^17 and x^18 on [-pi/4, pi/4], whose truncation
-// error is below 1e-16.  Both values lie within 2.3e-16 of the C library's (1.5 units
-// in the last place where they are not small).  Zero keeps its sign through the C
-// library, as do larger angles, infinities and NaN.
+// model forms for dates within a few centuries of 2000) are split into n pi/32, n
+// whole, and a rest x of at most pi/64 in size, with pi/32 in three parts of which n
+// times the first two are exact.  The sine and cosine of the rest are Taylor series to
+// x^7 and x^8, whose truncation error is below 1e-17, and the angle-addition formulas
+// join them to those of n pi/32 from a table.  Both values lie within 1.2e-16 of the
+// C library's (a unit in the last place of values near 1).  Zero keeps its sign through the C library, as do
+// larger angles, infinities and NaN.
 inline phasor phasor_of(double angle) noexcept {
   using namespace detail;
   if (!fast_path(angle)) return library_sincos(angle);
-  const double n = (angle * two_over_pi + round_shift) - round_shift;
-  const double x = ((angle - n * pio2_1) - n * pio2_2) - n * pio2_3;
-  // Estrin's scheme in z = x^2: pairs of terms, then pairs of pairs, for a short chain
-  // of dependent operations.
+  const double n = (angle * per_step + round_shift) - round_shift;
+  const double x = ((angle - n * step_1) - n * step_2) - n * step_3;
   const double z = x * x;
-  const double z2 = z * z;
-  const double z4 = z2 * z2;
-  const double sin_tail = ((s3 + z * s5) + z2 * (s7 + z * s9)) +
-                          z4 * (((s11 + z * s13) + z2 * (s15 + z * s17)));
-  const double cos_tail = ((c2 + z * c4) + z2 * (c6 + z * c8)) +
-                          z4 * (((c10 + z * c12) + z2 * (c14 + z * c16)) + z4 * c18);
-  const double sin_x = x + x * z * sin_tail;
-  const double cos_x = 1.0 + z * cos_tail;
-  // The quadrant n mod 4 swaps the two and sets their signs.
-  const auto quadrant = static_cast<unsigned>(static_cast<std::int64_t>(n) & 3);
-  const double values[2] = {sin_x, cos_x};
-  constexpr double sin_sign[4] = {1.0, 1.0, -1.0, -1.0};
-  constexpr double cos_sign[4] = {1.0, -1.0, -1.0, 1.0};
-  return {cos_sign[quadrant] * values[(quadrant & 1u) ^ 1u],
-          sin_sign[quadrant] * values[quadrant & 1u]};
+  const double sin_x = x + x * z * (s3 + z * (s5 + z * s7));
+  const double cos_x_minus_1 = z * (c2 + z * (c4 + z * (c6 + z * c8)));
+  const phasor& t = turn_table[static_cast<std::int64_t>(n) & 63];
+  return {t.c + (t.c * cos_x_minus_1 - t.s * sin_x), t.s + (t.s * cos_x_minus_1 + t.c * sin_x)};
 }
 
 struct phasor_pair {
@@ -111,47 +162,30 @@ inline phasor_pair phasors_of(double a, double b) noexcept {
   if (!(fast_path(a) && fast_path(b))) return {phasor_of(a), phasor_of(b)};
   const __m128d angle = _mm_set_pd(b, a);
   const __m128d shift = _mm_set1_pd(round_shift);
-  const __m128d n = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(angle, _mm_set1_pd(two_over_pi)), shift), shift);
-  const __m128d x = _mm_sub_pd(
-      _mm_sub_pd(_mm_sub_pd(angle, _mm_mul_pd(n, _mm_set1_pd(pio2_1))),
-                 _mm_mul_pd(n, _mm_set1_pd(pio2_2))),
-      _mm_mul_pd(n, _mm_set1_pd(pio2_3)));
+  const __m128d n = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(angle, _mm_set1_pd(per_step)), shift), shift);
+  const __m128d x = _mm_sub_pd(_mm_sub_pd(_mm_sub_pd(angle, _mm_mul_pd(n, _mm_set1_pd(step_1))),
+                                          _mm_mul_pd(n, _mm_set1_pd(step_2))),
+                               _mm_mul_pd(n, _mm_set1_pd(step_3)));
   const __m128d z = _mm_mul_pd(x, x);
-  const __m128d z2 = _mm_mul_pd(z, z);
-  const __m128d z4 = _mm_mul_pd(z2, z2);
-  const auto pair = [&z](double lo, double hi) {  // lo + z * hi
-    return _mm_add_pd(_mm_set1_pd(lo), _mm_mul_pd(z, _mm_set1_pd(hi)));
+  const auto times_z_plus = [&z](__m128d v, double c) {  // c + z * v
+    return _mm_add_pd(_mm_set1_pd(c), _mm_mul_pd(z, v));
   };
-  const __m128d sin_tail = _mm_add_pd(
-      _mm_add_pd(pair(s3, s5), _mm_mul_pd(z2, pair(s7, s9))),
-      _mm_mul_pd(z4, _mm_add_pd(pair(s11, s13), _mm_mul_pd(z2, pair(s15, s17)))));
-  const __m128d cos_tail = _mm_add_pd(
-      _mm_add_pd(pair(c2, c4), _mm_mul_pd(z2, pair(c6, c8))),
-      _mm_mul_pd(z4, _mm_add_pd(_mm_add_pd(pair(c10, c12), _mm_mul_pd(z2, pair(c14, c16))),
-                                _mm_mul_pd(z4, _mm_set1_pd(c18)))));
-  const __m128d sin_x = _mm_add_pd(x, _mm_mul_pd(_mm_mul_pd(x, z), sin_tail));
-  const __m128d cos_x = _mm_add_pd(_mm_set1_pd(1.0), _mm_mul_pd(z, cos_tail));
-  // Quadrants as 64-bit lane masks: swap where n is odd, negate the sine where
-  // n mod 4 is 2 or 3 and the cosine where it is 1 or 2.  Negating is a product by -1,
-  // as in phasor_of.
+  const __m128d sin_x = _mm_add_pd(
+      x, _mm_mul_pd(_mm_mul_pd(x, z), times_z_plus(times_z_plus(_mm_set1_pd(s7), s5), s3)));
+  const __m128d cos_x_minus_1 = _mm_mul_pd(
+      z, times_z_plus(times_z_plus(times_z_plus(_mm_set1_pd(c8), c6), c4), c2));
   alignas(16) double nn[2];
   _mm_store_pd(nn, n);
-  const unsigned qa = static_cast<unsigned>(static_cast<std::int64_t>(nn[0]) & 3);
-  const unsigned qb = static_cast<unsigned>(static_cast<std::int64_t>(nn[1]) & 3);
-  const auto lane_mask = [](bool lo, bool hi) {
-    return _mm_castsi128_pd(_mm_set_epi64x(hi ? -1 : 0, lo ? -1 : 0));
-  };
-  const __m128d swap = lane_mask(qa & 1u, qb & 1u);
-  const __m128d sin_q = _mm_or_pd(_mm_and_pd(swap, cos_x), _mm_andnot_pd(swap, sin_x));
-  const __m128d cos_q = _mm_or_pd(_mm_and_pd(swap, sin_x), _mm_andnot_pd(swap, cos_x));
-  const auto sign = [](bool negative_lo, bool negative_hi) {
-    return _mm_set_pd(negative_hi ? -1.0 : 1.0, negative_lo ? -1.0 : 1.0);
-  };
-  const __m128d sin_v = _mm_mul_pd(sign(qa >= 2, qb >= 2), sin_q);
-  const __m128d cos_v = _mm_mul_pd(sign(qa == 1 || qa == 2, qb == 1 || qb == 2), cos_q);
-  alignas(16) double sv[2], cv[2];
-  _mm_store_pd(sv, sin_v);
-  _mm_store_pd(cv, cos_v);
+  const phasor& ta = turn_table[static_cast<std::int64_t>(nn[0]) & 63];
+  const phasor& tb = turn_table[static_cast<std::int64_t>(nn[1]) & 63];
+  const __m128d tc = _mm_set_pd(tb.c, ta.c), ts = _mm_set_pd(tb.s, ta.s);
+  const __m128d c = _mm_add_pd(
+      tc, _mm_sub_pd(_mm_mul_pd(tc, cos_x_minus_1), _mm_mul_pd(ts, sin_x)));
+  const __m128d s = _mm_add_pd(
+      ts, _mm_add_pd(_mm_mul_pd(ts, cos_x_minus_1), _mm_mul_pd(tc, sin_x)));
+  alignas(16) double cv[2], sv[2];
+  _mm_store_pd(cv, c);
+  _mm_store_pd(sv, s);
   return {{cv[0], sv[0]}, {cv[1], sv[1]}};
 #else
   return {phasor_of(a), phasor_of(b)};

@@ -28,13 +28,13 @@ double length(const vec3& v) noexcept { return std::sqrt((v[0] * v[0] + v[1] * v
 // A body as the degree-2 and degree-3 terms see it.
 struct body_at {
   vec3 position;
-  double distance;  // m
-  double f2, f3;    // scale factors, m
+  double inverse_distance;  // 1/m
+  double f2, f3;            // scale factors, m
 };
 
 body_at make_body(const vec3& position, double mass_ratio_times_radius) noexcept {
-  body_at b{position, length(position), 0.0, 0.0};
-  const double q = earth_radius / b.distance;
+  body_at b{position, 1.0 / length(position), 0.0, 0.0};
+  const double q = earth_radius * b.inverse_distance;
   b.f2 = mass_ratio_times_radius * (q * q * q);  // degree2_factor
   b.f3 = b.f2 * q;
   return b;
@@ -48,11 +48,12 @@ struct body_terms {
   vec3 direction;   // unit vector toward the body
 };
 
-body_terms make_body_terms(const vec3& station, double r, const body_at& body,
+body_terms make_body_terms(const vec3& station, double inverse_r, const body_at& body,
                            const degree2_numbers& n) noexcept {
   const vec3& p = body.position;
-  const double rb = body.distance;
-  const double sc = (station[0] * p[0] + station[1] * p[1] + station[2] * p[2]) / r / rb;
+  const double inverse_rb = body.inverse_distance;
+  const double sc =
+      (station[0] * p[0] + station[1] * p[1] + station[2] * p[2]) * inverse_r * inverse_rb;
   const double sc2 = sc * sc;
   body_terms t{};
   t.p2 = 3.0 * (n.h2 / 2.0 - n.l2) * sc2 - n.h2 / 2.0;
@@ -61,7 +62,7 @@ body_terms make_body_terms(const vec3& station, double r, const body_at& body,
   t.x3 = x3_factor * (5.0 * sc2 - 1.0);
   t.f2 = body.f2;
   t.f3 = body.f3;
-  t.direction = {p[0] / rb, p[1] / rb, p[2] / rb};
+  t.direction = {p[0] * inverse_rb, p[1] * inverse_rb, p[2] * inverse_rb};
   return t;
 }
 
@@ -79,11 +80,11 @@ degree2_numbers love_shida_at(double cos_phi) noexcept {
 vec3 degree23_displacement(const vec3& station, const station_geometry& g, const body_at& sun,
                            const body_at& moon) noexcept {
   const auto n = love_shida_at(g.cos_phi);
-  const auto s = make_body_terms(station, g.r, sun, n);
-  const auto m = make_body_terms(station, g.r, moon, n);
+  const auto s = make_body_terms(station, g.inverse_r, sun, n);
+  const auto m = make_body_terms(station, g.inverse_r, moon, n);
   vec3 d{};
   for (int i = 0; i < 3; ++i) {
-    const double u = station[static_cast<std::size_t>(i)] / g.r;
+    const double u = station[static_cast<std::size_t>(i)] * g.inverse_r;
     d[static_cast<std::size_t>(i)] = component(s, u, i) + component(m, u, i);
   }
   return d;

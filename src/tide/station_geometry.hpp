@@ -10,6 +10,7 @@ namespace orvadel::tide {
 
 struct station_geometry {
   double r;                 // geocentric distance, m
+  double inverse_r;         // 1 / r
   double sin_phi, cos_phi;  // geocentric latitude
   double sin_lon, cos_lon;  // longitude
 };
@@ -21,14 +22,17 @@ inline station_geometry make_station_geometry(const vec3& station) noexcept {
   const double x = station[0], y = station[1], z = station[2];
   station_geometry g{};
   g.r = std::sqrt((x * x + y * y) + z * z);
-  g.sin_phi = z / g.r;
-  g.cos_phi = std::sqrt(x * x + y * y) / g.r;
+  g.inverse_r = 1.0 / g.r;
+  const double rho = std::sqrt(x * x + y * y);  // distance from the polar axis
+  g.sin_phi = z * g.inverse_r;
+  g.cos_phi = rho * g.inverse_r;
   if (x == 0.0 && y == 0.0 && g.r != 0.0) {
     g.sin_lon = 0.0;
     g.cos_lon = 1.0;
   } else {
-    g.sin_lon = y / g.cos_phi / g.r;
-    g.cos_lon = x / g.cos_phi / g.r;
+    const double inverse_rho = 1.0 / rho;
+    g.sin_lon = y * inverse_rho;
+    g.cos_lon = x * inverse_rho;
   }
   return g;
 }

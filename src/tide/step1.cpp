@@ -19,32 +19,33 @@ constexpr double l1_semidiurnal_half = 0.0012;  // l(1)/2, l(1) = 0.0024 semidiu
 double squared_distance(const vec3& b) noexcept { return b[0] * b[0] + b[1] * b[1] + b[2] * b[2]; }
 
 // Diurnal terms of one body: F Z (X sin(lon) - Y cos(lon)) / r^2 and
-// F Z (X cos(lon) + Y sin(lon)) / r^2.
-band_sums diurnal_terms(const station_geometry& g, const vec3& b, double f) noexcept {
-  const double r2 = squared_distance(b);
-  return {f * b[2] * (b[0] * g.sin_lon - b[1] * g.cos_lon) / r2,
-          f * b[2] * (b[0] * g.cos_lon + b[1] * g.sin_lon) / r2};
+// F Z (X cos(lon) + Y sin(lon)) / r^2, with F / r^2 given.
+band_sums diurnal_terms(const station_geometry& g, const vec3& b, double f_over_r2) noexcept {
+  return {f_over_r2 * b[2] * (b[0] * g.sin_lon - b[1] * g.cos_lon),
+          f_over_r2 * b[2] * (b[0] * g.cos_lon + b[1] * g.sin_lon)};
 }
 
 // Semidiurnal terms of one body: F ((X^2 - Y^2) sin 2lon - 2 X Y cos 2lon) / r^2 and
-// F ((X^2 - Y^2) cos 2lon + 2 X Y sin 2lon) / r^2.
-band_sums semidiurnal_terms(const station_geometry& g, const vec3& b, double f) noexcept {
-  const double r2 = squared_distance(b);
+// F ((X^2 - Y^2) cos 2lon + 2 X Y sin 2lon) / r^2, with F / r^2 given.
+band_sums semidiurnal_terms(const station_geometry& g, const vec3& b, double f_over_r2) noexcept {
   const double cos2 = g.cos_lon * g.cos_lon - g.sin_lon * g.sin_lon;
   const double sin2 = 2.0 * g.sin_lon * g.cos_lon;
   const double xx_yy = b[0] * b[0] - b[1] * b[1];
-  return {f * (xx_yy * sin2 - 2.0 * b[0] * b[1] * cos2) / r2,
-          f * (xx_yy * cos2 + 2.0 * b[0] * b[1] * sin2) / r2};
+  return {f_over_r2 * (xx_yy * sin2 - 2.0 * b[0] * b[1] * cos2),
+          f_over_r2 * (xx_yy * cos2 + 2.0 * b[0] * b[1] * sin2)};
 }
 
 }  // namespace
 
 step1_sums make_step1_sums(const station_geometry& g, const vec3& sun, const vec3& moon,
                            double sun_factor, double moon_factor) noexcept {
-  const auto ds = diurnal_terms(g, sun, sun_factor);
-  const auto dm = diurnal_terms(g, moon, moon_factor);
-  const auto ss = semidiurnal_terms(g, sun, sun_factor);
-  const auto sm = semidiurnal_terms(g, moon, moon_factor);
+  // F / r^2 of each body, one division each.
+  const double fs = sun_factor / squared_distance(sun);
+  const double fm = moon_factor / squared_distance(moon);
+  const auto ds = diurnal_terms(g, sun, fs);
+  const auto dm = diurnal_terms(g, moon, fm);
+  const auto ss = semidiurnal_terms(g, sun, fs);
+  const auto sm = semidiurnal_terms(g, moon, fm);
   return {{ds.s + dm.s, ds.c + dm.c}, {ss.s + sm.s, ss.c + sm.c}};
 }
 

@@ -243,7 +243,7 @@ vec3 frequency_correction_diurnal(const station_geometry& g, const argument_phas
   const double dn = cos_2phi * transverse.s;
   const double de = g.sin_phi * transverse.c;
   const vec3 d = local_to_ecef(g, dr, dn, de);
-  return {d[0] / 1000.0, d[1] / 1000.0, d[2] / 1000.0};  // the table is in millimetres
+  return {d[0] * 0.001, d[1] * 0.001, d[2] * 0.001};  // the table is in millimetres
 }
 
 vec3 frequency_correction_long_period(const station_geometry& g,
@@ -253,7 +253,7 @@ vec3 frequency_correction_long_period(const station_geometry& g,
   const double dr = ((3.0 * (g.sin_phi * g.sin_phi) - 1.0) / 2.0) * radial;
   const double dn = 2.0 * g.sin_phi * g.cos_phi * transverse;
   const vec3 d = local_to_ecef(g, dr, dn, 0.0);
-  return {d[0] / 1000.0, d[1] / 1000.0, d[2] / 1000.0};
+  return {d[0] * 0.001, d[1] * 0.001, d[2] * 0.001};
 }
 
 vec3 frequency_correction_diurnal(const vec3& station, double hour_tt,

@@ -21,8 +21,8 @@ namespace {
 
 // Fixtures whose routines still evaluate exactly the recorded arithmetic.  The others
 // now take their sines and cosines from the library's own kernel and from products of
-// phasors, and sum in another order: they agree to rounding.
-const std::set<std::string> bit_identical = {"st1idiu", "st1isem", "st1l1", "getghar"};
+// phasors, multiply by reciprocals and sum in another order: they agree to rounding.
+const std::set<std::string> bit_identical = {"getghar"};
 
 class Golden : public ::testing::TestWithParam<golden::fixture> {};
 

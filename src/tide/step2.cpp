@@ -133,10 +133,13 @@ struct diurnal_sums {
 };
 
 // The rows of one multiplier of s', in separate sums for each amplitude column and
-// for even and odd rows, so that the additions do not wait on one another.
+// for even and odd rows, so that the additions do not wait on one another.  The sums
+// start at -0, which added to anything leaves it unchanged, so that the compiler drops
+// the sums that no row of the level uses.
 struct level_sums {
   phasor a6[2], a7[2], a8[2], a9[2];
 };
+constexpr phasor negative_zero{-0.0, -0.0};
 
 // e^(i(n_h h + n_p p + n_np N' + n_ps ps)) of a diurnal row.
 template <std::size_t i>
@@ -178,7 +181,8 @@ inline phasor operator+(const phasor& a, const phasor& b) noexcept { return {a.c
 // The rows whose multiplier of s' is k.
 template <int k, std::size_t... i>
 diurnal_sums diurnal_level(const argument_phasors& e, std::index_sequence<i...>) noexcept {
-  level_sums q{};
+  level_sums q{{negative_zero, negative_zero}, {negative_zero, negative_zero},
+               {negative_zero, negative_zero}, {negative_zero, negative_zero}};
   const auto add_if = [&](auto row_index) {
     constexpr std::size_t r = decltype(row_index)::value;
     if constexpr (static_cast<int>(diurnal_table[r].n_s) == k) add_diurnal_row<r>(e, q);

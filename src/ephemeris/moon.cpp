@@ -16,34 +16,32 @@ namespace {
 constexpr float precession_k = 1.3972f;
 static_assert(static_cast<double>(precession_k) == 11720563.0 / 8388608.0);
 
-// e^(i a) of an angle a in degrees.
-phasor phasor_deg(double a) noexcept { return phasor_of(a / deg_per_rad); }
-
 // Coefficients in arc-seconds, used in degrees: each is the double nearest c / 3600.
 constexpr double arcsec(double c) noexcept { return c / 3600.0; }
 
 }  // namespace
 
-vec3 moon_position_equatorial(double t) noexcept {
+moon_arguments moon_arguments_at(double t) noexcept {
   // Fundamental arguments in degrees, not reduced to one turn.
-  const double l0 = 218.31617 + 481267.88088 * t - static_cast<double>(precession_k) * t;
-  const double l = 134.96292 + 477198.86753 * t;   // Moon's mean anomaly
-  const double lp = 357.52543 + 35999.04944 * t;   // Sun's mean anomaly
-  const double f = 93.27283 + 483202.01873 * t;    // Moon's argument of latitude
-  const double d = 297.85027 + 445267.11135 * t;   // elongation of the Moon from the Sun
+  moon_arguments a{};
+  a.l0 = 218.31617 + 481267.88088 * t - static_cast<double>(precession_k) * t;
+  a.l = 134.96292 + 477198.86753 * t;   // Moon's mean anomaly
+  a.lp = 357.52543 + 35999.04944 * t;   // Sun's mean anomaly
+  a.f = 93.27283 + 483202.01873 * t;    // Moon's argument of latitude
+  a.d = 297.85027 + 445267.11135 * t;   // elongation of the Moon from the Sun
+  return a;
+}
 
+moon_series moon_series_from(double t, const moon_arguments& a, const phasor& e_l,
+                             const phasor& e_lp, const phasor& e_f, const phasor& e_d) noexcept {
   // The periodic terms are sines and cosines of whole-number combinations of l, l', F
   // and D: one sine and cosine of each, the combinations by products.
-  const phasor_pair l_lp = phasors_of(l / deg_per_rad, lp / deg_per_rad);
-  const phasor_pair f_d = phasors_of(f / deg_per_rad, d / deg_per_rad);
-  const phasor e_l = l_lp.first, e_lp = l_lp.second, e_f = f_d.first, e_d = f_d.second;
   const phasor e_2l = twice(e_l), e_2f = twice(e_f), e_2d = twice(e_d);
   const phasor e_l_2d = e_l * conj(e_2d);          // l - 2D
   const phasor e_lp_2d = e_lp * conj(e_2d);        // l' - 2D
   const phasor e_f_2d = e_f * conj(e_2d);          // F - 2D
   const phasor e_2l_2d = e_2l * conj(e_2d);        // 2l - 2D
   const phasor e_l_lp_2d = e_l_2d * e_lp;          // l + l' - 2D
-
   // The sums are split into independent parts so that their additions run side by
   // side; every part adds its terms in the printed order.
   // Longitude terms.
@@ -55,17 +53,17 @@ vec3 moon_position_equatorial(double t) noexcept {
                        arcsec(148.0) * (e_l * conj(e_lp)).s + arcsec(-125.0) * e_d.s;
   const double lon_d = arcsec(-110.0) * (e_l * e_lp).s + arcsec(-55.0) * (e_2f * conj(e_2d)).s;
   const double sum_lon = (lon_a + lon_b) + (lon_c + lon_d);
-  const double lambda = l0 + sum_lon;
+  const double lambda = a.l0 + sum_lon;
 
   // Argument of the main latitude term.
-  const double s = f + sum_lon + arcsec(412.0) * e_2f.s + arcsec(541.0) * e_lp.s;
+  const double s = a.f + sum_lon + arcsec(412.0) * e_2f.s + arcsec(541.0) * e_lp.s;
 
   // Latitude terms; the main one, which waits on the sine of s, comes last.
   const double lat_a = arcsec(-526.0) * e_f_2d.s + arcsec(44.0) * (e_f_2d * e_l).s +
                        arcsec(-31.0) * (e_f_2d * conj(e_l)).s + arcsec(-25.0) * (e_f * conj(e_2l)).s;
   const double lat_b = arcsec(-23.0) * (e_f_2d * e_lp).s + arcsec(21.0) * (e_f * conj(e_l)).s +
                        arcsec(11.0) * (e_f_2d * conj(e_lp)).s;
-  const double beta = arcsec(18520.0) * phasor_deg(s).s + (lat_a + lat_b);
+  const double other_latitude = lat_a + lat_b;
 
   // Distance terms in metres; cos(2D - l) is cos(l - 2D).
   const double r_a = -20905000.0 * e_l.c + -3699000.0 * e_l_2d.c + -2956000.0 * e_2d.c +
@@ -75,15 +73,27 @@ vec3 moon_position_equatorial(double t) noexcept {
   const double r = 385000000.0 + (r_a + r_b);
 
   // Longitude of date back to the mean equinox of J2000.0 (the double 1.3972).
-  const double lambda_out = lambda + 1.3972 * t;
+  return {lambda + 1.3972 * t, s, other_latitude, r};
+}
 
-  const phasor_pair beta_lambda = phasors_of(beta / deg_per_rad, lambda_out / deg_per_rad);
+vec3 moon_equatorial_from(const moon_series& m, const phasor& e_s) noexcept {
+  const double beta = arcsec(18520.0) * e_s.s + m.other_latitude_deg;
+  const phasor_pair beta_lambda =
+      phasors_of(beta / deg_per_rad, m.longitude_deg / deg_per_rad);
   const phasor e_beta = beta_lambda.first, e_lambda = beta_lambda.second;
-  const double r_cos_beta = r * e_beta.c;
+  const double r_cos_beta = m.distance * e_beta.c;
   const double x = r_cos_beta * e_lambda.c;
   const double y = r_cos_beta * e_lambda.s;
-  const double z = r * e_beta.s;
+  const double z = m.distance * e_beta.s;
   return {x, y * cos_obliquity - z * sin_obliquity, y * sin_obliquity + z * cos_obliquity};
+}
+
+vec3 moon_position_equatorial(double t) noexcept {
+  const moon_arguments a = moon_arguments_at(t);
+  const phasor_pair l_lp = phasors_of(a.l / deg_per_rad, a.lp / deg_per_rad);
+  const phasor_pair f_d = phasors_of(a.f / deg_per_rad, a.d / deg_per_rad);
+  const moon_series m = moon_series_from(t, a, l_lp.first, l_lp.second, f_d.first, f_d.second);
+  return moon_equatorial_from(m, phasor_of(m.s_deg / deg_per_rad));
 }
 
 vec3 moon_position_ecef(std::int32_t mjd_day, double day_fraction,

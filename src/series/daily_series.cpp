@@ -50,6 +50,7 @@ std::optional<daily_series_effects> daily_series(time::civil_date date, double l
   if (series == nullptr) return fx;
 
   const geodesy::local_frame frame = geodesy::make_local_frame(lat_rad, lon_rad);
+  const tide::station_geometry geometry = tide::make_station_geometry(station);
 
   double day_fraction = 0.0;
   for (std::size_t k = 0; k < samples_per_day; ++k) {
@@ -57,7 +58,7 @@ std::optional<daily_series_effects> daily_series(time::civil_date date, double l
         time::gps_minus_utc_s(table, fx.reference_day, seconds_per_day * day_fraction);
     const auto bodies = ephemeris::sun_and_moon_ecef(fx.mjd_day, day_fraction, leap_seconds);
     const vec3 d =
-        tide::tide_displacement(station, fx.mjd_day, day_fraction, bodies.sun, bodies.moon);
+        tide::tide_displacement(station, geometry, fx.mjd_day, day_fraction, bodies.sun, bodies.moon);
     const time::time_of_day clock =
         time::fraction_to_time_of_day(day_fraction + clock_offset_days);
     const vec3 neu = geodesy::ecef_to_local(frame, d);

@@ -118,6 +118,12 @@ vec3 degree23_displacement(const vec3& station, const vec3& sun, const vec3& moo
 
 vec3 tide_displacement(const vec3& station, std::int32_t mjd_day, double day_fraction,
                        const vec3& sun, const vec3& moon) noexcept {
+  return tide_displacement(station, make_station_geometry(station), mjd_day, day_fraction, sun,
+                           moon);
+}
+
+vec3 tide_displacement(const vec3& station, const station_geometry& g, std::int32_t mjd_day,
+                       double day_fraction, const vec3& sun, const vec3& moon) noexcept {
   // The time arguments of step 2 first: they depend on nothing else, so their sines
   // and cosines overlap with the work on the station and the bodies.
   const auto t = make_tide_time(mjd_day, day_fraction);
@@ -126,7 +132,6 @@ vec3 tide_displacement(const vec3& station, std::int32_t mjd_day, double day_fra
   // The terms and corrections share the station's geometry, the bodies' distances and
   // scale factors and the step-1 band sums (tau is the only step-2 argument that
   // depends on the hour).
-  const auto g = make_station_geometry(station);
   const auto s = make_body(sun, sun_mass_ratio * earth_radius);
   const auto m = make_body(moon, moon_mass_ratio * earth_radius);
   vec3 d = degree23_displacement(station, g, s, m);

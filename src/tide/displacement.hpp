@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "tide/station_geometry.hpp"
 #include "types.hpp"
 
 namespace orvadel::tide {
@@ -36,5 +37,11 @@ vec3 degree23_displacement(const vec3& station, const vec3& sun, const vec3& moo
 // Degree-2 and degree-3 tides plus the step-1 and step-2 corrections, Earth-fixed, m.
 vec3 tide_displacement(const vec3& station, std::int32_t mjd_day, double day_fraction,
                        const vec3& sun, const vec3& moon) noexcept;
+
+// The same with the station's geometry, make_station_geometry(station), at hand: a
+// series at one station forms it once.
+vec3 tide_displacement(const vec3& station, const station_geometry& geometry,
+                       std::int32_t mjd_day, double day_fraction, const vec3& sun,
+                       const vec3& moon) noexcept;
 
 }  // namespace orvadel::tide

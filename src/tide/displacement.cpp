@@ -124,31 +124,17 @@ vec3 tide_displacement(const vec3& station, std::int32_t mjd_day, double day_fra
 
 vec3 tide_displacement(const vec3& station, const station_geometry& g, std::int32_t mjd_day,
                        double day_fraction, const vec3& sun, const vec3& moon) noexcept {
-  // The time arguments of step 2 first: they depend on nothing else, so their sines
-  // and cosines overlap with the work on the station and the bodies.
   const auto t = make_tide_time(mjd_day, day_fraction);
-  const auto phasors =
-      make_argument_phasors(step2_arguments(t.hour_tt, t.tide_centuries), true);
-  // The terms and corrections share the station's geometry, the bodies' distances and
-  // scale factors and the step-1 band sums (tau is the only step-2 argument that
-  // depends on the hour).
+  // The terms and corrections share the station's geometry and the bodies' distances
+  // and scale factors.  The five corrections are summed in the station's frame and
+  // turned into the Earth-fixed frame once.
   const auto s = make_body(sun, sun_mass_ratio * earth_radius);
   const auto m = make_body(moon, moon_mass_ratio * earth_radius);
-  vec3 d = degree23_displacement(station, g, s, m);
-  const auto sums = make_step1_sums(g, sun, moon, s.f2, m.f2);
-  const vec3 corrections[] = {
-      out_of_phase_diurnal(g, sums),
-      out_of_phase_semidiurnal(g, sums),
-      latitude_dependence_l1(g, sums),
-      frequency_correction_diurnal(g, phasors),
-      frequency_correction_long_period(g, phasors),
-  };
-  for (const auto& c : corrections) {  // added one after another, in this order
-    d[0] += c[0];
-    d[1] += c[1];
-    d[2] += c[2];
-  }
-  return d;
+  const local_triple corrections = step1_corrections(g, sun, moon, s.f2, m.f2) +
+                                   step2_corrections(g, t.hour_tt, t.tide_centuries);
+  const vec3 c = local_to_ecef(g, corrections);
+  const vec3 d = degree23_displacement(station, g, s, m);
+  return {d[0] + c[0], d[1] + c[1], d[2] + c[2]};
 }
 
 }  // namespace orvadel::tide

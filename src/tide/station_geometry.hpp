@@ -37,11 +37,24 @@ inline station_geometry make_station_geometry(const vec3& station) noexcept {
   return g;
 }
 
+// A correction in the station's frame: radial, north and east, m.
+struct local_triple {
+  double dr, dn, de;
+};
+
+inline local_triple operator+(const local_triple& a, const local_triple& b) noexcept {
+  return {a.dr + b.dr, a.dn + b.dn, a.de + b.de};
+}
+
 // (radial, north, east) at the station to Earth-fixed (x, y, z), terms in this order.
 inline vec3 local_to_ecef(const station_geometry& g, double dr, double dn, double de) noexcept {
   return {dr * g.cos_phi * g.cos_lon - dn * g.sin_phi * g.cos_lon - de * g.sin_lon,
           dr * g.cos_phi * g.sin_lon - dn * g.sin_phi * g.sin_lon + de * g.cos_lon,
           dr * g.sin_phi + dn * g.cos_phi};
+}
+
+inline vec3 local_to_ecef(const station_geometry& g, const local_triple& t) noexcept {
+  return local_to_ecef(g, t.dr, t.dn, t.de);
 }
 
 }  // namespace orvadel::tide

@@ -49,47 +49,54 @@ step1_sums make_step1_sums(const station_geometry& g, const vec3& sun, const vec
   return {{ds.s + dm.s, ds.c + dm.c}, {ss.s + sm.s, ss.c + sm.c}};
 }
 
-vec3 out_of_phase_diurnal(const station_geometry& g, const step1_sums& sums) noexcept {
+local_triple out_of_phase_diurnal(const station_geometry& g, const step1_sums& sums) noexcept {
   const double cos_2phi = g.cos_phi * g.cos_phi - g.sin_phi * g.sin_phi;
   const double dr = -dhi_diurnal_3 * g.sin_phi * g.cos_phi * sums.diurnal.s;
   const double dn = -dli_diurnal_3 * cos_2phi * sums.diurnal.s;
   const double de = -dli_diurnal_3 * g.sin_phi * sums.diurnal.c;
-  return local_to_ecef(g, dr, dn, de);
+  return {dr, dn, de};
 }
 
-vec3 out_of_phase_semidiurnal(const station_geometry& g, const step1_sums& sums) noexcept {
+local_triple out_of_phase_semidiurnal(const station_geometry& g, const step1_sums& sums) noexcept {
   const double dr = -dhi_semidiurnal_34 * (g.cos_phi * g.cos_phi) * sums.semidiurnal.s;
   const double dn = dli_semidiurnal_32 * g.sin_phi * g.cos_phi * sums.semidiurnal.s;
   const double de = -dli_semidiurnal_32 * g.cos_phi * sums.semidiurnal.c;
-  return local_to_ecef(g, dr, dn, de);
+  return {dr, dn, de};
 }
 
-vec3 latitude_dependence_l1(const station_geometry& g, const step1_sums& sums) noexcept {
+local_triple latitude_dependence_l1(const station_geometry& g, const step1_sums& sums) noexcept {
   const double sin_sq_phi = g.sin_phi * g.sin_phi;
   const double cos_2phi = g.cos_phi * g.cos_phi - sin_sq_phi;
   const double dn1 = -l1_diurnal * sin_sq_phi * sums.diurnal.c;
   const double de1 = l1_diurnal * g.sin_phi * cos_2phi * sums.diurnal.s;
   const double dn2 = -l1_semidiurnal_half * g.sin_phi * g.cos_phi * sums.semidiurnal.c;
   const double de2 = -l1_semidiurnal_half * sin_sq_phi * g.cos_phi * sums.semidiurnal.s;
-  return local_to_ecef(g, 0.0, 3.0 * dn1 + 3.0 * dn2, 3.0 * de1 + 3.0 * de2);
+  return {0.0, 3.0 * dn1 + 3.0 * dn2, 3.0 * de1 + 3.0 * de2};
 }
 
 vec3 out_of_phase_diurnal(const vec3& station, const vec3& sun, const vec3& moon,
                           double sun_factor, double moon_factor) noexcept {
   const auto g = make_station_geometry(station);
-  return out_of_phase_diurnal(g, make_step1_sums(g, sun, moon, sun_factor, moon_factor));
+  return local_to_ecef(g, out_of_phase_diurnal(g, make_step1_sums(g, sun, moon, sun_factor, moon_factor)));
 }
 
 vec3 out_of_phase_semidiurnal(const vec3& station, const vec3& sun, const vec3& moon,
                               double sun_factor, double moon_factor) noexcept {
   const auto g = make_station_geometry(station);
-  return out_of_phase_semidiurnal(g, make_step1_sums(g, sun, moon, sun_factor, moon_factor));
+  return local_to_ecef(g, out_of_phase_semidiurnal(g, make_step1_sums(g, sun, moon, sun_factor, moon_factor)));
 }
 
 vec3 latitude_dependence_l1(const vec3& station, const vec3& sun, const vec3& moon,
                             double sun_factor, double moon_factor) noexcept {
   const auto g = make_station_geometry(station);
-  return latitude_dependence_l1(g, make_step1_sums(g, sun, moon, sun_factor, moon_factor));
+  return local_to_ecef(g, latitude_dependence_l1(g, make_step1_sums(g, sun, moon, sun_factor, moon_factor)));
+}
+
+local_triple step1_corrections(const station_geometry& g, const vec3& sun, const vec3& moon,
+                               double sun_factor, double moon_factor) noexcept {
+  const auto sums = make_step1_sums(g, sun, moon, sun_factor, moon_factor);
+  return (out_of_phase_diurnal(g, sums) + out_of_phase_semidiurnal(g, sums)) +
+         latitude_dependence_l1(g, sums);
 }
 
 }  // namespace orvadel::tide

@@ -29,9 +29,14 @@ struct step1_sums {
 step1_sums make_step1_sums(const station_geometry& g, const vec3& sun, const vec3& moon,
                            double sun_factor, double moon_factor) noexcept;
 
-// The corrections from the shared parts; each equals the one above bit for bit.
-vec3 out_of_phase_diurnal(const station_geometry& g, const step1_sums& sums) noexcept;
-vec3 out_of_phase_semidiurnal(const station_geometry& g, const step1_sums& sums) noexcept;
-vec3 latitude_dependence_l1(const station_geometry& g, const step1_sums& sums) noexcept;
+// The corrections in the station's frame from the shared parts; local_to_ecef of each
+// is the one above bit for bit.
+local_triple out_of_phase_diurnal(const station_geometry& g, const step1_sums& sums) noexcept;
+local_triple out_of_phase_semidiurnal(const station_geometry& g, const step1_sums& sums) noexcept;
+local_triple latitude_dependence_l1(const station_geometry& g, const step1_sums& sums) noexcept;
+
+// The three together in the station's frame.
+local_triple step1_corrections(const station_geometry& g, const vec3& sun, const vec3& moon,
+                               double sun_factor, double moon_factor) noexcept;
 
 }  // namespace orvadel::tide

@@ -238,7 +238,8 @@ void long_period_sums(const argument_phasors& e, double& radial, double& transve
 
 }  // namespace
 
-vec3 frequency_correction_diurnal(const station_geometry& g, const argument_phasors& e) noexcept {
+local_triple frequency_correction_diurnal_mm(const station_geometry& g,
+                                             const argument_phasors& e) noexcept {
   const diurnal_sums w = diurnal_horner<highest_s>(e);
   const phasor turn = (e.tau * phasor{g.cos_lon, g.sin_lon}) * e.s_prime[lowest_s + 3];
   const phasor radial = turn * w.w1, transverse = turn * w.w2;
@@ -246,32 +247,50 @@ vec3 frequency_correction_diurnal(const station_geometry& g, const argument_phas
   const double dr = 2.0 * g.sin_phi * g.cos_phi * radial.c;
   const double dn = cos_2phi * transverse.s;
   const double de = g.sin_phi * transverse.c;
-  const vec3 d = local_to_ecef(g, dr, dn, de);
-  return {d[0] * 0.001, d[1] * 0.001, d[2] * 0.001};  // the table is in millimetres
+  return {dr, dn, de};
 }
 
-vec3 frequency_correction_long_period(const station_geometry& g,
-                                      const argument_phasors& e) noexcept {
+local_triple frequency_correction_long_period_mm(const station_geometry& g,
+                                                 const argument_phasors& e) noexcept {
   double radial = 0.0, transverse = 0.0;
   long_period_sums(e, radial, transverse, std::make_index_sequence<std::size(long_period_table)>{});
   const double dr = ((3.0 * (g.sin_phi * g.sin_phi) - 1.0) / 2.0) * radial;
   const double dn = 2.0 * g.sin_phi * g.cos_phi * transverse;
-  const vec3 d = local_to_ecef(g, dr, dn, 0.0);
-  return {d[0] * 0.001, d[1] * 0.001, d[2] * 0.001};
+  return {dr, dn, 0.0};
+}
+
+namespace {
+
+vec3 millimetres_to_ecef(const station_geometry& g, const local_triple& t) noexcept {
+  const vec3 d = local_to_ecef(g, t);
+  return {d[0] * 0.001, d[1] * 0.001, d[2] * 0.001};  // the tables are in millimetres
+}
+
+}  // namespace
+
+local_triple step2_corrections(const station_geometry& g, double hour_tt,
+                               double tide_centuries) noexcept {
+  // tau is the only argument that depends on the hour: one set of phasors serves both.
+  const auto e = make_argument_phasors(step2_arguments(hour_tt, tide_centuries), true);
+  const local_triple mm =
+      frequency_correction_diurnal_mm(g, e) + frequency_correction_long_period_mm(g, e);
+  return {mm.dr * 0.001, mm.dn * 0.001, mm.de * 0.001};
 }
 
 vec3 frequency_correction_diurnal(const vec3& station, double hour_tt,
                                   double tide_centuries) noexcept {
-  return frequency_correction_diurnal(
-      make_station_geometry(station),
-      make_argument_phasors(step2_arguments(hour_tt, tide_centuries), true));
+  const auto g = make_station_geometry(station);
+  return millimetres_to_ecef(
+      g, frequency_correction_diurnal_mm(
+             g, make_argument_phasors(step2_arguments(hour_tt, tide_centuries), true)));
 }
 
 vec3 frequency_correction_long_period(const vec3& station, double tide_centuries) noexcept {
   // tau is not used in this band.
-  return frequency_correction_long_period(
-      make_station_geometry(station),
-      make_argument_phasors(step2_arguments(0.0, tide_centuries), false));
+  const auto g = make_station_geometry(station);
+  return millimetres_to_ecef(
+      g, frequency_correction_long_period_mm(
+             g, make_argument_phasors(step2_arguments(0.0, tide_centuries), false)));
 }
 
 }  // namespace orvadel::tide

@@ -40,10 +40,16 @@ vec3 frequency_correction_diurnal(const vec3& station, double hour_tt,
                                   double tide_centuries) noexcept;
 vec3 frequency_correction_long_period(const vec3& station, double tide_centuries) noexcept;
 
-// The same from a station's geometry and the phasors of the arguments at the instant;
-// each equals the one above bit for bit.
-vec3 frequency_correction_diurnal(const station_geometry& g, const argument_phasors& e) noexcept;
-vec3 frequency_correction_long_period(const station_geometry& g,
-                                      const argument_phasors& e) noexcept;
+// The same in the station's frame, in millimetres, from its geometry and the phasors
+// of the arguments at the instant; local_to_ecef of each, times 0.001, is the one
+// above bit for bit.
+local_triple frequency_correction_diurnal_mm(const station_geometry& g,
+                                             const argument_phasors& e) noexcept;
+local_triple frequency_correction_long_period_mm(const station_geometry& g,
+                                                 const argument_phasors& e) noexcept;
+
+// The two together in the station's frame, in metres.
+local_triple step2_corrections(const station_geometry& g, double hour_tt,
+                               double tide_centuries) noexcept;
 
 }  // namespace orvadel::tide

@@ -3,6 +3,7 @@
 // entries), the day boundary, aliasing, the polar axis and the geocentre.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -24,9 +25,11 @@ TEST(Detide, MatchesIndependentEvaluation) {
 }
 
 // The displacement is the degree-2/3 part plus st1idiu_, st1isem_, st1l1_, step2diu_ and
-// step2lon_, added in this order, with F2 = (mass ratio R) (R / r)^3 and the TT hour and
-// centuries formed from the GPS time pair: bit for bit.
-TEST(Detide, IsTheDegree23PartPlusTheFiveCorrectionsInOrder) {
+// step2lon_, with F2 = (mass ratio R) (R / r)^3 and the TT hour and centuries formed
+// from the GPS time pair.  detide_ sums the corrections in the station's frame before it
+// turns them, so the two agree to rounding: 2e-16 m, a few units in the last place of
+// a displacement of some decimetres, while the smallest correction here is above 1e-7 m.
+TEST(Detide, IsTheDegree23PartPlusTheFiveCorrections) {
   constexpr double radius = 6378136.55, sun_ratio = 332945.943062, moon_ratio = 0.012300034;
   struct instant {
     std::int32_t mjd_day;
@@ -54,11 +57,15 @@ TEST(Detide, IsTheDegree23PartPlusTheFiveCorrectionsInOrder) {
                           call_step1(st1l1_, c.station, c.sun, c.moon, f2_sun, f2_moon),
                           call_step2(step2diu_, c.station, hour, centuries),
                           call_step2(step2lon_, c.station, hour, centuries)};
-      for (const v3& p : parts)
+      double smallest = 1.0;
+      for (const v3& p : parts) {
         for (int i = 0; i < 3; ++i) want[i] += p[i];
+        smallest = std::min(smallest, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
+      }
+      ASSERT_GT(smallest, 1e-7) << "every correction is far above the tolerance";
 
       const v3 got = call_detide(c.station, t.mjd_day, t.day_fraction, c.sun, c.moon);
-      for (int i = 0; i < 3; ++i) EXPECT_SAME_DOUBLE(got[i], want[i]);
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR_ABS(got[i], want[i], 2e-16);
     }
   }
 }

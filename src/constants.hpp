@@ -8,6 +8,12 @@ inline constexpr double deg_per_rad = 57.29577951308232;  // 180/pi, nearest dou
 inline constexpr double pi = 3.141592653589793;
 inline constexpr double two_pi = 6.283185307179586;
 
+// Degrees to radians for the angles of the Sun, the Moon and the tide corrections: a
+// product by pi/180, which differs from the quotient by deg_per_rad by at most a unit
+// in the last place of the angle.
+inline constexpr double rad_per_deg = 0.017453292519943295;  // pi/180, nearest double
+constexpr double radians(double deg) noexcept { return deg * rad_per_deg; }
+
 // GRS80 ellipsoid.  e^2 is the published constant, not derived from a flattening.
 inline constexpr double grs80_semi_major_axis = 6378137.0;       // m
 inline constexpr double grs80_ecc_squared = 0.006694380022903416;

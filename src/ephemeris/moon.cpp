@@ -79,7 +79,7 @@ moon_series moon_series_from(double t, const moon_arguments& a, const phasor& e_
 vec3 moon_equatorial_from(const moon_series& m, const phasor& e_s) noexcept {
   const double beta = arcsec(18520.0) * e_s.s + m.other_latitude_deg;
   const phasor_pair beta_lambda =
-      phasors_of(beta / deg_per_rad, m.longitude_deg / deg_per_rad);
+      phasors_of(radians(beta), radians(m.longitude_deg));
   const phasor e_beta = beta_lambda.first, e_lambda = beta_lambda.second;
   const double r_cos_beta = m.distance * e_beta.c;
   const double x = r_cos_beta * e_lambda.c;
@@ -90,10 +90,10 @@ vec3 moon_equatorial_from(const moon_series& m, const phasor& e_s) noexcept {
 
 vec3 moon_position_equatorial(double t) noexcept {
   const moon_arguments a = moon_arguments_at(t);
-  const phasor_pair l_lp = phasors_of(a.l / deg_per_rad, a.lp / deg_per_rad);
-  const phasor_pair f_d = phasors_of(a.f / deg_per_rad, a.d / deg_per_rad);
+  const phasor_pair l_lp = phasors_of(radians(a.l), radians(a.lp));
+  const phasor_pair f_d = phasors_of(radians(a.f), radians(a.d));
   const moon_series m = moon_series_from(t, a, l_lp.first, l_lp.second, f_d.first, f_d.second);
-  return moon_equatorial_from(m, phasor_of(m.s_deg / deg_per_rad));
+  return moon_equatorial_from(m, phasor_of(radians(m.s_deg)));
 }
 
 vec3 moon_position_ecef(std::int32_t mjd_day, double day_fraction,

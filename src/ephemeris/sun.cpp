@@ -26,8 +26,8 @@ vec3 sun_equatorial_from(double r, const phasor& e_lambda) noexcept {
 
 vec3 sun_position_equatorial(double t) noexcept {
   const double m = sun_mean_anomaly(t);
-  const sun_orbit o = sun_orbit_from(t, m, phasor_of(m / deg_per_rad));
-  return sun_equatorial_from(o.distance, phasor_of(o.longitude_deg / deg_per_rad));
+  const sun_orbit o = sun_orbit_from(t, m, phasor_of(radians(m)));
+  return sun_equatorial_from(o.distance, phasor_of(radians(o.longitude_deg)));
 }
 
 vec3 equatorial_to_ecef(const vec3& e, const phasor& theta) noexcept {
@@ -42,9 +42,9 @@ vec3 sun_position_ecef(std::int32_t mjd_day, double day_fraction, double leap_se
   const double t = centuries_tt(mjd_day, day_fraction);
   const double m = sun_mean_anomaly(t);
   const auto m_theta =
-      phasors_of(m / deg_per_rad, sidereal_angle(mjd_day, day_fraction, leap_seconds));
+      phasors_of(radians(m), sidereal_angle(mjd_day, day_fraction, leap_seconds));
   const sun_orbit o = sun_orbit_from(t, m, m_theta.first);
-  const vec3 e = sun_equatorial_from(o.distance, phasor_of(o.longitude_deg / deg_per_rad));
+  const vec3 e = sun_equatorial_from(o.distance, phasor_of(radians(o.longitude_deg)));
   return equatorial_to_ecef(e, m_theta.second);
 }
 

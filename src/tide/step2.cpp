@@ -7,6 +7,7 @@
 #include <iterator>
 #include <utility>
 
+#include "constants.hpp"
 #include "tide/station_geometry.hpp"
 #include "tide/step2_tables.hpp"
 
@@ -14,7 +15,6 @@ namespace orvadel::tide {
 
 namespace {
 
-constexpr double rad_per_deg = 0.017453292519943295;  // pi/180
 
 struct polynomial_arguments {
   double s, tau, pr, h, p, n_prime, ps;
@@ -91,9 +91,9 @@ argument_phasors make_argument_phasors(const fundamental_arguments& a, bool with
     }
   };
   // The six sines and cosines two at a time; without tau its lane gets angle 0.
-  const auto s_h = phasors_of(a.s_prime * rad_per_deg, a.h * rad_per_deg);
-  const auto p_n = phasors_of(a.p * rad_per_deg, a.n_prime * rad_per_deg);
-  const auto ps_tau = phasors_of(a.ps * rad_per_deg, with_tau ? a.tau * rad_per_deg : 0.0);
+  const auto s_h = phasors_of(radians(a.s_prime), radians(a.h));
+  const auto p_n = phasors_of(radians(a.p), radians(a.n_prime));
+  const auto ps_tau = phasors_of(radians(a.ps), with_tau ? radians(a.tau) : 0.0);
   argument_phasors e;  // every entry is written below
   multiples(e.s_prime, 3, s_h.first);
   multiples(e.h, 3, s_h.second);

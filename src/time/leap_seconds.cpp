@@ -9,6 +9,8 @@ namespace orvadel::time {
 
 std::optional<std::int32_t> gps_day_of_offset(std::int32_t reference_day,
                                               double offset_seconds) noexcept {
+  // Within the reference day itself, as every sample of a daily series but the last.
+  if (offset_seconds >= 0.0 && offset_seconds < seconds_per_day) return reference_day;
   if (std::isnan(offset_seconds)) return reference_day;
   if (std::isinf(offset_seconds)) return std::nullopt;
   // Stepping subtracts 86400 exactly until the rest lies in [0, 86400), so the day count

@@ -132,12 +132,11 @@ struct diurnal_sums {
   phasor w1, w2;
 };
 
-// The rows of one multiplier of s', in separate sums for each amplitude column and
-// for even and odd rows, so that the additions do not wait on one another.  The sums
-// start at -0, which added to anything leaves it unchanged, so that the compiler drops
-// the sums that no row of the level uses.
+// The rows of one multiplier of s', in separate sums for each amplitude column.  The
+// sums start at -0, which added to anything leaves it unchanged, so that the compiler
+// drops the sums that no row of the level uses.
 struct level_sums {
-  phasor a6[2], a7[2], a8[2], a9[2];
+  phasor a6, a7, a8, a9;
 };
 constexpr phasor negative_zero{-0.0, -0.0};
 
@@ -168,12 +167,11 @@ void add_diurnal_row(const argument_phasors& e, level_sums& q) noexcept {
   constexpr auto row = diurnal_table[i];
   constexpr double a6 = row.radial_in, a7 = row.radial_out;
   constexpr double a8 = row.transverse_in, a9 = row.transverse_out;
-  constexpr std::size_t half = i % 2;
   const phasor z = diurnal_phasor_without_s<i>(e);  // 1 for the rows of s' alone
-  if constexpr (a6 != 0.0) { q.a6[half].c += a6 * z.s; q.a6[half].s -= a6 * z.c; }
-  if constexpr (a7 != 0.0) { q.a7[half].c += a7 * z.c; q.a7[half].s += a7 * z.s; }
-  if constexpr (a8 != 0.0) { q.a8[half].c += a8 * z.c; q.a8[half].s += a8 * z.s; }
-  if constexpr (a9 != 0.0) { q.a9[half].c -= a9 * z.s; q.a9[half].s += a9 * z.c; }
+  if constexpr (a6 != 0.0) { q.a6.c += a6 * z.s; q.a6.s -= a6 * z.c; }
+  if constexpr (a7 != 0.0) { q.a7.c += a7 * z.c; q.a7.s += a7 * z.s; }
+  if constexpr (a8 != 0.0) { q.a8.c += a8 * z.c; q.a8.s += a8 * z.s; }
+  if constexpr (a9 != 0.0) { q.a9.c -= a9 * z.s; q.a9.s += a9 * z.c; }
 }
 
 inline phasor operator+(const phasor& a, const phasor& b) noexcept { return {a.c + b.c, a.s + b.s}; }
@@ -181,14 +179,13 @@ inline phasor operator+(const phasor& a, const phasor& b) noexcept { return {a.c
 // The rows whose multiplier of s' is k.
 template <int k, std::size_t... i>
 diurnal_sums diurnal_level(const argument_phasors& e, std::index_sequence<i...>) noexcept {
-  level_sums q{{negative_zero, negative_zero}, {negative_zero, negative_zero},
-               {negative_zero, negative_zero}, {negative_zero, negative_zero}};
+  level_sums q{negative_zero, negative_zero, negative_zero, negative_zero};
   const auto add_if = [&](auto row_index) {
     constexpr std::size_t r = decltype(row_index)::value;
     if constexpr (static_cast<int>(diurnal_table[r].n_s) == k) add_diurnal_row<r>(e, q);
   };
   (add_if(std::integral_constant<std::size_t, i>{}), ...);
-  return {(q.a6[0] + q.a6[1]) + (q.a7[0] + q.a7[1]), (q.a8[0] + q.a8[1]) + (q.a9[0] + q.a9[1])};
+  return {q.a6 + q.a7, q.a8 + q.a9};
 }
 
 constexpr int lowest_s = -3, highest_s = 3;

@@ -123,6 +123,12 @@ constexpr double s3 = -inverse_factorial(3), s5 = inverse_factorial(5),
 constexpr double c2 = -inverse_factorial(2), c4 = inverse_factorial(4),
                  c6 = -inverse_factorial(6), c8 = inverse_factorial(8);
 
+#if defined(__GNUC__)
+inline bool unlikely(bool c) noexcept { return __builtin_expect(c, 0); }
+#else
+inline bool unlikely(bool c) noexcept { return c; }
+#endif
+
 inline bool fast_path(double angle) noexcept {
   return std::fabs(angle) < fast_limit && angle != 0.0;
 }
@@ -139,7 +145,7 @@ inline bool fast_path(double angle) noexcept {
 // larger angles, infinities and NaN.
 inline phasor phasor_of(double angle) noexcept {
   using namespace detail;
-  if (!fast_path(angle)) return library_sincos(angle);
+  if (unlikely(!fast_path(angle))) return library_sincos(angle);
   const double n = (angle * per_step + round_shift) - round_shift;
   const double x = ((angle - n * step_1) - n * step_2) - n * step_3;
   const double z = x * x;
@@ -159,8 +165,12 @@ struct phasor_pair {
 inline phasor_pair phasors_of(double a, double b) noexcept {
 #if defined(__SSE2__)
   using namespace detail;
-  if (!(fast_path(a) && fast_path(b))) return {phasor_of(a), phasor_of(b)};
   const __m128d angle = _mm_set_pd(b, a);
+  // Both lanes on the fast path: below the limit in size (false for NaN) and not zero.
+  const __m128d size = _mm_andnot_pd(_mm_set1_pd(-0.0), angle);
+  const __m128d fast = _mm_and_pd(_mm_cmplt_pd(size, _mm_set1_pd(fast_limit)),
+                                  _mm_cmpneq_pd(angle, _mm_setzero_pd()));
+  if (unlikely(_mm_movemask_pd(fast) != 3)) return {phasor_of(a), phasor_of(b)};
   const __m128d shift = _mm_set1_pd(round_shift);
   const __m128d n = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(angle, _mm_set1_pd(per_step)), shift), shift);
   const __m128d x = _mm_sub_pd(_mm_sub_pd(_mm_sub_pd(angle, _mm_mul_pd(n, _mm_set1_pd(step_1))),

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "constants.hpp"
+#include "phasor_lanes.hpp"
 #include "tide/station_geometry.hpp"
 #include "tide/step2_tables.hpp"
 
@@ -127,65 +128,85 @@ phasor long_period_phasor(const argument_phasors& e) noexcept {
 // Im(Z w2) = sum a8 sin + a9 cos and Re(Z w2) = sum a8 cos - a9 sin.  They are formed
 // as polynomials in e^(i s') by Horner's rule, from the highest multiplier of s' down;
 // each row adds only its product of the other arguments.  Every row is its own
-// instance, so zero amplitudes and multipliers cost nothing.
+// instance, so zero amplitudes and multipliers cost nothing.  The phasors and sums
+// are held in register lanes (phasor_lanes.hpp).
 struct diurnal_sums {
-  phasor w1, w2;
+  lane_phasor w1, w2;
 };
 
-// The rows of one multiplier of s', in separate sums for each amplitude column.  The
-// sums start at -0, which added to anything leaves it unchanged, so that the compiler
-// drops the sums that no row of the level uses.
-struct level_sums {
-  phasor a6, a7, a8, a9;
+// The multiples of h, p, N' and ps that the rows use, and e^(i s'), as lane factors.
+struct diurnal_factors {
+  lane_factor s_prime;
+  lane_factor h[7];        // k = -3..3
+  lane_factor p[5];        // k = -2..2
+  lane_factor n_prime[4];  // k = -1..2
+  lane_factor ps[3];       // k = -1..1
 };
-constexpr phasor negative_zero{-0.0, -0.0};
 
-// e^(i(n_h h + n_p p + n_np N' + n_ps ps)) of a diurnal row.
+diurnal_factors make_diurnal_factors(const argument_phasors& e) noexcept {
+  diurnal_factors f;
+  f.s_prime = as_factor(e.s_prime[1 + 3]);
+  for (int k = 0; k < 7; ++k) f.h[k] = as_factor(e.h[k]);
+  for (int k = 0; k < 5; ++k) f.p[k] = as_factor(e.p[k]);
+  for (int k = 0; k < 4; ++k) f.n_prime[k] = as_factor(e.n_prime[k]);
+  for (int k = 0; k < 3; ++k) f.ps[k] = as_factor(e.ps[k]);
+  return f;
+}
+
+// e^(i(n_h h + n_p p + n_np N' + n_ps ps)) of a diurnal row: the first multiple it
+// names, times the others.
 template <std::size_t i>
-phasor diurnal_phasor_without_s(const argument_phasors& e) noexcept {
+lane_phasor diurnal_phasor_without_s(const diurnal_factors& f) noexcept {
   constexpr auto row = diurnal_table[i];
-  constexpr int first = row.n_h != 0 ? 0 : row.n_p != 0 ? 1 : row.n_np != 0 ? 2 : 3;
-  phasor z{1.0, 0.0};
-  if constexpr (row.n_h != 0) z = e.h[static_cast<int>(row.n_h) + 3];
-  if constexpr (row.n_p != 0) {
-    const phasor f = e.p[static_cast<int>(row.n_p) + 2];
-    z = first == 1 ? f : z * f;
+  constexpr int h = static_cast<int>(row.n_h) + 3, p = static_cast<int>(row.n_p) + 2;
+  constexpr int n = static_cast<int>(row.n_np) + 1, ps = static_cast<int>(row.n_ps) + 1;
+  if constexpr (row.n_h != 0) {
+    lane_phasor z = as_lanes(f.h[h]);
+    if constexpr (row.n_p != 0) z = z * f.p[p];
+    if constexpr (row.n_np != 0) z = z * f.n_prime[n];
+    if constexpr (row.n_ps != 0) z = z * f.ps[ps];
+    return z;
+  } else if constexpr (row.n_p != 0) {
+    lane_phasor z = as_lanes(f.p[p]);
+    if constexpr (row.n_np != 0) z = z * f.n_prime[n];
+    if constexpr (row.n_ps != 0) z = z * f.ps[ps];
+    return z;
+  } else if constexpr (row.n_np != 0) {
+    lane_phasor z = as_lanes(f.n_prime[n]);
+    if constexpr (row.n_ps != 0) z = z * f.ps[ps];
+    return z;
+  } else if constexpr (row.n_ps != 0) {
+    return as_lanes(f.ps[ps]);
+  } else {
+    return lanes_of(1.0, 0.0);
   }
-  if constexpr (row.n_np != 0) {
-    const phasor f = e.n_prime[static_cast<int>(row.n_np) + 1];
-    z = first == 2 ? f : z * f;
-  }
-  if constexpr (row.n_ps != 0) {
-    const phasor f = e.ps[static_cast<int>(row.n_ps) + 1];
-    z = first == 3 ? f : z * f;
-  }
-  return z;
 }
 
 template <std::size_t i>
-void add_diurnal_row(const argument_phasors& e, level_sums& q) noexcept {
+void add_diurnal_row(const diurnal_factors& f, diurnal_sums& q) noexcept {
   constexpr auto row = diurnal_table[i];
   constexpr double a6 = row.radial_in, a7 = row.radial_out;
   constexpr double a8 = row.transverse_in, a9 = row.transverse_out;
-  const phasor z = diurnal_phasor_without_s<i>(e);  // 1 for the rows of s' alone
-  if constexpr (a6 != 0.0) { q.a6.c += a6 * z.s; q.a6.s -= a6 * z.c; }
-  if constexpr (a7 != 0.0) { q.a7.c += a7 * z.c; q.a7.s += a7 * z.s; }
-  if constexpr (a8 != 0.0) { q.a8.c += a8 * z.c; q.a8.s += a8 * z.s; }
-  if constexpr (a9 != 0.0) { q.a9.c -= a9 * z.s; q.a9.s += a9 * z.c; }
+  const lane_phasor z = diurnal_phasor_without_s<i>(f);  // 1 for the rows of s' alone
+  // w1 + (a7 - i a6) z: (a7 zc + a6 zs, a7 zs - a6 zc); w2 + (a8 + i a9) z:
+  // (a8 zc - a9 zs, a8 zs + a9 zc).
+  if constexpr (a7 != 0.0) q.w1 = add_product(q.w1, straight(z), a7, a7);
+  if constexpr (a6 != 0.0) q.w1 = add_product(q.w1, swapped(z), a6, -a6);
+  if constexpr (a8 != 0.0) q.w2 = add_product(q.w2, straight(z), a8, a8);
+  if constexpr (a9 != 0.0) q.w2 = add_product(q.w2, swapped(z), -a9, a9);
 }
 
-inline phasor operator+(const phasor& a, const phasor& b) noexcept { return {a.c + b.c, a.s + b.s}; }
-
-// The rows whose multiplier of s' is k.
+// The rows whose multiplier of s' is k.  The sums start at -0, which added to
+// anything leaves it unchanged.
 template <int k, std::size_t... i>
-diurnal_sums diurnal_level(const argument_phasors& e, std::index_sequence<i...>) noexcept {
-  level_sums q{negative_zero, negative_zero, negative_zero, negative_zero};
+diurnal_sums diurnal_level(const diurnal_factors& f, std::index_sequence<i...>) noexcept {
+  diurnal_sums q{lanes_of(-0.0, -0.0), lanes_of(-0.0, -0.0)};
   const auto add_if = [&](auto row_index) {
     constexpr std::size_t r = decltype(row_index)::value;
-    if constexpr (static_cast<int>(diurnal_table[r].n_s) == k) add_diurnal_row<r>(e, q);
+    if constexpr (static_cast<int>(diurnal_table[r].n_s) == k) add_diurnal_row<r>(f, q);
   };
   (add_if(std::integral_constant<std::size_t, i>{}), ...);
-  return {q.a6 + q.a7, q.a8 + q.a9};
+  return q;
 }
 
 constexpr int lowest_s = -3, highest_s = 3;
@@ -198,22 +219,21 @@ static_assert([] {
 // Horner's rule over k = highest_s .. lowest_s: multiply by e^(i s'), then add the
 // rows of k.  The result still carries e^(i lowest_s s').
 template <int k>
-diurnal_sums diurnal_horner(const argument_phasors& e, const diurnal_sums& above) noexcept {
-  const phasor s = e.s_prime[1 + 3];
+diurnal_sums diurnal_horner(const diurnal_factors& f, const diurnal_sums& above) noexcept {
   const diurnal_sums level =
-      diurnal_level<k>(e, std::make_index_sequence<std::size(diurnal_table)>{});
-  const diurnal_sums w{above.w1 * s + level.w1, above.w2 * s + level.w2};
+      diurnal_level<k>(f, std::make_index_sequence<std::size(diurnal_table)>{});
+  const diurnal_sums w{above.w1 * f.s_prime + level.w1, above.w2 * f.s_prime + level.w2};
   if constexpr (k == lowest_s) {
     return w;
   } else {
-    return diurnal_horner<k - 1>(e, w);
+    return diurnal_horner<k - 1>(f, w);
   }
 }
 
 template <int k>
-diurnal_sums diurnal_horner(const argument_phasors& e) noexcept {
+diurnal_sums diurnal_horner(const diurnal_factors& f) noexcept {
   return diurnal_horner<k - 1>(
-      e, diurnal_level<k>(e, std::make_index_sequence<std::size(diurnal_table)>{}));
+      f, diurnal_level<k>(f, std::make_index_sequence<std::size(diurnal_table)>{}));
 }
 
 // Sums over the long-period rows of (in cos + out sin), radial and transverse.
@@ -237,9 +257,9 @@ void long_period_sums(const argument_phasors& e, double& radial, double& transve
 
 local_triple frequency_correction_diurnal_mm(const station_geometry& g,
                                              const argument_phasors& e) noexcept {
-  const diurnal_sums w = diurnal_horner<highest_s>(e);
+  const diurnal_sums w = diurnal_horner<highest_s>(make_diurnal_factors(e));
   const phasor turn = (e.tau * phasor{g.cos_lon, g.sin_lon}) * e.s_prime[lowest_s + 3];
-  const phasor radial = turn * w.w1, transverse = turn * w.w2;
+  const phasor radial = turn * as_phasor(w.w1), transverse = turn * as_phasor(w.w2);
   const double cos_2phi = g.cos_phi * g.cos_phi - g.sin_phi * g.sin_phi;
   const double dr = 2.0 * g.sin_phi * g.cos_phi * radial.c;
   const double dn = cos_2phi * transverse.s;

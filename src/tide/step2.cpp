@@ -66,12 +66,33 @@ double remainder_360(double x) noexcept {
 
 }  // namespace
 
+fundamental_arguments step2_unreduced_arguments(double hour_tt, double tide_centuries) noexcept {
+  const auto a = polynomials(hour_tt, tide_centuries);
+  return {a.s + a.pr, a.tau, a.h, a.p, a.n_prime, a.ps};
+}
+
 fundamental_arguments step2_arguments(double hour_tt, double tide_centuries) noexcept {
   const auto a = polynomials(hour_tt, tide_centuries);
   // tau takes s before the precession is added; only s receives it.
   return {remainder_360(a.s + a.pr), remainder_360(a.tau), remainder_360(a.h),
           remainder_360(a.p),        remainder_360(a.n_prime), remainder_360(a.ps)};
 }
+
+namespace {
+
+// x - 360 q (deg) for the whole number q nearest x / 360: the same angle within half
+// a turn of zero.  Below 2^44 the product 360 q is exact and so is the difference, as
+// the two lie within a factor 2 of each other (or q is 0).  Larger angles, infinities
+// and NaN go through the remainder of the C library.
+double nearest_turn_rest(double x) noexcept {
+  if (!(std::fabs(x) < 0x1p44)) return std::fmod(x, 360.0);
+  constexpr double per_turn = 1.0 / 360.0;
+  constexpr double round_shift = 0x1.8p52;  // adding it rounds to a whole number
+  const double q = (x * per_turn + round_shift) - round_shift;
+  return x - q * 360.0;
+}
+
+}  // namespace
 
 argument_phasors make_argument_phasors(const fundamental_arguments& a, bool with_tau) noexcept {
   // e^(ika) for k = -kmax..kmax from e^(ia) by products, the negative ones as
@@ -91,10 +112,12 @@ argument_phasors make_argument_phasors(const fundamental_arguments& a, bool with
       }
     }
   };
-  // The six sines and cosines two at a time; without tau its lane gets angle 0.
-  const auto s_h = phasors_of(radians(a.s_prime), radians(a.h));
-  const auto p_n = phasors_of(radians(a.p), radians(a.n_prime));
-  const auto ps_tau = phasors_of(radians(a.ps), with_tau ? radians(a.tau) : 0.0);
+  // The six sines and cosines two at a time, of the angles brought within half a turn
+  // of zero first (in degrees, exactly); without tau its lane gets angle 0.
+  const auto rad = [](double deg) { return radians(nearest_turn_rest(deg)); };
+  const auto s_h = phasors_of(rad(a.s_prime), rad(a.h));
+  const auto p_n = phasors_of(rad(a.p), rad(a.n_prime));
+  const auto ps_tau = phasors_of(rad(a.ps), with_tau ? rad(a.tau) : 0.0);
   argument_phasors e;  // every entry is written below
   multiples(e.s_prime, 3, s_h.first);
   multiples(e.h, 3, s_h.second);
@@ -288,7 +311,7 @@ vec3 millimetres_to_ecef(const station_geometry& g, const local_triple& t) noexc
 local_triple step2_corrections(const station_geometry& g, double hour_tt,
                                double tide_centuries) noexcept {
   // tau is the only argument that depends on the hour: one set of phasors serves both.
-  const auto e = make_argument_phasors(step2_arguments(hour_tt, tide_centuries), true);
+  const auto e = make_argument_phasors(step2_unreduced_arguments(hour_tt, tide_centuries), true);
   const local_triple mm =
       frequency_correction_diurnal_mm(g, e) + frequency_correction_long_period_mm(g, e);
   return {mm.dr * 0.001, mm.dn * 0.001, mm.de * 0.001};
@@ -299,7 +322,7 @@ vec3 frequency_correction_diurnal(const vec3& station, double hour_tt,
   const auto g = make_station_geometry(station);
   return millimetres_to_ecef(
       g, frequency_correction_diurnal_mm(
-             g, make_argument_phasors(step2_arguments(hour_tt, tide_centuries), true)));
+             g, make_argument_phasors(step2_unreduced_arguments(hour_tt, tide_centuries), true)));
 }
 
 vec3 frequency_correction_long_period(const vec3& station, double tide_centuries) noexcept {
@@ -307,7 +330,7 @@ vec3 frequency_correction_long_period(const vec3& station, double tide_centuries
   const auto g = make_station_geometry(station);
   return millimetres_to_ecef(
       g, frequency_correction_long_period_mm(
-             g, make_argument_phasors(step2_arguments(0.0, tide_centuries), false)));
+             g, make_argument_phasors(step2_unreduced_arguments(0.0, tide_centuries), false)));
 }
 
 }  // namespace orvadel::tide

@@ -22,6 +22,11 @@ struct fundamental_arguments {
 // The arguments at hour_tt (h) and tide_centuries (Julian centuries of TT).
 fundamental_arguments step2_arguments(double hour_tt, double tide_centuries) noexcept;
 
+// The same before the reduction by the remainder modulo 360.  The corrections take
+// these and bring each within half a turn of zero, exactly, before the sine and cosine:
+// the same angles, a cheaper reduction.
+fundamental_arguments step2_unreduced_arguments(double hour_tt, double tide_centuries) noexcept;
+
 // e^(i k a) of the arguments for every multiple k that the tables use; index k + kmax.
 struct argument_phasors {
   phasor tau;
@@ -32,7 +37,7 @@ struct argument_phasors {
   phasor ps[3];       // k = -1..1
 };
 
-// The phasors of a's arguments; tau's only when with_tau is set.
+// The phasors of a's arguments (reduced or not); tau's only when with_tau is set.
 argument_phasors make_argument_phasors(const fundamental_arguments& a, bool with_tau) noexcept;
 
 // Earth-fixed corrections in metres of a station (Earth-fixed, m).

@@ -1,15 +1,22 @@
 # Set-up and everyday commands.  Everything goes through CMake; see README.md.
 #   make run    build everything and print the tide series of a sample station
-#   make test   configure, build and run every test
-#   make test-sanitize   the same suite under ASan+UBSan and under TSan
+#   make test   configure, build and run every test: the suite, each fuzz harness for
+#               20 s (clang build) and the threads test under ThreadSanitizer
+#   make fuzz   run each fuzz harness for FUZZ_SECONDS (default 60)
+#   make test-sanitize   the whole suite under ASan+UBSan and under TSan
 
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 # The Python tests need numpy; Debian's interpreter has it from python3-numpy.
 PYTHON ?= $(shell test -x /usr/bin/python3 && echo /usr/bin/python3 || command -v python3)
 CMAKE_FLAGS ?=
+# The fuzz harnesses need clang's libFuzzer.
+FUZZ_CC ?= clang
+FUZZ_CXX ?= clang++
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-sanitize test-asan test-tsan bench clean
+.PHONY: all deps build run test test-sanitize test-asan test-tsan bench clean \
+        fuzz fuzz-build tsan-threads-build
 
 all: build
 
@@ -26,8 +33,27 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	@sh tools/demo.sh $(BUILD)
 
-test: build
+test: build fuzz-build tsan-threads-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)-fuzz && FUZZ_SECONDS=20 ctest -L fuzz --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD)-tsan && ctest -L threads --output-on-failure
+
+# The harnesses and the core, compiled by clang with libFuzzer, ASan and UBSan.
+$(BUILD)-fuzz/CMakeCache.txt: | deps
+	CC=$(FUZZ_CC) CXX=$(FUZZ_CXX) cmake -S . -B $(BUILD)-fuzz -DORVADEL_FUZZ=ON \
+	  -DORVADEL_BUILD_TESTS=OFF -DORVADEL_BUILD_TOOLS=OFF $(CMAKE_FLAGS)
+
+fuzz-build: deps $(BUILD)-fuzz/CMakeCache.txt
+	cmake --build $(BUILD)-fuzz -j $(JOBS)
+
+fuzz: fuzz-build
+	cd $(BUILD)-fuzz && FUZZ_SECONDS=$(FUZZ_SECONDS) ctest -L fuzz --output-on-failure -j $(JOBS) \
+	  --timeout $$(( $(FUZZ_SECONDS) + 600 ))
+
+# Only the threads test of the ThreadSanitizer build; test-tsan builds the rest there.
+tsan-threads-build: deps
+	cmake -S . -B $(BUILD)-tsan -DORVADEL_TSAN=ON -DPython3_EXECUTABLE=$(PYTHON) $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-tsan -j $(JOBS) --target pure_routines_threads_test
 
 test-asan: deps
 	cmake -S . -B $(BUILD)-asan -DORVADEL_SANITIZE=ON -DPython3_EXECUTABLE=$(PYTHON) $(CMAKE_FLAGS)
@@ -55,4 +81,4 @@ bench: deps
 	  --benchmark_out_format=json $(BENCH_FLAGS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-bench $(BUILD)-fuzz

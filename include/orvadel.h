@@ -111,7 +111,9 @@ ORVADEL_API void civmjd_(const int32_t* year, const int32_t* month, const int32_
  * @param[out] year, month, day, hour, minute  civil fields.
  * @param[out] second        seconds, not rounded.
  * A non-finite fraction gives hour and minute 0 (NaN) or saturated (infinity) and a
- * non-finite second.
+ * non-finite second.  The date is in normal form (month 1 to 12, day 1 to 31) from day
+ * number -2401476 (1 January of the year -4715 in this calendar) on; before it the
+ * truncations toward zero give month 0 and other fields outside those ranges.
  */
 ORVADEL_API void mjdciv_(const int32_t* mjd_day, const double* day_fraction, int32_t* year,
                          int32_t* month, int32_t* day, int32_t* hour, int32_t* minute,
@@ -166,7 +168,9 @@ ORVADEL_API double gps2tt_(const double* offset_seconds) ORVADEL_NOEXCEPT;
  * UTC of a GPS instant.
  * @param[in] offset_seconds  GPS seconds from 0h of the reference day.
  * @return offset_seconds - gpsleap_(offset_seconds), UTC seconds on the same base; NaN
- *         outside the table, for a non-finite offset and while mjdoff_ is still 0.
+ *         when the GPS day of the offset lies outside the table and for a non-finite
+ *         offset.  While mjdoff_ still holds 0 that is every offset short of the
+ *         44244 days to 6 January 1980; offsets that reach the table count from MJD 0.
  * Reads mjdoff_.
  */
 ORVADEL_API double gps2utc_(const double* offset_seconds) ORVADEL_NOEXCEPT;
@@ -210,7 +214,10 @@ ORVADEL_API void rge_(const double* lat_rad, const double* lon_rad, double* nort
  * Local vector to range, azimuth and vertical angle.
  * @param[in]  north, east, up  local vector.
  * @param[out] range            its length, in the unit of the input.
- * @param[out] azimuth          atan2(east, north), rad, in (-pi, pi], from north toward east.
+ * @param[out] azimuth          atan2(east, north), rad, from north toward east: in (-pi, pi]
+ *                              except that a north of -0 or below with an east of -0 (or a
+ *                              negative east too small to move the angle) gives -pi, by
+ *                              the sign rule of atan2.  Not folded to +pi.
  * @param[out] vertical_angle   atan2(up, horizontal length), rad, in [-pi/2, pi/2].
  */
 ORVADEL_API void lhsaaz_(const double* north, const double* east, const double* up,
@@ -296,7 +303,9 @@ ORVADEL_API void moonxyz_(const int32_t* mjd_day, const double* day_fraction,
  * Tide model.  Pure: these routines touch no block and may run concurrently.
  * A station on the polar axis (x = y = 0, z != 0) is given longitude 0 in the
  * corrections, so its displacement is finite; a station, Sun or Moon at the geocentre
- * gives NaN.
+ * gives NaN.  A station off the axis but so close to it that x*x + y*y underflows to 0
+ * (|x| and |y| below about 2e-162 m) has no usable longitude: its displacement and its
+ * step-1 corrections are NaN, and its step-2 corrections NaN in x and y (z is finite).
  * ---------------------------------------------------------------------------------- */
 
 /**
@@ -343,6 +352,8 @@ ORVADEL_API void step2lon_(const double* station, const double* hour_tt,
  * @param[in]  mjd_day, day_fraction  GPS time pair of the instant.
  * @param[in]  sun, moon  Earth-fixed positions of the bodies at the instant, m.
  * @param[out] displacement  Earth-fixed, m; written once complete, so it may alias station.
+ * A TT day number mjd_day + (86400*day_fraction + 51.184)/86400 outside the 32-bit range
+ * has no hour of the TT day: the displacement is then NaN.
  */
 ORVADEL_API void detide_(const double* station, const int32_t* mjd_day,
                          const double* day_fraction, const double* sun, const double* moon,

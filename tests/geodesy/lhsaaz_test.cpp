@@ -1,5 +1,6 @@
 // lhsaaz_ through the shared library: range, azimuth from north toward east in
-// (-pi, pi], and vertical angle, for vectors along and between the local axes.
+// (-pi, pi] (and -pi for a south vector whose east is -0), and vertical angle, for
+// vectors along and between the local axes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,6 +28,10 @@ constexpr aaz_case aaz_cases[] = {
     {-1, 0, 0, 1, pi, 0, 0.0, "due south: +pi, the upper end of the interval"},
     {0, 0, -2, 2, 0, -half_pi, 0.0, "straight down: azimuth of a zero horizontal part is 0"},
     {0, 0, 0, 0, 0, 0, 0.0, "zero vector: both angles 0"},
+    // atan2's sign rule (C99 Annex F): atan2(-0, x) is -pi for x < 0 and for x = -0.
+    {-1, -0.0, 0, 1, -pi, 0, 0.0, "due south with east -0: -pi, not folded to +pi"},
+    {-0.0, -0.0, 0, 0, -pi, 0, 0.0, "negative zero north and east: -pi"},
+    {-1, -1e-300, 0, 1, -pi, 0, 0.0, "an east too small to move the angle off -pi"},
     {3, -3, 0, std::sqrt(18.0), -quarter_pi, 0, 1e-15, "north-west: -pi/4"},
     {1, 1, std::sqrt(2.0), 2, quarter_pi, quarter_pi, 1e-15, "north-east, 45 deg up"},
 };

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "orvadel.h"
@@ -192,6 +194,66 @@ TEST(Calctide, StoresTheConstantBlocks) {
   EXPECT_SAME_DOUBLE(stuff_.two_pi, 6.283185307179586);
   EXPECT_SAME_DOUBLE(comgrs_.semi_major_axis, 6378137.0);
   EXPECT_SAME_DOUBLE(comgrs_.ecc_squared, 0.006694380022903416);
+}
+
+// The series array between guard elements: for every store flag and every kind of date,
+// nothing is written before or after the 5764 elements; with flag 0, or a year before
+// 1900, nothing is written at all; with any other flag column 1 is filled.
+TEST(Calctide, GuardsStayIntactForEveryFlagAndDate) {
+  constexpr int32_t lo = std::numeric_limits<int32_t>::min();
+  constexpr int32_t hi = std::numeric_limits<int32_t>::max();
+  struct date_case {
+    int32_t y, m, d;
+    const char* why;
+  };
+  const date_case dates[] = {
+      {2009, 4, 13, "normal date inside the leap-second table"},
+      {2016, 11, 1, "after the table: NaN rows"},
+      {1980, 1, 5, "the day before the table"},
+      {1899, 12, 31, "year before 1900: refused"},
+      {1000, 1, 1, "far before 1900: refused"},
+      {lo, 1, 1, "INT32_MIN year: refused"},
+      {1900, 0, 1, "1 December 1899 in normal form"},
+      {2000, 13, 1, "month 13 runs on"},
+      {2000, 0, 0, "month 0, day 0"},
+      {2000, -5, 400, "negative month, day beyond the month"},
+      {2000, 1, 32, "day 32"},
+      {hi, hi, hi, "INT32_MAX fields: the day number saturates"},
+      {1900, lo, lo, "INT32_MIN month and day: the day number saturates"},
+      {hi, 1, 1, "INT32_MAX year"},
+  };
+  const int32_t flags[] = {0, 1, -1, 2, lo, hi};
+  constexpr int guard = 16;
+  // A guard value no routine computes: a NaN with a payload of its own.
+  constexpr std::uint64_t guard_bits = 0x7ff8dead0000beefULL;
+  double guard_value;
+  std::memcpy(&guard_value, &guard_bits, sizeof guard_value);
+
+  for (const auto& dc : dates) {
+    for (int32_t flag : flags) {
+      SCOPED_TRACE(testing::Message() << dc.why << ", store flag " << flag);
+      std::vector<double> buffer(4 * rows + 2 * guard, sentinel);
+      for (int i = 0; i < guard; ++i) buffer[i] = buffer[buffer.size() - 1 - i] = guard_value;
+      int32_t y = dc.y, m = dc.m, d = dc.d;
+      const double lat = 47.0;
+      double lon = 8.5;
+      calctide_(&y, &m, &d, &lat, &lon, &flag, buffer.data() + guard);
+
+      for (int i = 0; i < guard; ++i) {
+        std::uint64_t before, after;
+        std::memcpy(&before, &buffer[i], sizeof before);
+        std::memcpy(&after, &buffer[buffer.size() - 1 - i], sizeof after);
+        ASSERT_EQ(before, guard_bits) << "written before the series, element " << i - guard;
+        ASSERT_EQ(after, guard_bits) << "written after the series, element " << 4 * rows + i;
+      }
+      const double* series = buffer.data() + guard;
+      if (flag == 0 || dc.y < 1900) {
+        for (int i = 0; i < 4 * rows; ++i) ASSERT_SAME_DOUBLE_OR_FAIL(series[i], sentinel);
+      } else {
+        for (int k = 0; k < rows; ++k) ASSERT_SAME_DOUBLE_OR_FAIL(series[k], 60.0 * k);
+      }
+    }
+  }
 }
 
 }  // namespace

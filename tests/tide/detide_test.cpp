@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "orvadel.h"
 #include "same_double.hpp"
@@ -156,6 +157,69 @@ TEST(Detide, GeocentreGivesNaN) {
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(why[k]);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isnan(results[k][i])) << i;
+  }
+}
+
+// Where the TT day number mjd_day + (86400 f + 51.184)/86400 leaves the 32-bit range
+// the hour of the TT day is undefined and the displacement is NaN; just inside, finite.
+TEST(Detide, TtDayBeyond32BitsGivesNaN) {
+  constexpr std::int32_t hi = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
+  struct day_case {
+    std::int32_t mjd_day;
+    double day_fraction;
+    bool finite;
+    const char* why;
+  };
+  const day_case cases[] = {
+      {hi, 0.0, true, "INT32_MAX + 51.184 s: truncates to INT32_MAX"},
+      {hi, 1.0, false, "one day later: 2^31 + 51.184 s is out of range"},
+      {lo, -1.0, true, "INT32_MIN - 1 day + 51.184 s truncates to INT32_MIN"},
+      {lo, -1.5, false, "half a day earlier: below INT32_MIN"},
+  };
+  const auto& r = reference_cases[0];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const v3 d = call_detide(r.station, c.mjd_day, c.day_fraction, r.sun, r.moon);
+    for (int i = 0; i < 3; ++i) {
+      if (c.finite) {
+        EXPECT_TRUE(std::isfinite(d[i])) << i;
+      } else {
+        EXPECT_TRUE(std::isnan(d[i])) << i;
+      }
+    }
+  }
+}
+
+// A station so close to the polar axis that x*x + y*y underflows to 0 (about 2e-162 m)
+// has no usable longitude: the displacement and the step-1 corrections are NaN, the
+// step-2 corrections NaN in x and y (their z takes no longitude).  At 1e-150 m the
+// square still holds, and the displacement is the polar one within 1e-9 m.
+TEST(Detide, StationWithinUnderflowOfTheAxisGivesNaN) {
+  const auto& c = reference_cases[0];
+  const double z = 6356752.314;
+  const v3 pole = call_detide({0.0, 0.0, z}, c.mjd_day, c.day_fraction, c.sun, c.moon);
+  const v3 close = call_detide({1e-150, 0.0, z}, c.mjd_day, c.day_fraction, c.sun, c.moon);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR_ABS(close[i], pole[i], 1e-9);
+
+  for (const v3& station : {v3{1e-200, 0.0, z}, v3{0.0, -5e-324, -z}, v3{1e-170, 1e-170, z}}) {
+    SCOPED_TRACE(testing::Message() << station[0] << ", " << station[1]);
+    const v3 all_nan[] = {
+        call_detide(station, c.mjd_day, c.day_fraction, c.sun, c.moon),
+        call_step1(st1idiu_, station, c.sun, c.moon, c.f2_sun, c.f2_moon),
+        call_step1(st1isem_, station, c.sun, c.moon, c.f2_sun, c.f2_moon),
+        call_step1(st1l1_, station, c.sun, c.moon, c.f2_sun, c.f2_moon),
+    };
+    for (const v3& r : all_nan)
+      for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isnan(r[i])) << i;
+    const v3 horizontal_nan[] = {
+        call_step2(step2diu_, station, c.hour_tt, c.tide_centuries),
+        call_step2(step2lon_, station, c.hour_tt, c.tide_centuries),
+    };
+    for (const v3& r : horizontal_nan) {
+      EXPECT_TRUE(std::isnan(r[0]) && std::isnan(r[1]));
+      EXPECT_TRUE(std::isfinite(r[2]));
+    }
   }
 }
 

@@ -48,4 +48,13 @@ TEST(Gps2utc, NanWhereGpsMinusUtcIsMissing) {
   EXPECT_SAME_DOUBLE(utc(std::numeric_limits<int32_t>::max(), 86400.0), nan);
 }
 
+// mjdoff_ 0 is a reference day like any other: MJD 0 lies outside the table, but an
+// offset of 44244 days reaches 6 January 1980, where GPS - UTC is 0, and 2000-01-01
+// noon (51544.5 days) has 13 s.
+TEST(Gps2utc, ReferenceDayZeroCountsFromMjdZero) {
+  EXPECT_SAME_DOUBLE(utc(0, 86400.0 * 44243), nan);
+  EXPECT_SAME_DOUBLE(utc(0, 86400.0 * 44244), 3822681600.0);
+  EXPECT_SAME_DOUBLE(utc(0, 86400.0 * 51544.5), 4453444800.0 - 13.0);
+}
+
 }  // namespace

@@ -126,6 +126,10 @@ TEST(Mjdciv, ExtremeInputs) {
       {imin, 0.0, -5877630, 2, 2, 0, 0, 0.0, "most negative day number"},
       {0, 0.0, 1858, 11, 18, 0, 0, 0.0,
        "MJD 0 is Gregorian 17 November 1858; the four-year rule counts 1900 as leap"},
+      // Dates from a Python evaluation of the steps with truncation toward zero.
+      {-2401476, 0.0, -4715, 1, 1, 0, 0, 0.0, "first day of the normal form: 1 January -4715"},
+      {-2401477, 0.0, -4715, 0, 31, 0, 0, 0.0,
+       "the day before: the truncations toward zero give month 0, day 31"},
       {51544, nan, 2000, 1, 1, 0, 0, nan, "NaN fraction: hour and minute 0, second NaN"},
       {51544, inf, 2000, 1, 1, imax, imax, inf, "infinite fraction saturates"},
       {51544, -inf, 2000, 1, 1, imin, imin, -inf, "negative infinite fraction saturates"},

@@ -304,8 +304,8 @@ ORVADEL_API void moonxyz_(const int32_t* mjd_day, const double* day_fraction,
  * A station on the polar axis (x = y = 0, z != 0) is given longitude 0 in the
  * corrections, so its displacement is finite; a station, Sun or Moon at the geocentre
  * gives NaN.  A station off the axis but so close to it that x*x + y*y underflows to 0
- * (|x| and |y| below about 2e-162 m) has no usable longitude: its displacement and its
- * step-1 corrections are NaN, and its step-2 corrections NaN in x and y (z is finite).
+ * (|x| and |y| below about 2e-162 m) has no usable longitude: its displacement and all
+ * five corrections are NaN.
  * ---------------------------------------------------------------------------------- */
 
 /**

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 #include "types.hpp"
 
@@ -17,7 +18,8 @@ struct station_geometry {
 
 // On the polar axis (x = y = 0 off the geocentre) the longitude is 0/0; it is taken as
 // 0 there, which gives the finite displacement that the limit toward the axis has.  A
-// station at the geocentre keeps its NaN geometry.
+// station at the geocentre keeps its NaN geometry, and so does one off the axis but so
+// close to it that x*x + y*y underflows to 0.
 inline station_geometry make_station_geometry(const vec3& station) noexcept {
   const double x = station[0], y = station[1], z = station[2];
   station_geometry g{};
@@ -29,6 +31,10 @@ inline station_geometry make_station_geometry(const vec3& station) noexcept {
   if (x == 0.0 && y == 0.0 && g.r != 0.0) {
     g.sin_lon = 0.0;
     g.cos_lon = 1.0;
+  } else if (rho == 0.0 && g.r != 0.0) {
+    // Off the axis, but x*x + y*y underflows: no usable longitude or latitude.
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    g.sin_phi = g.cos_phi = g.sin_lon = g.cos_lon = nan;
   } else {
     const double inverse_rho = 1.0 / rho;
     g.sin_lon = y * inverse_rho;

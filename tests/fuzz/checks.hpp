@@ -329,8 +329,7 @@ inline void check_routine(prepared_call& c, const blocks_state& before, const re
     const vec corr = a.vec_at(3);
     if (is_zero(st)) FUZZ_REQUIRE(all_nan(corr), n, "a station at the geocentre must give NaN");
     if (within_underflow_of_axis(st))
-      FUZZ_REQUIRE(std::isnan(corr[0]) && std::isnan(corr[1]), n,
-                   "a station within underflow of the axis must give NaN in x and y");
+      FUZZ_REQUIRE(all_nan(corr), n, "a station within underflow of the axis must give NaN");
     if (ordinary(st, 1.0, 1e8) && std::fabs(hour) <= 1e6 && std::fabs(t) <= 1e4)
       FUZZ_REQUIRE(finite(corr), n, "NaN or infinity for an ordinary station and time");
     if (is("step2lon_")) {

@@ -192,9 +192,8 @@ TEST(Detide, TtDayBeyond32BitsGivesNaN) {
 }
 
 // A station so close to the polar axis that x*x + y*y underflows to 0 (about 2e-162 m)
-// has no usable longitude: the displacement and the step-1 corrections are NaN, the
-// step-2 corrections NaN in x and y (their z takes no longitude).  At 1e-150 m the
-// square still holds, and the displacement is the polar one within 1e-9 m.
+// has no usable longitude: the displacement and all five corrections are NaN.  At
+// 1e-150 m the square still holds, and the displacement is the polar one within 1e-9 m.
 TEST(Detide, StationWithinUnderflowOfTheAxisGivesNaN) {
   const auto& c = reference_cases[0];
   const double z = 6356752.314;
@@ -209,17 +208,11 @@ TEST(Detide, StationWithinUnderflowOfTheAxisGivesNaN) {
         call_step1(st1idiu_, station, c.sun, c.moon, c.f2_sun, c.f2_moon),
         call_step1(st1isem_, station, c.sun, c.moon, c.f2_sun, c.f2_moon),
         call_step1(st1l1_, station, c.sun, c.moon, c.f2_sun, c.f2_moon),
-    };
-    for (const v3& r : all_nan)
-      for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isnan(r[i])) << i;
-    const v3 horizontal_nan[] = {
         call_step2(step2diu_, station, c.hour_tt, c.tide_centuries),
         call_step2(step2lon_, station, c.hour_tt, c.tide_centuries),
     };
-    for (const v3& r : horizontal_nan) {
-      EXPECT_TRUE(std::isnan(r[0]) && std::isnan(r[1]));
-      EXPECT_TRUE(std::isfinite(r[2]));
-    }
+    for (const v3& r : all_nan)
+      for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isnan(r[i])) << i;
   }
 }
 

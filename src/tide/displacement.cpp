@@ -40,12 +40,12 @@ body_at make_body(const vec3& position, double mass_ratio_times_radius) noexcept
   return b;
 }
 
-// One body's degree-2 and degree-3 terms, per component.
+// One body's degree-2 and degree-3 terms: the displacement is
+// f2 (x2 v + p2 u) + f3 (x3 v + p3 u) with v and u the unit vectors toward the body
+// and the station, gathered as a multiple of the body's position and one of u.
 struct body_terms {
-  double f2, f3;    // scale factors, m
-  double x2, p2;    // degree-2 weights of the body and station directions
-  double x3, p3;    // degree-3 weights
-  vec3 direction;   // unit vector toward the body
+  double along_body;     // per metre of the body's position
+  double along_station;  // per unit of u
 };
 
 body_terms make_body_terms(const vec3& station, double inverse_r, const body_at& body,
@@ -55,20 +55,11 @@ body_terms make_body_terms(const vec3& station, double inverse_r, const body_at&
   const double sc =
       (station[0] * p[0] + station[1] * p[1] + station[2] * p[2]) * inverse_r * inverse_rb;
   const double sc2 = sc * sc;
-  body_terms t{};
-  t.p2 = 3.0 * (n.h2 / 2.0 - n.l2) * sc2 - n.h2 / 2.0;
-  t.x2 = 3.0 * n.l2 * sc;
-  t.p3 = p3_cubic * (sc2 * sc) + p3_linear * sc;
-  t.x3 = x3_factor * (5.0 * sc2 - 1.0);
-  t.f2 = body.f2;
-  t.f3 = body.f3;
-  t.direction = {p[0] * inverse_rb, p[1] * inverse_rb, p[2] * inverse_rb};
-  return t;
-}
-
-double component(const body_terms& b, double u, int i) noexcept {
-  const double v = b.direction[static_cast<std::size_t>(i)];
-  return b.f2 * (b.x2 * v + b.p2 * u) + b.f3 * (b.x3 * v + b.p3 * u);
+  const double p2 = 3.0 * (n.h2 / 2.0 - n.l2) * sc2 - n.h2 / 2.0;
+  const double x2 = 3.0 * n.l2 * sc;
+  const double p3 = p3_cubic * (sc2 * sc) + p3_linear * sc;
+  const double x3 = x3_factor * (5.0 * sc2 - 1.0);
+  return {(body.f2 * x2 + body.f3 * x3) * inverse_rb, body.f2 * p2 + body.f3 * p3};
 }
 
 degree2_numbers love_shida_at(double cos_phi) noexcept {
@@ -82,10 +73,11 @@ vec3 degree23_displacement(const vec3& station, const station_geometry& g, const
   const auto n = love_shida_at(g.cos_phi);
   const auto s = make_body_terms(station, g.inverse_r, sun, n);
   const auto m = make_body_terms(station, g.inverse_r, moon, n);
+  const double per_station_metre = (s.along_station + m.along_station) * g.inverse_r;
   vec3 d{};
-  for (int i = 0; i < 3; ++i) {
-    const double u = station[static_cast<std::size_t>(i)] * g.inverse_r;
-    d[static_cast<std::size_t>(i)] = component(s, u, i) + component(m, u, i);
+  for (std::size_t i = 0; i < 3; ++i) {
+    d[i] = (s.along_body * sun.position[i] + m.along_body * moon.position[i]) +
+           per_station_metre * station[i];
   }
   return d;
 }

@@ -23,6 +23,11 @@ inline lane_factor as_factor(const phasor& f) noexcept {
   return {_mm_set1_pd(f.c), _mm_set_pd(f.s, -f.s)};
 }
 
+// The factor of the conjugate phasor, e^(-i a) from e^(i a).
+inline lane_factor conj(const lane_factor& f) noexcept {
+  return {f.cc, _mm_xor_pd(f.ms, _mm_set1_pd(-0.0))};
+}
+
 inline lane_phasor as_lanes(const phasor& p) noexcept { return {_mm_set_pd(p.s, p.c)}; }
 
 // The phasor of a factor again: cos from cc, sin from ms.
@@ -67,6 +72,7 @@ struct lane_pair {
 };
 
 inline lane_factor as_factor(const phasor& f) noexcept { return {f.c, f.s}; }
+inline lane_factor conj(const lane_factor& f) noexcept { return {f.c, -f.s}; }
 inline lane_phasor as_lanes(const phasor& p) noexcept { return {p.c, p.s}; }
 inline lane_phasor as_lanes(const lane_factor& f) noexcept { return {f.c, f.s}; }
 inline phasor as_phasor(const lane_phasor& p) noexcept { return {p.c, p.s}; }

@@ -60,22 +60,12 @@ fundamental_arguments step2_arguments(double hour_tt, double tide_centuries) noe
 }
 
 argument_phasors make_argument_phasors(const fundamental_arguments& a, bool with_tau) noexcept {
-  // e^(ika) for k = -kmax..kmax from e^(ia) by products, the negative ones as
-  // conjugates; out[kmax] is k = 0.
+  // e^(ika) for k = 0..kmax from e^(ia) by products.
   const auto multiples = [](phasor* out, int kmax, const phasor& e1) {
-    out[kmax] = {1.0, 0.0};
-    out[kmax + 1] = e1;
-    out[kmax - 1] = conj(e1);
-    if (kmax >= 2) {
-      const phasor e2 = twice(e1);
-      out[kmax + 2] = e2;
-      out[kmax - 2] = conj(e2);
-      if (kmax >= 3) {
-        const phasor e3 = e2 * e1;
-        out[kmax + 3] = e3;
-        out[kmax - 3] = conj(e3);
-      }
-    }
+    out[0] = {1.0, 0.0};
+    out[1] = e1;
+    if (kmax >= 2) out[2] = twice(e1);
+    if (kmax >= 3) out[3] = out[2] * e1;
   };
   // The six sines and cosines two at a time, of the angles brought within half a turn
   // of zero first (in degrees, exactly); without tau its lane gets angle 0.
@@ -87,9 +77,7 @@ argument_phasors make_argument_phasors(const fundamental_arguments& a, bool with
   multiples(e.s_prime, 3, s_h.first);
   multiples(e.h, 3, s_h.second);
   multiples(e.p, 2, p_n.first);
-  phasor n_prime[5];  // k = -2..2, of which -2 is not used
-  multiples(n_prime, 2, p_n.second);
-  for (int k = 0; k < 4; ++k) e.n_prime[k] = n_prime[k + 1];
+  multiples(e.n_prime, 2, p_n.second);
   multiples(e.ps, 1, ps_tau.first);
   e.tau = with_tau ? ps_tau.second : phasor{1.0, 0.0};
   return e;
@@ -97,16 +85,27 @@ argument_phasors make_argument_phasors(const fundamental_arguments& a, bool with
 
 namespace {
 
+// e^(i k a) from the table of k = 0..kmax: a conjugate for negative k.
+template <int k, std::size_t n>
+phasor power(const phasor (&multiples)[n]) noexcept {
+  static_assert(k < static_cast<int>(n) && -k < static_cast<int>(n), "multiple beyond the table");
+  if constexpr (k >= 0) {
+    return multiples[k];
+  } else {
+    return conj(multiples[-k]);
+  }
+}
+
 // e^(i theta) of a long-period row's argument: the product of the multiples its
 // multipliers name; a zero multiplier adds no product.
 template <std::size_t i>
 phasor long_period_phasor(const argument_phasors& e) noexcept {
   constexpr auto row = long_period_table[i];
-  phasor z = e.s_prime[static_cast<int>(row.n_s) + 3];
-  if constexpr (row.n_h != 0) z = z * e.h[static_cast<int>(row.n_h) + 3];
-  if constexpr (row.n_p != 0) z = z * e.p[static_cast<int>(row.n_p) + 2];
-  if constexpr (row.n_np != 0) z = z * e.n_prime[static_cast<int>(row.n_np) + 1];
-  if constexpr (row.n_ps != 0) z = z * e.ps[static_cast<int>(row.n_ps) + 1];
+  phasor z = power<static_cast<int>(row.n_s)>(e.s_prime);
+  if constexpr (row.n_h != 0) z = z * power<static_cast<int>(row.n_h)>(e.h);
+  if constexpr (row.n_p != 0) z = z * power<static_cast<int>(row.n_p)>(e.p);
+  if constexpr (row.n_np != 0) z = z * power<static_cast<int>(row.n_np)>(e.n_prime);
+  if constexpr (row.n_ps != 0) z = z * power<static_cast<int>(row.n_ps)>(e.ps);
   return z;
 }
 
@@ -133,11 +132,21 @@ struct diurnal_factors {
 
 diurnal_factors make_diurnal_factors(const argument_phasors& e) noexcept {
   diurnal_factors f;
-  f.s_prime = as_factor(e.s_prime[1 + 3]);
-  for (int k = 0; k < 7; ++k) f.h[k] = as_factor(e.h[k]);
-  for (int k = 0; k < 5; ++k) f.p[k] = as_factor(e.p[k]);
-  for (int k = 0; k < 4; ++k) f.n_prime[k] = as_factor(e.n_prime[k]);
-  for (int k = 0; k < 3; ++k) f.ps[k] = as_factor(e.ps[k]);
+  // k = 0 stays unset: no row multiplies by it.  Negative k as conjugates.
+  f.s_prime = as_factor(e.s_prime[1]);
+  for (int k = 1; k <= 3; ++k) {
+    f.h[3 + k] = as_factor(e.h[k]);
+    f.h[3 - k] = conj(f.h[3 + k]);
+  }
+  for (int k = 1; k <= 2; ++k) {
+    f.p[2 + k] = as_factor(e.p[k]);
+    f.p[2 - k] = conj(f.p[2 + k]);
+  }
+  f.n_prime[2] = as_factor(e.n_prime[1]);
+  f.n_prime[3] = as_factor(e.n_prime[2]);
+  f.n_prime[0] = conj(f.n_prime[2]);
+  f.ps[2] = as_factor(e.ps[1]);
+  f.ps[0] = conj(f.ps[2]);
   return f;
 }
 
@@ -246,7 +255,7 @@ void long_period_sums(const argument_phasors& e, double& radial, double& transve
 local_triple frequency_correction_diurnal_mm(const station_geometry& g,
                                              const argument_phasors& e) noexcept {
   const diurnal_sums w = diurnal_horner<highest_s>(make_diurnal_factors(e));
-  const phasor turn = (e.tau * phasor{g.cos_lon, g.sin_lon}) * e.s_prime[lowest_s + 3];
+  const phasor turn = (e.tau * phasor{g.cos_lon, g.sin_lon}) * power<lowest_s>(e.s_prime);
   const phasor radial = turn * as_phasor(w.w1), transverse = turn * as_phasor(w.w2);
   const double cos_2phi = g.cos_phi * g.cos_phi - g.sin_phi * g.sin_phi;
   const double dr = 2.0 * g.sin_phi * g.cos_phi * radial.c;

@@ -27,14 +27,15 @@ fundamental_arguments step2_arguments(double hour_tt, double tide_centuries) noe
 // the same angles, a cheaper reduction.
 fundamental_arguments step2_unreduced_arguments(double hour_tt, double tide_centuries) noexcept;
 
-// e^(i k a) of the arguments for every multiple k that the tables use; index k + kmax.
+// e^(i k a) of the arguments for the multiples k = 0..kmax that the tables use; the
+// negative multiples are the conjugates.
 struct argument_phasors {
   phasor tau;
-  phasor s_prime[7];  // k = -3..3
-  phasor h[7];        // k = -3..3
-  phasor p[5];        // k = -2..2
-  phasor n_prime[4];  // k = -1..2
-  phasor ps[3];       // k = -1..1
+  phasor s_prime[4];  // k = 0..3
+  phasor h[4];        // k = 0..3
+  phasor p[3];        // k = 0..2
+  phasor n_prime[3];  // k = 0..2
+  phasor ps[2];       // k = 0..1
 };
 
 // The phasors of a's arguments (reduced or not); tau's only when with_tau is set.

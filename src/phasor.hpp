@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -16,6 +17,8 @@ namespace orvadel {
 struct phasor {
   double c, s;  // cosine and sine
 };
+// The two-lane code loads and stores a phasor as one pair of doubles.
+static_assert(sizeof(phasor) == 2 * sizeof(double) && offsetof(phasor, s) == sizeof(double));
 
 namespace detail {
 
@@ -184,19 +187,20 @@ inline phasor_pair phasors_of(double a, double b) noexcept {
       x, _mm_mul_pd(_mm_mul_pd(x, z), times_z_plus(times_z_plus(_mm_set1_pd(s7), s5), s3)));
   const __m128d cos_x_minus_1 = _mm_mul_pd(
       z, times_z_plus(times_z_plus(times_z_plus(_mm_set1_pd(c8), c6), c4), c2));
-  alignas(16) double nn[2];
-  _mm_store_pd(nn, n);
-  const phasor& ta = turn_table[static_cast<std::int64_t>(nn[0]) & 63];
-  const phasor& tb = turn_table[static_cast<std::int64_t>(nn[1]) & 63];
-  const __m128d tc = _mm_set_pd(tb.c, ta.c), ts = _mm_set_pd(tb.s, ta.s);
+  // Table rows from n mod 64, as phasor_of takes them (n is whole and below 2^20).
+  const __m128i q = _mm_cvttpd_epi32(n);
+  const phasor& ta = turn_table[_mm_cvtsi128_si32(q) & 63];
+  const phasor& tb = turn_table[_mm_cvtsi128_si32(_mm_shuffle_epi32(q, 1)) & 63];
+  const __m128d row_a = _mm_loadu_pd(&ta.c), row_b = _mm_loadu_pd(&tb.c);
+  const __m128d tc = _mm_unpacklo_pd(row_a, row_b), ts = _mm_unpackhi_pd(row_a, row_b);
   const __m128d c = _mm_add_pd(
       tc, _mm_sub_pd(_mm_mul_pd(tc, cos_x_minus_1), _mm_mul_pd(ts, sin_x)));
   const __m128d s = _mm_add_pd(
       ts, _mm_add_pd(_mm_mul_pd(ts, cos_x_minus_1), _mm_mul_pd(tc, sin_x)));
-  alignas(16) double cv[2], sv[2];
-  _mm_store_pd(cv, c);
-  _mm_store_pd(sv, s);
-  return {{cv[0], sv[0]}, {cv[1], sv[1]}};
+  phasor_pair out;
+  _mm_storeu_pd(&out.first.c, _mm_unpacklo_pd(c, s));
+  _mm_storeu_pd(&out.second.c, _mm_unpackhi_pd(c, s));
+  return out;
 #else
   return {phasor_of(a), phasor_of(b)};
 #endif

@@ -7,8 +7,7 @@
 
 #include "constants.hpp"
 #include "dates.hpp"
-#include "ephemeris/moon.hpp"
-#include "ephemeris/sun.hpp"
+#include "ephemeris/bodies.hpp"
 #include "errors.hpp"
 #include "geodesy/geodetic.hpp"
 #include "leap_second_list.hpp"
@@ -230,9 +229,9 @@ void run_point(const point_args& args, std::ostream& out, std::ostream& err) {
       time::civil_to_time_pair(t.day.year, t.day.month, t.day.day, t.hour, t.minute, t.second);
   const double leap_s =
       time::gps_minus_utc_s(leap.table(), pair->mjd_day, seconds_per_day * pair->day_fraction);
-  const vec3 sun = ephemeris::sun_position_ecef(pair->mjd_day, pair->day_fraction, leap_s);
-  const vec3 moon = ephemeris::moon_position_ecef(pair->mjd_day, pair->day_fraction, leap_s);
-  const vec3 xyz = tide::tide_displacement(station, pair->mjd_day, pair->day_fraction, sun, moon);
+  const auto bodies = ephemeris::sun_and_moon_ecef(pair->mjd_day, pair->day_fraction, leap_s);
+  const vec3 xyz = tide::tide_displacement(station, pair->mjd_day, pair->day_fraction,
+                                           bodies.sun, bodies.moon);
   const vec3 neu = geodesy::ecef_to_local(geodesy::make_local_frame(lat_rad, lon_rad), xyz);
 
   std::string time_text = args.time;

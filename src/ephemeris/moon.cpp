@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "constants.hpp"
-#include "ephemeris/sidereal.hpp"
 #include "ephemeris/sun.hpp"
 
 namespace orvadel::ephemeris {
@@ -94,12 +93,6 @@ vec3 moon_position_equatorial(double t) noexcept {
   const phasor_pair f_d = phasors_of(radians(a.f), radians(a.d));
   const moon_series m = moon_series_from(t, a, l_lp.first, l_lp.second, f_d.first, f_d.second);
   return moon_equatorial_from(m, phasor_of(radians(m.s_deg)));
-}
-
-vec3 moon_position_ecef(std::int32_t mjd_day, double day_fraction,
-                        double leap_seconds) noexcept {
-  const vec3 e = moon_position_equatorial(centuries_tt(mjd_day, day_fraction));
-  return equatorial_to_ecef(e, sidereal_angle(mjd_day, day_fraction, leap_seconds));
 }
 
 }  // namespace orvadel::ephemeris

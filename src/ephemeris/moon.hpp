@@ -31,9 +31,4 @@ moon_series moon_series_from(double centuries_tt, const moon_arguments& a, const
                              const phasor& e_lp, const phasor& e_f, const phasor& e_d) noexcept;
 vec3 moon_equatorial_from(const moon_series& m, const phasor& e_s) noexcept;
 
-// Earth-fixed (x, y, z) of the Moon in metres for a GPS time pair; leap_seconds is
-// GPS - UTC for the sidereal angle.  With a NaN leap second x and y are NaN and z is
-// still the finite equatorial value.
-vec3 moon_position_ecef(std::int32_t mjd_day, double day_fraction, double leap_seconds) noexcept;
-
 }  // namespace orvadel::ephemeris

@@ -35,7 +35,7 @@ struct body_at {
 body_at make_body(const vec3& position, double mass_ratio_times_radius) noexcept {
   body_at b{position, 1.0 / length(position), 0.0, 0.0};
   const double q = earth_radius * b.inverse_distance;
-  b.f2 = mass_ratio_times_radius * (q * q * q);  // degree2_factor
+  b.f2 = mass_ratio_times_radius * (q * q * q);  // degree-2 factor (mass ratio R)(R/r)^3
   b.f3 = b.f2 * q;
   return b;
 }
@@ -95,11 +95,6 @@ tide_time make_tide_time(std::int32_t mjd_day, double day_fraction) noexcept {
 
 degree2_numbers degree2_love_shida(const vec3& station) noexcept {
   return love_shida_at(make_station_geometry(station).cos_phi);
-}
-
-double degree2_factor(double mass_ratio_times_radius, double body_distance) noexcept {
-  const double q = earth_radius / body_distance;
-  return mass_ratio_times_radius * (q * q * q);
 }
 
 vec3 degree23_displacement(const vec3& station, const vec3& sun, const vec3& moon) noexcept {

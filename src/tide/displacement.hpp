@@ -23,9 +23,6 @@ struct degree2_numbers {
 };
 degree2_numbers degree2_love_shida(const vec3& station) noexcept;
 
-// Degree-2 scale factor of a body, m: (mass ratio * R) * (R / r)^3.
-double degree2_factor(double mass_ratio_times_radius, double body_distance) noexcept;
-
 inline constexpr double sun_mass_ratio = 332945.943062;   // Sun / Earth
 inline constexpr double moon_mass_ratio = 0.012300034;    // Moon / Earth
 inline constexpr double earth_radius = 6378136.55;        // m

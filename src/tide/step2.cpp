@@ -47,16 +47,10 @@ polynomial_arguments polynomials(double hour_tt, double t) noexcept {
 
 }  // namespace
 
-fundamental_arguments step2_unreduced_arguments(double hour_tt, double tide_centuries) noexcept {
-  const auto a = polynomials(hour_tt, tide_centuries);
-  return {a.s + a.pr, a.tau, a.h, a.p, a.n_prime, a.ps};
-}
-
 fundamental_arguments step2_arguments(double hour_tt, double tide_centuries) noexcept {
   const auto a = polynomials(hour_tt, tide_centuries);
   // tau takes s before the precession is added; only s receives it.
-  return {remainder_360(a.s + a.pr), remainder_360(a.tau), remainder_360(a.h),
-          remainder_360(a.p),        remainder_360(a.n_prime), remainder_360(a.ps)};
+  return {a.s + a.pr, a.tau, a.h, a.p, a.n_prime, a.ps};
 }
 
 argument_phasors make_argument_phasors(const fundamental_arguments& a, bool with_tau) noexcept {
@@ -285,7 +279,7 @@ vec3 millimetres_to_ecef(const station_geometry& g, const local_triple& t) noexc
 local_triple step2_corrections(const station_geometry& g, double hour_tt,
                                double tide_centuries) noexcept {
   // tau is the only argument that depends on the hour: one set of phasors serves both.
-  const auto e = make_argument_phasors(step2_unreduced_arguments(hour_tt, tide_centuries), true);
+  const auto e = make_argument_phasors(step2_arguments(hour_tt, tide_centuries), true);
   const local_triple mm =
       frequency_correction_diurnal_mm(g, e) + frequency_correction_long_period_mm(g, e);
   return {mm.dr * 0.001, mm.dn * 0.001, mm.de * 0.001};
@@ -296,7 +290,7 @@ vec3 frequency_correction_diurnal(const vec3& station, double hour_tt,
   const auto g = make_station_geometry(station);
   return millimetres_to_ecef(
       g, frequency_correction_diurnal_mm(
-             g, make_argument_phasors(step2_unreduced_arguments(hour_tt, tide_centuries), true)));
+             g, make_argument_phasors(step2_arguments(hour_tt, tide_centuries), true)));
 }
 
 vec3 frequency_correction_long_period(const vec3& station, double tide_centuries) noexcept {
@@ -304,7 +298,7 @@ vec3 frequency_correction_long_period(const vec3& station, double tide_centuries
   const auto g = make_station_geometry(station);
   return millimetres_to_ecef(
       g, frequency_correction_long_period_mm(
-             g, make_argument_phasors(step2_unreduced_arguments(0.0, tide_centuries), false)));
+             g, make_argument_phasors(step2_arguments(0.0, tide_centuries), false)));
 }
 
 }  // namespace orvadel::tide

@@ -8,8 +8,8 @@
 
 namespace orvadel::tide {
 
-// Fundamental arguments in degrees, each reduced by the floating remainder modulo 360
-// (so a negative angle stays in (-360, 0]).
+// Fundamental arguments in degrees, as their polynomials give them: not reduced to one
+// turn (make_argument_phasors brings each within half a turn of zero, exactly).
 struct fundamental_arguments {
   double s_prime;  // Moon's mean longitude plus general precession in longitude
   double tau;      // mean lunar time (diurnal band only)
@@ -21,11 +21,6 @@ struct fundamental_arguments {
 
 // The arguments at hour_tt (h) and tide_centuries (Julian centuries of TT).
 fundamental_arguments step2_arguments(double hour_tt, double tide_centuries) noexcept;
-
-// The same before the reduction by the remainder modulo 360.  The corrections take
-// these and bring each within half a turn of zero, exactly, before the sine and cosine:
-// the same angles, a cheaper reduction.
-fundamental_arguments step2_unreduced_arguments(double hour_tt, double tide_centuries) noexcept;
 
 // e^(i k a) of the arguments for the multiples k = 0..kmax that the tables use; the
 // negative multiples are the conjugates.

@@ -1,5 +1,5 @@
-// Reductions of angles in degrees by whole turns: remainder_360 is std::fmod bit for
-// bit, and nearest_turn_rest gives the same angle within about half a turn, exactly.
+// Reduction of angles in degrees by whole turns: nearest_turn_rest gives the same angle
+// within about half a turn, exactly.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +13,6 @@
 namespace {
 
 using orvadel::nearest_turn_rest;
-using orvadel::remainder_360;
 
 // Multiples of 360 and their neighbours, where a quotient one off would show, the
 // limits of the fast paths, signed zeros and non-finite values.
@@ -38,13 +37,6 @@ std::vector<double> tricky_angles() {
     v.push_back(u * (k % 2 ? 5e6 : 720.0));
   }
   return v;
-}
-
-TEST(Remainder360, IsTheLibraryRemainder) {
-  for (double x : tricky_angles()) {
-    SCOPED_TRACE(orvadel_test::describe(x));
-    ASSERT_SAME_DOUBLE_OR_FAIL(remainder_360(x), std::fmod(x, 360.0));
-  }
 }
 
 TEST(NearestTurnRest, IsTheSameAngleWithinHalfATurn) {

@@ -1,5 +1,6 @@
-// The fundamental arguments of the step-2 corrections (orvadel::tide::step2_arguments)
-// and the corrections before the epoch of those arguments, in the core.
+// The fundamental arguments of the step-2 corrections (orvadel::tide::step2_arguments),
+// reduced here as published by the remainder modulo 360, and the corrections before the
+// epoch of those arguments, in the core.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,12 +13,19 @@ namespace {
 
 using orvadel::vec3;
 using orvadel::tide::fundamental_arguments;
-using orvadel::tide::step2_arguments;
+
+// The arguments reduced by the floating remainder modulo 360 (a negative angle stays in
+// (-360, 0]), the form in which they are published.
+fundamental_arguments reduced(double hour_tt, double tide_centuries) {
+  const fundamental_arguments a = orvadel::tide::step2_arguments(hour_tt, tide_centuries);
+  return {std::fmod(a.s_prime, 360.0), std::fmod(a.tau, 360.0), std::fmod(a.h, 360.0),
+          std::fmod(a.p, 360.0),       std::fmod(a.n_prime, 360.0), std::fmod(a.ps, 360.0)};
+}
 
 // At tide_centuries 0 each polynomial is its constant term, held as the double shown;
 // tau at hour 0 is 280.4606184 - 218.31664563, rounded once.
 TEST(Step2Arguments, ConstantTermsAtTheEpoch) {
-  const fundamental_arguments a = step2_arguments(0.0, 0.0);
+  const fundamental_arguments a = reduced(0.0, 0.0);
   EXPECT_SAME_DOUBLE(a.s_prime, 218.31664563);
   EXPECT_NEAR_ABS(a.tau, 62.14397277, 1e-12);  // degrees
   EXPECT_SAME_DOUBLE(a.h, 280.46645);
@@ -26,8 +34,8 @@ TEST(Step2Arguments, ConstantTermsAtTheEpoch) {
   EXPECT_SAME_DOUBLE(a.ps, 282.93734098);
 
   // 15 degrees per hour of TT, from the same starting value.
-  EXPECT_NEAR_ABS(step2_arguments(1.0, 0.0).tau, 77.14397277, 1e-12);
-  EXPECT_NEAR_ABS(step2_arguments(7.0, 0.0).tau, 167.14397277, 1e-12);
+  EXPECT_NEAR_ABS(reduced(1.0, 0.0).tau, 77.14397277, 1e-12);
+  EXPECT_NEAR_ABS(reduced(7.0, 0.0).tau, 167.14397277, 1e-12);
 }
 
 // The four coefficients of the general precession and the T^3 and T^4 coefficients of h
@@ -52,7 +60,7 @@ constexpr width_case width_cases[] = {
 TEST(Step2Arguments, SinglePrecisionCoefficients) {
   for (const auto& c : width_cases) {
     SCOPED_TRACE(c.why);
-    const fundamental_arguments a = step2_arguments(0.0, c.t);
+    const fundamental_arguments a = reduced(0.0, c.t);
     EXPECT_NEAR_ABS(a.s_prime, c.s_prime, c.tol);
     EXPECT_NEAR_ABS(a.h, c.h, c.tol);
   }
@@ -124,7 +132,7 @@ TEST(FrequencyCorrection, NegativeCenturiesActAsShiftedAngles) {
   for (double t : {-0.316, -1.0e-3, -2.5}) {
     for (double hour : {0.3, 17.9}) {
       SCOPED_TRACE(testing::Message() << "tide_centuries " << t << ", hour_tt " << hour);
-      const fundamental_arguments a = step2_arguments(hour, t);
+      const fundamental_arguments a = reduced(hour, t);
       EXPECT_LT(a.s_prime, 0.0);  // s alone runs 481267.88 degrees a century
       const fundamental_arguments s{shifted(a.s_prime), shifted(a.tau), shifted(a.h),
                                     shifted(a.p),       shifted(a.n_prime), shifted(a.ps)};

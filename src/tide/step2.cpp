@@ -62,18 +62,19 @@ argument_phasors make_argument_phasors(const fundamental_arguments& a, bool with
     if (kmax >= 3) out[3] = out[2] * e1;
   };
   // The six sines and cosines two at a time, of the angles brought within half a turn
-  // of zero first (in degrees, exactly); without tau its lane gets angle 0.
+  // of zero first (in degrees, exactly); without tau, ps alone.
   const auto rad = [](double deg) { return radians(nearest_turn_rest(deg)); };
   const auto s_h = phasors_of(rad(a.s_prime), rad(a.h));
   const auto p_n = phasors_of(rad(a.p), rad(a.n_prime));
-  const auto ps_tau = phasors_of(rad(a.ps), with_tau ? rad(a.tau) : 0.0);
+  const phasor_pair ps_tau = with_tau ? phasors_of(rad(a.ps), rad(a.tau))
+                                      : phasor_pair{phasor_of(rad(a.ps)), {1.0, 0.0}};
   argument_phasors e;  // every entry is written below
   multiples(e.s_prime, 3, s_h.first);
   multiples(e.h, 3, s_h.second);
   multiples(e.p, 2, p_n.first);
   multiples(e.n_prime, 2, p_n.second);
   multiples(e.ps, 1, ps_tau.first);
-  e.tau = with_tau ? ps_tau.second : phasor{1.0, 0.0};
+  e.tau = ps_tau.second;
   return e;
 }
 

@@ -375,8 +375,9 @@ ORVADEL_API void detide_(const double* station, const int32_t* mjd_day,
  *                (c-1)*1441 + k): seconds 60k, north, east, up in metres.  Days outside
  *                the leap-second table give NaN in columns 2 to 4 (the 24:00 row looks
  *                up the next day).
- * Sets mjdoff_ to the day (unless the normal form of the date lies before 1900).  A year
- * before 1900 returns at once: every argument, series and mjdoff_ stay untouched.
+ * Sets mjdoff_ to the day.  A year before 1900, or a date whose normal form lies before
+ * 1900 (1900-00-01 is 1899-12-01), returns at once: every argument, series, mjdoff_ and
+ * the constant blocks stay untouched.
  * Writes blocks; reads mjdoff_.
  */
 ORVADEL_API void calctide_(int32_t* year, int32_t* month, int32_t* day, const double* lat_deg,

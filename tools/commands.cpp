@@ -7,15 +7,13 @@
 
 #include "constants.hpp"
 #include "dates.hpp"
-#include "ephemeris/bodies.hpp"
 #include "errors.hpp"
-#include "geodesy/geodetic.hpp"
 #include "leap_second_list.hpp"
 #include "numbers.hpp"
 #include "output.hpp"
 #include "plot.hpp"
 #include "series/daily_series.hpp"
-#include "tide/displacement.hpp"
+#include "series/station_tide.hpp"
 #include "time/calendar.hpp"
 #include "time/leap_second_table.hpp"
 
@@ -180,7 +178,7 @@ void run_series(const series_args& args, std::ostream& out, std::ostream& err, b
   std::vector<double> s(series::series_length);
   for (std::int32_t mjd = first_mjd; mjd <= last_mjd; ++mjd) {
     const date d = date_of_mjd(mjd);
-    series::daily_series({d.year, d.month, d.day}, lat, lon, s.data(), 0, leap.table());
+    series::daily_series({d.year, d.month, d.day}, lat, lon, s.data(), leap.table());
     writer->day(d, s.data());
     if (plot_file.is_open()) {
       // Each day's 24:00 sample is the next day's 0h one: only the last day keeps it.
@@ -219,20 +217,19 @@ void run_point(const point_args& args, std::ostream& out, std::ostream& err) {
     leap.warn_past_expiry(err, format_date(t.day) + " lies");
   }
 
-  // The steps of the daily series at one instant: the station on the ellipsoid (here at
-  // the given height), the Sun and the Moon with the leap seconds of the instant's day,
-  // the tide, and its rotation into north, east and up.
-  const double lat_rad = lat / deg_per_rad;
-  const double lon_rad = series::normalise_longitude_deg(lon) / deg_per_rad;
-  const vec3 station = geodesy::geodetic_to_ecef(lat_rad, lon_rad, height);
+  // The station at one instant as the daily series takes it (here at the given height),
+  // with the leap seconds of the instant's day.
+  const series::station station =
+      series::station_at(radians_by_division(lat),
+                         radians_by_division(series::normalise_longitude_deg(lon)), height);
   const auto pair =
       time::civil_to_time_pair(t.day.year, t.day.month, t.day.day, t.hour, t.minute, t.second);
   const double leap_s =
       time::gps_minus_utc_s(leap.table(), pair->mjd_day, seconds_per_day * pair->day_fraction);
-  const auto bodies = ephemeris::sun_and_moon_ecef(pair->mjd_day, pair->day_fraction, leap_s);
-  const vec3 xyz = tide::tide_displacement(station, pair->mjd_day, pair->day_fraction,
-                                           bodies.sun, bodies.moon);
-  const vec3 neu = geodesy::ecef_to_local(geodesy::make_local_frame(lat_rad, lon_rad), xyz);
+  const auto tide =
+      series::station_tide(station, series::instant_at(pair->mjd_day, pair->day_fraction, leap_s));
+  const vec3& neu = tide.neu;
+  const vec3& xyz = tide.ecef;
 
   std::string time_text = args.time;
   time_text[10] = 'T';

@@ -1,4 +1,8 @@
-// The Sun and the Moon of one instant together, as the tide needs them.
+// The Earth-fixed Sun and Moon of one instant: the one place where both positions are
+// formed, for the C entries, the daily series and every other caller.
+//
+// Accuracy of these low-precision series against a modern ephemeris (geocentric,
+// 1980-2016): see the header's notes on sunxyz_ and moonxyz_.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +16,7 @@ struct sun_and_moon {
 };
 
 // Both bodies for a GPS time pair; leap_seconds is GPS - UTC for the sidereal angle.
-// The time arguments and the turn by the sidereal angle are formed once for both, and
-// each position is bit for bit the one sunxyz_ or moonxyz_ gives for the same leap
-// seconds (sun_position_ecef; the Moon's equatorial position turned by the angle).
+// A NaN leap second gives NaN x and y and a finite z for both.
 sun_and_moon sun_and_moon_ecef(std::int32_t mjd_day, double day_fraction,
                                double leap_seconds) noexcept;
 

@@ -3,9 +3,8 @@
 // 86400*day_fraction (not through mjd_day).
 #include "blocks.hpp"
 #include "constants.hpp"
-#include "ephemeris/moon.hpp"
+#include "ephemeris/bodies.hpp"
 #include "ephemeris/sidereal.hpp"
-#include "ephemeris/sun.hpp"
 #include "time/leap_second_table.hpp"
 
 namespace {
@@ -14,6 +13,12 @@ double leap_seconds_through_reference_day(double day_fraction) noexcept {
   return orvadel::time::gps_minus_utc_s(orvadel::time::builtin_leap_seconds,
                                         orvadel::abi::reference_day(),
                                         orvadel::seconds_per_day * day_fraction);
+}
+
+orvadel::ephemeris::sun_and_moon bodies_through_reference_day(std::int32_t mjd_day,
+                                                              double day_fraction) noexcept {
+  return orvadel::ephemeris::sun_and_moon_ecef(mjd_day, day_fraction,
+                                               leap_seconds_through_reference_day(day_fraction));
 }
 
 }  // namespace
@@ -29,25 +34,17 @@ ORVADEL_API void getghar_(const int32_t* mjd_day, const double* day_fraction,
       *mjd_day, *day_fraction, leap_seconds_through_reference_day(*day_fraction));
 }
 
+// The Sun and the Moon come from the one core function that forms both.
 ORVADEL_API void sunxyz_(const int32_t* mjd_day, const double* day_fraction,
                          double* sun) ORVADEL_NOEXCEPT {
   orvadel::abi::store_constant_blocks();
-  store_vec3(orvadel::ephemeris::sun_position_ecef(
-                 *mjd_day, *day_fraction, leap_seconds_through_reference_day(*day_fraction)),
-             sun);
+  store_vec3(bodies_through_reference_day(*mjd_day, *day_fraction).sun, sun);
 }
 
 ORVADEL_API void moonxyz_(const int32_t* mjd_day, const double* day_fraction,
                           double* moon) ORVADEL_NOEXCEPT {
   orvadel::abi::store_constant_blocks();
-  // The sidereal angle comes from getghar_, which stores the blocks once more.
-  double theta;
-  getghar_(mjd_day, day_fraction, &theta);
-  store_vec3(orvadel::ephemeris::equatorial_to_ecef(
-                 orvadel::ephemeris::moon_position_equatorial(
-                     orvadel::ephemeris::centuries_tt(*mjd_day, *day_fraction)),
-                 theta),
-             moon);
+  store_vec3(bodies_through_reference_day(*mjd_day, *day_fraction).moon, moon);
 }
 
 }  // extern "C"

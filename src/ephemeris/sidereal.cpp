@@ -1,5 +1,6 @@
 #include "ephemeris/sidereal.hpp"
 
+#include <cstdint>
 #include <limits>
 
 #include "constants.hpp"
@@ -11,7 +12,7 @@ double centuries_tt(std::int32_t mjd_day, double day_fraction) noexcept {
   const double s = seconds_per_day * day_fraction;
   return (static_cast<double>(mjd_day) + (s + tt_minus_gps_s) / seconds_per_day + 2400000.5 -
           2451545.0) /
-         36525.0;
+         days_per_julian_century;
 }
 
 double sidereal_angle(std::int32_t mjd_day, double day_fraction, double leap_seconds) noexcept {
@@ -24,7 +25,7 @@ double sidereal_angle(std::int32_t mjd_day, double day_fraction, double leap_sec
   if (theta_deg != theta_deg) return theta_deg;  // NaN passes through unchanged
   const auto turns = trunc_to_int32_checked(theta_deg / 360.0);
   if (!turns) return std::numeric_limits<double>::quiet_NaN();
-  double x = (theta_deg - 360.0 * *turns) / deg_per_rad;
+  double x = radians_by_division(theta_deg - 360.0 * *turns);
   // Into [0, 2*pi]; neither end is folded onto the other.
   while (x > two_pi) x -= two_pi;
   while (x < 0.0) x += two_pi;

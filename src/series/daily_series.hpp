@@ -31,15 +31,22 @@ struct daily_series_effects {
 // then at or above 360 subtract 360.  NaN is left alone.
 double normalise_longitude_deg(double lon_deg) noexcept;
 
+// The GPS day fraction of sample k, 60 k / 86400: bit for bit what advancing from 0 by
+// the double nearest 1/1440 and rounding to whole seconds at each step gives.
+double sample_day_fraction(std::size_t k) noexcept;
+
+// The time column of sample k, 60 k seconds: what 3600 hour + 60 minute of the civil
+// clock of its day fraction, 0.001 s late, gives.
+double sample_seconds(std::size_t k) noexcept;
+
 // Fills series (when non-null) with 1441 rows: seconds 60k, then the displacement in
 // north, east and up, metres, of a station on the ellipsoid at (lat_deg, lon_deg) for
 // the GPS day (year, month, day).  The Sun and the Moon take their leap seconds from
-// table through the reference day that the call sets (the requested day, unless its
-// normal form lies before 1900, when reference_day stays).  Nothing for a year before
-// 1900: then nothing is computed or written.
+// table through the reference day that the call sets, the requested day.  Nothing for
+// a year before 1900, nor for a date whose normal form lies before 1900 (1900, 0, 1 is
+// 1 December 1899): then nothing is computed or written.
 std::optional<daily_series_effects> daily_series(time::civil_date date, double lat_deg,
                                                  double lon_deg, double* series,
-                                                 std::int32_t reference_day,
                                                  const time::leap_second_table& table) noexcept;
 
 }  // namespace orvadel::series

@@ -1,9 +1,10 @@
-// Station displacement by the solid Earth tide: IERS Conventions (2003), chapter 7.
 #include "tide/displacement.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
+#include "constants.hpp"
 #include "numeric.hpp"
 #include "tide/station_geometry.hpp"
 #include "tide/step1.hpp"
@@ -13,9 +14,11 @@ namespace orvadel::tide {
 
 namespace {
 
+// Degree-2 Love and Shida numbers and their latitude terms, times (3 sin^2 phi - 1)/2;
+// degree-3 numbers h3 = 0.292, l3 = 0.015, which enter only through these products
+// (IERS Conventions (2003), section 7.1.2).
 constexpr double h2_nominal = 0.6078, h2_latitude = -0.0006;
 constexpr double l2_nominal = 0.0847, l2_latitude = 0.0002;
-// Degree-3 numbers h3 = 0.292, l3 = 0.015 enter only through these products.
 constexpr double h3 = 0.292;
 constexpr double l3 = 0.015;
 constexpr double p3_cubic = 2.5 * (h3 - 3.0 * l3);  // 0.6174999999999999
@@ -25,12 +28,7 @@ static_assert(p3_cubic == 0.6174999999999999 && p3_linear == -0.4155 && x3_facto
 
 double length(const vec3& v) noexcept { return std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]); }
 
-// A body as the degree-2 and degree-3 terms see it.
-struct body_at {
-  vec3 position;
-  double inverse_distance;  // 1/m
-  double f2, f3;            // scale factors, m
-};
+}  // namespace
 
 body_at make_body(const vec3& position, double mass_ratio_times_radius) noexcept {
   body_at b{position, 1.0 / length(position), 0.0, 0.0};
@@ -39,6 +37,8 @@ body_at make_body(const vec3& position, double mass_ratio_times_radius) noexcept
   b.f3 = b.f2 * q;
   return b;
 }
+
+namespace {
 
 // One body's degree-2 and degree-3 terms: the displacement is
 // f2 (x2 v + p2 u) + f3 (x3 v + p3 u) with v and u the unit vectors toward the body
@@ -62,15 +62,16 @@ body_terms make_body_terms(const vec3& station, double inverse_r, const body_at&
   return {(body.f2 * x2 + body.f3 * x3) * inverse_rb, body.f2 * p2 + body.f3 * p3};
 }
 
-degree2_numbers love_shida_at(double cos_phi) noexcept {
+}  // namespace
+
+degree2_numbers degree2_love_shida(double cos_phi) noexcept {
   const double p2 = 1.0 - 1.5 * (cos_phi * cos_phi);
   return {h2_nominal + h2_latitude * p2, l2_nominal + l2_latitude * p2};
 }
 
-// The degree-2 and degree-3 tides from the station's distance and latitude.
 vec3 degree23_displacement(const vec3& station, const station_geometry& g, const body_at& sun,
                            const body_at& moon) noexcept {
-  const auto n = love_shida_at(g.cos_phi);
+  const auto n = degree2_love_shida(g.cos_phi);
   const auto s = make_body_terms(station, g.inverse_r, sun, n);
   const auto m = make_body_terms(station, g.inverse_r, moon, n);
   const double per_station_metre = (s.along_station + m.along_station) * g.inverse_r;
@@ -82,46 +83,43 @@ vec3 degree23_displacement(const vec3& station, const station_geometry& g, const
   return d;
 }
 
-}  // namespace
-
 tide_time make_tide_time(std::int32_t mjd_day, double day_fraction) noexcept {
   tide_time t{};
-  t.mjd_tt = static_cast<double>(mjd_day) + (day_fraction * 86400.0 + 51.184) / 86400.0;
-  t.tide_centuries = (t.mjd_tt - 51544.0) / 36525.0;
+  t.mjd_tt = static_cast<double>(mjd_day) +
+             (day_fraction * seconds_per_day + tt_minus_gps_s) / seconds_per_day;
+  t.tide_centuries = (t.mjd_tt - 51544.0) / days_per_julian_century;
   const auto whole_day = trunc_to_int32_checked(t.mjd_tt);
-  t.hour_tt = whole_day ? (t.mjd_tt - *whole_day) * 24.0 : std::numeric_limits<double>::quiet_NaN();
+  t.hour_tt = whole_day ? (t.mjd_tt - *whole_day) * hours_per_day
+                        : std::numeric_limits<double>::quiet_NaN();
   return t;
 }
 
-degree2_numbers degree2_love_shida(const vec3& station) noexcept {
-  return love_shida_at(make_station_geometry(station).cos_phi);
+instant_terms make_instant_terms(std::int32_t mjd_day, double day_fraction, const vec3& sun,
+                                 const vec3& moon) noexcept {
+  instant_terms i{};
+  i.time = make_tide_time(mjd_day, day_fraction);
+  i.sun = make_body(sun, sun_mass_ratio * earth_radius);
+  i.moon = make_body(moon, moon_mass_ratio * earth_radius);
+  i.step2 = make_step2_instant(i.time.hour_tt, i.time.tide_centuries);
+  return i;
 }
 
-vec3 degree23_displacement(const vec3& station, const vec3& sun, const vec3& moon) noexcept {
-  return degree23_displacement(station, make_station_geometry(station),
-                               make_body(sun, sun_mass_ratio * earth_radius),
-                               make_body(moon, moon_mass_ratio * earth_radius));
+vec3 tide_displacement(const vec3& station, const station_geometry& g,
+                       const instant_terms& i) noexcept {
+  // The five corrections are summed in the station's frame and turned into the
+  // Earth-fixed frame once.
+  const local_triple corrections =
+      step1_corrections(g, i.sun.position, i.moon.position, i.sun.f2, i.moon.f2) +
+      step2_corrections(g, i.step2);
+  const vec3 c = local_to_ecef(g, corrections);
+  const vec3 d = degree23_displacement(station, g, i.sun, i.moon);
+  return {d[0] + c[0], d[1] + c[1], d[2] + c[2]};
 }
 
 vec3 tide_displacement(const vec3& station, std::int32_t mjd_day, double day_fraction,
                        const vec3& sun, const vec3& moon) noexcept {
-  return tide_displacement(station, make_station_geometry(station), mjd_day, day_fraction, sun,
-                           moon);
-}
-
-vec3 tide_displacement(const vec3& station, const station_geometry& g, std::int32_t mjd_day,
-                       double day_fraction, const vec3& sun, const vec3& moon) noexcept {
-  const auto t = make_tide_time(mjd_day, day_fraction);
-  // The terms and corrections share the station's geometry and the bodies' distances
-  // and scale factors.  The five corrections are summed in the station's frame and
-  // turned into the Earth-fixed frame once.
-  const auto s = make_body(sun, sun_mass_ratio * earth_radius);
-  const auto m = make_body(moon, moon_mass_ratio * earth_radius);
-  const local_triple corrections = step1_corrections(g, sun, moon, s.f2, m.f2) +
-                                   step2_corrections(g, t.hour_tt, t.tide_centuries);
-  const vec3 c = local_to_ecef(g, corrections);
-  const vec3 d = degree23_displacement(station, g, s, m);
-  return {d[0] + c[0], d[1] + c[1], d[2] + c[2]};
+  return tide_displacement(station, make_station_geometry(station),
+                           make_instant_terms(mjd_day, day_fraction, sun, moon));
 }
 
 }  // namespace orvadel::tide

@@ -1,5 +1,6 @@
-// Out-of-phase and l(1) corrections of the solid-tide model of the IERS Conventions
-// (2003), chapter 7.
+// Step-1 corrections of the IERS Conventions (2003), chapter 7, section 7.1.2: the
+// contributions of the transverse term l(1) in the diurnal and semidiurnal bands, and
+// the out-of-phase response of both bands to the degree-2 tides (mantle anelasticity).
 #include "tide/step1.hpp"
 
 #include "tide/station_geometry.hpp"
@@ -8,7 +9,8 @@ namespace orvadel::tide {
 
 namespace {
 
-// Out-of-phase model numbers times the factors of their equations.
+// Model numbers of the same section times the factors of their equations: out-of-phase
+// dh and dl of the diurnal and semidiurnal bands, l(1) of each band.
 constexpr double dhi_diurnal_3 = -0.0075;      // 3 * dh, dh = -0.0025
 constexpr double dli_diurnal_3 = -0.0021;      // 3 * dl, dl = -0.0007
 constexpr double dhi_semidiurnal_34 = -0.00165;  // (3/4) * dh, dh = -0.0022

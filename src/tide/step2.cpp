@@ -17,13 +17,15 @@ namespace orvadel::tide {
 
 namespace {
 
-
 struct polynomial_arguments {
   double s, tau, pr, h, p, n_prime, ps;
 };
 
-// The polynomials in degrees.  The general precession and the two highest terms of h
-// are published to single precision and used at that width.
+// The fundamental arguments of the frequency-dependence tables (Doodson's variables s,
+// tau, h, p, N' = -N and ps, with s' = s plus the general precession in longitude pr),
+// polynomials in degrees of Julian centuries of TT, as chapter 7 of the IERS
+// Conventions (2003) evaluates them for Tables 7.5a and 7.5b.  The general precession
+// and the two highest terms of h are given to single precision and used at that width.
 polynomial_arguments polynomials(double hour_tt, double t) noexcept {
   const double t2 = t * t;
   const double t3 = t * t * t;
@@ -63,7 +65,7 @@ argument_phasors make_argument_phasors(const fundamental_arguments& a, bool with
   };
   // The six sines and cosines two at a time, of the angles brought within half a turn
   // of zero first (in degrees, exactly); without tau, ps alone.
-  const auto rad = [](double deg) { return radians(nearest_turn_rest(deg)); };
+  const auto rad = [](double deg) { return radians_by_product(nearest_turn_rest(deg)); };
   const auto s_h = phasors_of(rad(a.s_prime), rad(a.h));
   const auto p_n = phasors_of(rad(a.p), rad(a.n_prime));
   const phasor_pair ps_tau = with_tau ? phasors_of(rad(a.ps), rad(a.tau))
@@ -105,14 +107,13 @@ phasor long_period_phasor(const argument_phasors& e) noexcept {
 }
 
 // The diurnal sums are w1 = sum (a7 - i a6) z and w2 = sum (a8 + i a9) z over the rows,
-// z being e^(i theta) of a row's argument without tau, so that with the full phasor
-// Z = e^(i(tau + lon)) z of each row, Re(Z w1) = sum a6 sin + a7 cos,
-// Im(Z w2) = sum a8 sin + a9 cos and Re(Z w2) = sum a8 cos - a9 sin.  They are formed
+// z being e^(i theta) of a row's argument without tau and the longitude; times
+// e^(i tau) they are the sums of step2.hpp.  They are formed
 // as polynomials in e^(i s') by Horner's rule, from the highest multiplier of s' down;
 // each row adds only its product of the other arguments.  Every row is its own
 // instance, so zero amplitudes and multipliers cost nothing.  The phasors and sums
 // are held in register lanes (phasor_lanes.hpp).
-struct diurnal_sums {
+struct lane_sums {
   lane_phasor w1, w2;
 };
 
@@ -175,7 +176,7 @@ lane_phasor diurnal_phasor_without_s(const diurnal_factors& f) noexcept {
 }
 
 template <std::size_t i>
-void add_diurnal_row(const diurnal_factors& f, diurnal_sums& q) noexcept {
+void add_diurnal_row(const diurnal_factors& f, lane_sums& q) noexcept {
   constexpr auto row = diurnal_table[i];
   constexpr double a6 = row.radial_in, a7 = row.radial_out;
   constexpr double a8 = row.transverse_in, a9 = row.transverse_out;
@@ -191,8 +192,8 @@ void add_diurnal_row(const diurnal_factors& f, diurnal_sums& q) noexcept {
 // The rows whose multiplier of s' is k.  The sums start at -0, which added to
 // anything leaves it unchanged.
 template <int k, std::size_t... i>
-diurnal_sums diurnal_level(const diurnal_factors& f, std::index_sequence<i...>) noexcept {
-  diurnal_sums q{lanes_of(-0.0, -0.0), lanes_of(-0.0, -0.0)};
+lane_sums diurnal_level(const diurnal_factors& f, std::index_sequence<i...>) noexcept {
+  lane_sums q{lanes_of(-0.0, -0.0), lanes_of(-0.0, -0.0)};
   const auto add_if = [&](auto row_index) {
     constexpr std::size_t r = decltype(row_index)::value;
     if constexpr (static_cast<int>(diurnal_table[r].n_s) == k) add_diurnal_row<r>(f, q);
@@ -211,10 +212,10 @@ static_assert([] {
 // Horner's rule over k = highest_s .. lowest_s: multiply by e^(i s'), then add the
 // rows of k.  The result still carries e^(i lowest_s s').
 template <int k>
-diurnal_sums diurnal_horner(const diurnal_factors& f, const diurnal_sums& above) noexcept {
-  const diurnal_sums level =
+lane_sums diurnal_horner(const diurnal_factors& f, const lane_sums& above) noexcept {
+  const lane_sums level =
       diurnal_level<k>(f, std::make_index_sequence<std::size(diurnal_table)>{});
-  const diurnal_sums w{above.w1 * f.s_prime + level.w1, above.w2 * f.s_prime + level.w2};
+  const lane_sums w{above.w1 * f.s_prime + level.w1, above.w2 * f.s_prime + level.w2};
   if constexpr (k == lowest_s) {
     return w;
   } else {
@@ -223,7 +224,7 @@ diurnal_sums diurnal_horner(const diurnal_factors& f, const diurnal_sums& above)
 }
 
 template <int k>
-diurnal_sums diurnal_horner(const diurnal_factors& f) noexcept {
+lane_sums diurnal_horner(const diurnal_factors& f) noexcept {
   return diurnal_horner<k - 1>(
       f, diurnal_level<k>(f, std::make_index_sequence<std::size(diurnal_table)>{}));
 }
@@ -240,18 +241,36 @@ void add_long_period_row(const argument_phasors& e, double& radial, double& tran
 }
 
 template <std::size_t... i>
-void long_period_sums(const argument_phasors& e, double& radial, double& transverse,
+void long_period_sums_of(const argument_phasors& e, double& radial, double& transverse,
                       std::index_sequence<i...>) noexcept {
   (add_long_period_row<i>(e, radial, transverse), ...);
 }
 
 }  // namespace
 
+diurnal_sums make_diurnal_sums(const argument_phasors& e) noexcept {
+  const lane_sums w = diurnal_horner<highest_s>(make_diurnal_factors(e));
+  const phasor turn = e.tau * power<lowest_s>(e.s_prime);
+  return {turn * as_phasor(w.w1), turn * as_phasor(w.w2)};
+}
+
+long_period_sums make_long_period_sums(const argument_phasors& e) noexcept {
+  double radial = 0.0, transverse = 0.0;
+  long_period_sums_of(e, radial, transverse,
+                      std::make_index_sequence<std::size(long_period_table)>{});
+  return {radial, transverse};
+}
+
+step2_instant make_step2_instant(double hour_tt, double tide_centuries) noexcept {
+  // tau is the only argument that depends on the hour: one set of phasors serves both.
+  const auto e = make_argument_phasors(step2_arguments(hour_tt, tide_centuries), true);
+  return {make_diurnal_sums(e), make_long_period_sums(e)};
+}
+
 local_triple frequency_correction_diurnal_mm(const station_geometry& g,
-                                             const argument_phasors& e) noexcept {
-  const diurnal_sums w = diurnal_horner<highest_s>(make_diurnal_factors(e));
-  const phasor turn = (e.tau * phasor{g.cos_lon, g.sin_lon}) * power<lowest_s>(e.s_prime);
-  const phasor radial = turn * as_phasor(w.w1), transverse = turn * as_phasor(w.w2);
+                                             const diurnal_sums& w) noexcept {
+  const phasor lon{g.cos_lon, g.sin_lon};
+  const phasor radial = w.radial * lon, transverse = w.transverse * lon;
   const double cos_2phi = g.cos_phi * g.cos_phi - g.sin_phi * g.sin_phi;
   const double dr = 2.0 * g.sin_phi * g.cos_phi * radial.c;
   const double dn = cos_2phi * transverse.s;
@@ -260,46 +279,44 @@ local_triple frequency_correction_diurnal_mm(const station_geometry& g,
 }
 
 local_triple frequency_correction_long_period_mm(const station_geometry& g,
-                                                 const argument_phasors& e) noexcept {
-  double radial = 0.0, transverse = 0.0;
-  long_period_sums(e, radial, transverse, std::make_index_sequence<std::size(long_period_table)>{});
-  const double dr = ((3.0 * (g.sin_phi * g.sin_phi) - 1.0) / 2.0) * radial;
-  const double dn = 2.0 * g.sin_phi * g.cos_phi * transverse;
+                                                 const long_period_sums& w) noexcept {
+  const double dr = ((3.0 * (g.sin_phi * g.sin_phi) - 1.0) / 2.0) * w.radial;
+  const double dn = 2.0 * g.sin_phi * g.cos_phi * w.transverse;
   return {dr, dn, 0.0};
 }
 
 namespace {
 
+local_triple millimetres_to_metres(const local_triple& t) noexcept {
+  return {t.dr * metres_per_millimetre, t.dn * metres_per_millimetre,
+          t.de * metres_per_millimetre};
+}
+
 vec3 millimetres_to_ecef(const station_geometry& g, const local_triple& t) noexcept {
   const vec3 d = local_to_ecef(g, t);
-  return {d[0] * 0.001, d[1] * 0.001, d[2] * 0.001};  // the tables are in millimetres
+  return {d[0] * metres_per_millimetre, d[1] * metres_per_millimetre,
+          d[2] * metres_per_millimetre};
 }
 
 }  // namespace
 
-local_triple step2_corrections(const station_geometry& g, double hour_tt,
-                               double tide_centuries) noexcept {
-  // tau is the only argument that depends on the hour: one set of phasors serves both.
-  const auto e = make_argument_phasors(step2_arguments(hour_tt, tide_centuries), true);
-  const local_triple mm =
-      frequency_correction_diurnal_mm(g, e) + frequency_correction_long_period_mm(g, e);
-  return {mm.dr * 0.001, mm.dn * 0.001, mm.de * 0.001};
+local_triple step2_corrections(const station_geometry& g, const step2_instant& w) noexcept {
+  return millimetres_to_metres(frequency_correction_diurnal_mm(g, w.diurnal) +
+                               frequency_correction_long_period_mm(g, w.long_period));
 }
 
 vec3 frequency_correction_diurnal(const vec3& station, double hour_tt,
                                   double tide_centuries) noexcept {
+  const auto e = make_argument_phasors(step2_arguments(hour_tt, tide_centuries), true);
   const auto g = make_station_geometry(station);
-  return millimetres_to_ecef(
-      g, frequency_correction_diurnal_mm(
-             g, make_argument_phasors(step2_arguments(hour_tt, tide_centuries), true)));
+  return millimetres_to_ecef(g, frequency_correction_diurnal_mm(g, make_diurnal_sums(e)));
 }
 
 vec3 frequency_correction_long_period(const vec3& station, double tide_centuries) noexcept {
   // tau is not used in this band.
+  const auto e = make_argument_phasors(step2_arguments(0.0, tide_centuries), false);
   const auto g = make_station_geometry(station);
-  return millimetres_to_ecef(
-      g, frequency_correction_long_period_mm(
-             g, make_argument_phasors(step2_arguments(0.0, tide_centuries), false)));
+  return millimetres_to_ecef(g, frequency_correction_long_period_mm(g, make_long_period_sums(e)));
 }
 
 }  // namespace orvadel::tide

@@ -36,21 +36,41 @@ struct argument_phasors {
 // The phasors of a's arguments (reduced or not); tau's only when with_tau is set.
 argument_phasors make_argument_phasors(const fundamental_arguments& a, bool with_tau) noexcept;
 
-// Earth-fixed corrections in metres of a station (Earth-fixed, m).
+// The sums over the table rows that no station changes, in millimetres.  Diurnal: with
+// theta_row = theta - lon the row's argument without the station's longitude,
+// radial = sum (a7 - i a6) e^(i theta_row) and transverse = sum (a8 + i a9) e^(i theta_row),
+// so that at longitude lon Re(e^(i lon) radial) = sum a6 sin theta + a7 cos theta,
+// Im(e^(i lon) transverse) = sum a8 sin theta + a9 cos theta and
+// Re(e^(i lon) transverse) = sum a8 cos theta - a9 sin theta.  Long-period: the sums of
+// (in cos theta + out sin theta), radial and transverse.
+struct diurnal_sums {
+  phasor radial, transverse;
+};
+struct long_period_sums {
+  double radial, transverse;
+};
+diurnal_sums make_diurnal_sums(const argument_phasors& e) noexcept;
+long_period_sums make_long_period_sums(const argument_phasors& e) noexcept;
+
+// Both, for one instant.
+struct step2_instant {
+  diurnal_sums diurnal;
+  long_period_sums long_period;
+};
+step2_instant make_step2_instant(double hour_tt, double tide_centuries) noexcept;
+
+// The corrections at a station in its own frame, in millimetres.
+local_triple frequency_correction_diurnal_mm(const station_geometry& g,
+                                             const diurnal_sums& w) noexcept;
+local_triple frequency_correction_long_period_mm(const station_geometry& g,
+                                                 const long_period_sums& w) noexcept;
+
+// Earth-fixed corrections in metres of a station (Earth-fixed, m), as the C entries give.
 vec3 frequency_correction_diurnal(const vec3& station, double hour_tt,
                                   double tide_centuries) noexcept;
 vec3 frequency_correction_long_period(const vec3& station, double tide_centuries) noexcept;
 
-// The same in the station's frame, in millimetres, from its geometry and the phasors
-// of the arguments at the instant; local_to_ecef of each, times 0.001, is the one
-// above bit for bit.
-local_triple frequency_correction_diurnal_mm(const station_geometry& g,
-                                             const argument_phasors& e) noexcept;
-local_triple frequency_correction_long_period_mm(const station_geometry& g,
-                                                 const argument_phasors& e) noexcept;
-
 // The two together in the station's frame, in metres.
-local_triple step2_corrections(const station_geometry& g, double hour_tt,
-                               double tide_centuries) noexcept;
+local_triple step2_corrections(const station_geometry& g, const step2_instant& w) noexcept;
 
 }  // namespace orvadel::tide

@@ -368,7 +368,7 @@ inline void check_routine(prepared_call& c, const blocks_state& before, const re
     detide_(inplace.data(), &mjd, &f, su2.data(), mo2.data(), inplace.data());
     for (std::size_t i = 0; i < 3; ++i)
       FUZZ_REQUIRE(bits_of(inplace[i]) == bits_of(d[i]), n, "aliasing the station changes the result");
-  } else if (is("calctide_") && c.in_int(0) >= 1900) {
+  } else if (is("calctide_") && !refuses_year(c.which(), c)) {
     const std::int32_t y = c.in_int(0), m = c.in_int(1), dd = c.in_int(2);
     const double lat = c.in_real(3), lon = c.in_real(4);
     bool ok = false;
@@ -376,7 +376,7 @@ inline void check_routine(prepared_call& c, const blocks_state& before, const re
     const civil normal = to_civil(day, 0.0);
     FUZZ_REQUIRE(a.int_at(0) == normal.y && a.int_at(1) == normal.m && a.int_at(2) == normal.d, n,
                  "the date is not written back in normal form");
-    const std::int32_t want_ref = normal.y >= 1900 ? day : ref;
+    const std::int32_t want_ref = day;
     FUZZ_REQUIRE(a.after.mjdoff.reference_day == want_ref, n, "set the wrong reference day");
     double lon_norm = lon;
     if (lon_norm < 0.0) lon_norm += 360.0;

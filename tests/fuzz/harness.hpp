@@ -227,11 +227,28 @@ class prepared_call {
 
 // ---- what the header says each routine writes ----------------------------------------
 
-// Year before 1900 in the first argument: the calendar routines and calctide_ refuse it.
+// The year of the normal form of a civil date (calendar routines, which touch no block).
+inline std::int32_t normal_year(std::int32_t y, std::int32_t m, std::int32_t d) {
+  const std::int32_t zero = 0;
+  const double zero_s = 0.0;
+  std::int32_t mjd = 0;
+  double frac = 0.0;
+  civmjd_(&y, &m, &d, &zero, &zero, &zero_s, &mjd, &frac);
+  std::int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  double second = 0.0;
+  mjdciv_(&mjd, &zero_s, &year, &month, &day, &hour, &minute, &second);
+  return year;
+}
+
+// Year before 1900 in the first argument: the calendar routines and calctide_ refuse it;
+// calctide_ also refuses a date whose normal form lies before 1900.
 inline bool refuses_year(const routine& r, const prepared_call& c) {
+  const bool series = std::strcmp(r.name, "calctide_") == 0;
   const bool by_year = std::strcmp(r.name, "civmjd_") == 0 || std::strcmp(r.name, "civjts_") == 0 ||
-                       std::strcmp(r.name, "setjd0_") == 0 || std::strcmp(r.name, "calctide_") == 0;
-  return by_year && c.in_int(0) < 1900;
+                       std::strcmp(r.name, "setjd0_") == 0 || series;
+  if (!by_year) return false;
+  if (c.in_int(0) < 1900) return true;
+  return series && normal_year(c.in_int(0), c.in_int(1), c.in_int(2)) < 1900;
 }
 
 // The checks common to every routine; returns the first run for the routine's own checks.
@@ -275,7 +292,7 @@ inline result check_common(prepared_call& c, const blocks_state& before) {
   }
   if (refused && std::strcmp(r.name, "calctide_") == 0) {
     FUZZ_REQUIRE(bits_of(a.real_at(4)) == bits_of(c.in_real(4)), r.name,
-                 "wrote back the longitude for a year before 1900");
+                 "wrote back the longitude for a date before 1900");
   }
   return a;
 }

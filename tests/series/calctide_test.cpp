@@ -155,21 +155,29 @@ TEST(Calctide, DaysOutsideTheLeapSecondTableGiveNaNRows) {
   }
 }
 
-TEST(Calctide, MonthZeroOf1900KeepsTheReferenceDay) {
-  // (1900, 0, 1) passes the year test but is 1 December 1899 in normal form: the series
-  // is computed for day 14988 with leap seconds through the unchanged reference day.
-  mjdoff_.reference_day = 51544;
-  const auto r = run(1900, 0, 1, 30.0, 30.0);
-  EXPECT_EQ(r.year, 1899);
-  EXPECT_EQ(r.month, 12);
-  EXPECT_EQ(r.day, 1);
-  EXPECT_EQ(mjdoff_.reference_day, 51544);
-  const int32_t mjd = 14988;
-  const double frac = 0.5;
-  double sun[3];
-  sunxyz_(&mjd, &frac, sun);  // leap seconds of 51544: finite
-  ASSERT_TRUE(std::isfinite(sun[0]));
-  for (int k = 0; k < rows; ++k) EXPECT_TRUE(std::isfinite(at(r.series, k, 4)));
+// (1900, 0, 1) passes the year test but is 1 December 1899 in normal form.  Its series
+// would take its leap seconds through whatever reference day an earlier call left, so it
+// is refused like a year before 1900: nothing is written, whatever the reference day.
+TEST(Calctide, DateWhoseNormalFormIsBefore1900TouchesNothing) {
+  const struct {
+    int32_t y, m, d;
+  } dates[] = {{1900, 0, 1}, {1900, 1, -30}, {1900, -11, 15}};
+  for (const auto& date : dates) {
+    for (int32_t reference_day : {0, 14988, 44244, 51544, 57569, 60000}) {
+      SCOPED_TRACE(testing::Message() << date.y << "-" << date.m << "-" << date.d
+                                      << ", reference day " << reference_day);
+      mjdoff_.reference_day = reference_day;
+      stuff_ = orvadel_stuff{1.0, 2.0, 3.0};
+      const auto r = run(date.y, date.m, date.d, 30.0, -30.0);
+      EXPECT_EQ(r.year, date.y);
+      EXPECT_EQ(r.month, date.m);
+      EXPECT_EQ(r.day, date.d);
+      EXPECT_SAME_DOUBLE(r.lon, -30.0);
+      EXPECT_EQ(mjdoff_.reference_day, reference_day);
+      EXPECT_SAME_DOUBLE(stuff_.pi, 2.0);
+      for (double v : r.series) ASSERT_SAME_DOUBLE_OR_FAIL(v, sentinel);
+    }
+  }
 }
 
 TEST(Calctide, YearBefore1900TouchesNothing) {
@@ -197,30 +205,32 @@ TEST(Calctide, StoresTheConstantBlocks) {
 }
 
 // The series array between guard elements: for every store flag and every kind of date,
-// nothing is written before or after the 5764 elements; with flag 0, or a year before
-// 1900, nothing is written at all; with any other flag column 1 is filled.
+// nothing is written before or after the 5764 elements; with flag 0, or a date refused
+// (before 1900 as passed or in normal form), nothing is written at all; with any other
+// flag column 1 is filled.
 TEST(Calctide, GuardsStayIntactForEveryFlagAndDate) {
   constexpr int32_t lo = std::numeric_limits<int32_t>::min();
   constexpr int32_t hi = std::numeric_limits<int32_t>::max();
   struct date_case {
     int32_t y, m, d;
+    bool refused;
     const char* why;
   };
   const date_case dates[] = {
-      {2009, 4, 13, "normal date inside the leap-second table"},
-      {2016, 11, 1, "after the table: NaN rows"},
-      {1980, 1, 5, "the day before the table"},
-      {1899, 12, 31, "year before 1900: refused"},
-      {1000, 1, 1, "far before 1900: refused"},
-      {lo, 1, 1, "INT32_MIN year: refused"},
-      {1900, 0, 1, "1 December 1899 in normal form"},
-      {2000, 13, 1, "month 13 runs on"},
-      {2000, 0, 0, "month 0, day 0"},
-      {2000, -5, 400, "negative month, day beyond the month"},
-      {2000, 1, 32, "day 32"},
-      {hi, hi, hi, "INT32_MAX fields: the day number saturates"},
-      {1900, lo, lo, "INT32_MIN month and day: the day number saturates"},
-      {hi, 1, 1, "INT32_MAX year"},
+      {2009, 4, 13, false, "normal date inside the leap-second table"},
+      {2016, 11, 1, false, "after the table: NaN rows"},
+      {1980, 1, 5, false, "the day before the table"},
+      {1899, 12, 31, true, "year before 1900: refused"},
+      {1000, 1, 1, true, "far before 1900: refused"},
+      {lo, 1, 1, true, "INT32_MIN year: refused"},
+      {1900, 0, 1, true, "1 December 1899 in normal form: refused"},
+      {2000, 13, 1, false, "month 13 runs on"},
+      {2000, 0, 0, false, "month 0, day 0"},
+      {2000, -5, 400, false, "negative month, day beyond the month"},
+      {2000, 1, 32, false, "day 32"},
+      {hi, hi, hi, false, "INT32_MAX fields: the day number saturates"},
+      {1900, lo, lo, true, "INT32_MIN month and day: the day number saturates, long before 1900"},
+      {hi, 1, 1, false, "INT32_MAX year"},
   };
   const int32_t flags[] = {0, 1, -1, 2, lo, hi};
   constexpr int guard = 16;
@@ -247,7 +257,7 @@ TEST(Calctide, GuardsStayIntactForEveryFlagAndDate) {
         ASSERT_EQ(after, guard_bits) << "written after the series, element " << 4 * rows + i;
       }
       const double* series = buffer.data() + guard;
-      if (flag == 0 || dc.y < 1900) {
+      if (flag == 0 || dc.refused) {
         for (int i = 0; i < 4 * rows; ++i) ASSERT_SAME_DOUBLE_OR_FAIL(series[i], sentinel);
       } else {
         for (int k = 0; k < rows; ++k) ASSERT_SAME_DOUBLE_OR_FAIL(series[k], 60.0 * k);

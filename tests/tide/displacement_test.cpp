@@ -10,8 +10,20 @@
 namespace {
 
 using orvadel::vec3;
-using orvadel::tide::degree23_displacement;
 using orvadel::tide::make_tide_time;
+
+// The degree-2 numbers and the degree-2/3 part at a station, as tide_displacement
+// forms them from its geometry.
+orvadel::tide::degree2_numbers love_shida_at(const vec3& station) {
+  return orvadel::tide::degree2_love_shida(orvadel::tide::make_station_geometry(station).cos_phi);
+}
+
+vec3 degree23_displacement(const vec3& station, const vec3& sun, const vec3& moon) {
+  using namespace orvadel::tide;
+  return orvadel::tide::degree23_displacement(station, make_station_geometry(station),
+                                              make_body(sun, sun_mass_ratio * earth_radius),
+                                              make_body(moon, moon_mass_ratio * earth_radius));
+}
 
 // ---- TT time arguments -------------------------------------------------------------
 
@@ -81,7 +93,7 @@ const love_case love_cases[] = {
 TEST(Degree2LoveShida, LatitudeDependence) {
   for (const auto& c : love_cases) {
     SCOPED_TRACE(c.why);
-    const auto n = orvadel::tide::degree2_love_shida(c.station);
+    const auto n = love_shida_at(c.station);
     EXPECT_NEAR_ABS(n.h2, c.h2, c.tol);
     EXPECT_NEAR_ABS(n.l2, c.l2, c.tol);
   }
@@ -129,7 +141,7 @@ vec3 one_body(const vec3& station, int which, const vec3& body) {
 TEST(Degree23Displacement, BodyOverheadIsRadial) {
   for (const vec3& st : stations) {
     const double r = std::sqrt(st[0] * st[0] + st[1] * st[1] + st[2] * st[2]);
-    const double h2 = orvadel::tide::degree2_love_shida(st).h2;
+    const double h2 = love_shida_at(st).h2;
     for (int j = 0; j < 2; ++j) {
       SCOPED_TRACE(testing::Message() << bodies[j].name << " over " << st[0] << ", " << st[1]);
       const double f2 = factor2(bodies[j], bodies[j].distance);
@@ -150,7 +162,7 @@ TEST(Degree23Displacement, PerpendicularBodySeparatesTheDegrees) {
     const double r = std::sqrt(st[0] * st[0] + st[1] * st[1] + st[2] * st[2]);
     const vec3 u{st[0] / r, st[1] / r, st[2] / r};
     const vec3 v = along({-u[1], u[0], 0.0}, 1.0);  // horizontal, at right angles to u
-    const double h2 = orvadel::tide::degree2_love_shida(st).h2;
+    const double h2 = love_shida_at(st).h2;
     for (int j = 0; j < 2; ++j) {
       SCOPED_TRACE(testing::Message() << bodies[j].name << ", station " << st[0]);
       for (double k : {1.0, 2.0, 4.0}) {

@@ -1,0 +1,290 @@
+/*
+ * orvadel engine: the solid Earth tide of many points at many instants, on any time
+ * scale, for any date from 1972 through 2099.
+ *
+ * The same model as liborvadel's detide_ (degree-2 and degree-3 tides of the Sun and the
+ * Moon, latitude-dependent h2 and l2, step-1 and step-2 corrections), with the Sun and
+ * the Moon as sunxyz_ and moonxyz_ compute them, from the same core.  Unlike liborvadel
+ * it keeps no process-wide state: every setting travels in an orvadel_options value and
+ * every leap-second table in an immutable handle, so any number of threads may call it
+ * at once, each with its own outputs and report.
+ *
+ * Conventions of the whole interface:
+ *  - angles are degrees, lengths metres, times a day number (MJD, 51544 is 1 January
+ *    2000) and seconds of that day on the scale the options name: no single double of
+ *    seconds since an epoch, so no precision is lost;
+ *  - Earth-fixed vectors: z toward the north pole, x toward longitude 0 on the equator,
+ *    y toward 90 degrees east; local vectors: north, east, up at the point (up along the
+ *    ellipsoid normal, GRS80);
+ *  - every function returns an orvadel_status and, when report is not NULL, fills it;
+ *    on any status other than ORVADEL_OK nothing has been written to the outputs;
+ *  - a NaN coordinate or a NaN second is not an error: it gives NaN in that element only.
+ *
+ * Accuracy: every displacement lies within 1e-12 m of a plain evaluation of the model
+ * in the order it is written (the reference of the test suite), and the same point at
+ * the same instant gives the same bits in every pairing, batch shape, position within a
+ * batch and thread count.
+ */
+#ifndef ORVADEL_ENGINE_H
+#define ORVADEL_ENGINE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  if defined(ORVADEL_ENGINE_BUILDING)
+#    define ORVADEL_ENGINE_API __declspec(dllexport)
+#  else
+#    define ORVADEL_ENGINE_API __declspec(dllimport)
+#  endif
+#elif defined(__GNUC__)
+#  define ORVADEL_ENGINE_API __attribute__((visibility("default")))
+#else
+#  define ORVADEL_ENGINE_API
+#endif
+
+#ifdef __cplusplus
+#  define ORVADEL_ENGINE_NOEXCEPT noexcept
+extern "C" {
+#else
+#  define ORVADEL_ENGINE_NOEXCEPT
+#endif
+
+/* ------------------------------------------------------------------------------------
+ * Status, warnings and the report of a call
+ * ---------------------------------------------------------------------------------- */
+
+typedef enum orvadel_status {
+  ORVADEL_OK = 0,
+  /* An option out of its set, a NULL pointer with a nonzero count, counts whose product
+   * (or an output size) overflows, an output too small, a struct size the engine does
+   * not know.  Nothing written. */
+  ORVADEL_ERROR_ARGUMENT = 1,
+  /* An element outside the domain: a latitude outside [-90, 90], a height outside
+   * [-12000, 100000] m, an Earth-fixed point whose distance from the geocentre lies
+   * outside [6.0e6, 6.6e6] m, a non-finite longitude while latitude and height are
+   * finite, seconds outside their day, a date outside 1900-2099, or a UTC instant
+   * before 1972-01-01.  report->index names the first offending element.  Nothing
+   * written. */
+  ORVADEL_ERROR_DOMAIN = 2,
+  /* A leap-second list that cannot be read or is not a valid list. */
+  ORVADEL_ERROR_LEAP_TABLE = 3,
+  /* Memory or threads could not be had.  Nothing written. */
+  ORVADEL_ERROR_RESOURCES = 4
+} orvadel_status;
+
+/* Warnings: bits of orvadel_report.warnings; the call has still computed everything. */
+enum {
+  /* An instant lies past the leap-second table's expiry: it was converted with the last
+   * offset of the table, which a leap second announced since would change. */
+  ORVADEL_WARNING_LEAP_TABLE_EXPIRED = 1u
+};
+
+typedef struct orvadel_report {
+  int status;          /* the orvadel_status returned */
+  unsigned warnings;   /* ORVADEL_WARNING_* bits */
+  int64_t index;       /* first offending element (point, instant or pair), or -1 */
+  char message[256];   /* NUL-terminated, empty on success; quotes input short and escaped */
+} orvadel_report;
+
+/* ------------------------------------------------------------------------------------
+ * Leap-second tables: immutable handles, shareable between threads.
+ * ---------------------------------------------------------------------------------- */
+
+typedef struct orvadel_leap_table orvadel_leap_table;
+
+/**
+ * The built-in table: TAI - UTC from 1972-01-01 (10 s) through the 2017-01-01 leap
+ * second (37 s), with the expiry of the newest announcement it was built from.
+ * @param[out] table  a new handle; free it with orvadel_leap_table_free.
+ * Thread-safe.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_builtin(orvadel_leap_table** table,
+                                                             orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * Reads an IETF/IERS leap-seconds.list.  A regular file of at most 64 KiB; the #h hash
+ * is verified when present; the steps must be +-1 s, dates increasing, the first entry
+ * 1972-01-01 at 10 s.
+ * @param[in]  path   the file.
+ * @param[out] table  a new handle on success, NULL otherwise.
+ * @return ORVADEL_ERROR_LEAP_TABLE with a message naming the line on a bad list.
+ * Thread-safe.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_load(const char* path,
+                                                          orvadel_leap_table** table,
+                                                          orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * The default table: the newer (later expiry) of the built-in table and the system's
+ * list /usr/share/zoneinfo/leap-seconds.list when that is present and valid.  The same
+ * table the options use when their leap_table is NULL.
+ * @param[out] table  a new handle.
+ * Thread-safe.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_default(orvadel_leap_table** table,
+                                                             orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT;
+
+/** Frees a handle from the functions above; NULL is allowed. */
+ORVADEL_ENGINE_API void orvadel_leap_table_free(orvadel_leap_table* table) ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * What a table holds.
+ * @param[out] expiry_mjd      the day (MJD, UTC) from which the table no longer vouches.
+ * @param[out] last_change_mjd the UTC day of its last step.
+ * @param[out] tai_minus_utc   TAI - UTC after that step, s.
+ * @param[out] source          "built-in" or the path it was read from; lives as long as
+ *                             the handle.
+ * Any output may be NULL.
+ */
+ORVADEL_ENGINE_API void orvadel_leap_table_info(const orvadel_leap_table* table,
+                                                int32_t* expiry_mjd, int32_t* last_change_mjd,
+                                                double* tai_minus_utc, const char** source)
+    ORVADEL_ENGINE_NOEXCEPT;
+
+/* ------------------------------------------------------------------------------------
+ * Options
+ * ---------------------------------------------------------------------------------- */
+
+typedef enum orvadel_scale {
+  ORVADEL_SCALE_GPS = 0,
+  ORVADEL_SCALE_UTC = 1, /* leap seconds at their UTC instant; 23:59:60 is a valid second */
+  ORVADEL_SCALE_TAI = 2, /* GPS + 19 s */
+  ORVADEL_SCALE_TT = 3   /* TAI + 32.184 s */
+} orvadel_scale;
+
+typedef enum orvadel_frame {
+  ORVADEL_FRAME_NEU = 0, /* north, east, up at the point */
+  ORVADEL_FRAME_XYZ = 1  /* Earth-fixed x, y, z */
+} orvadel_frame;
+
+typedef enum orvadel_tide_system {
+  ORVADEL_TIDE_FREE = 0, /* conventional tide-free: what the model gives */
+  ORVADEL_MEAN_TIDE = 1  /* displacement from the mean-tide position: the permanent
+                            deformation taken out (IERS Conventions 2003, 7.1.2) */
+} orvadel_tide_system;
+
+typedef enum orvadel_ephemeris {
+  ORVADEL_EPHEMERIS_SERIES = 0, /* the low-precision series of sunxyz_ and moonxyz_ */
+  ORVADEL_EPHEMERIS_PRECISE = 1 /* reserved */
+} orvadel_ephemeris;
+
+typedef enum orvadel_point_kind {
+  ORVADEL_POINTS_GEODETIC = 0, /* latitude, longitude (deg), height (m) on GRS80 */
+  ORVADEL_POINTS_XYZ = 1       /* Earth-fixed x, y, z, m */
+} orvadel_point_kind;
+
+/* Settings of a call.  Fill with orvadel_options_init, then change fields: size stays
+ * what init wrote, so a caller built against an older, smaller struct keeps meaning the
+ * same thing when fields are added at the end. */
+typedef struct orvadel_options {
+  size_t size;                          /* sizeof(orvadel_options), set by init */
+  int scale;                            /* orvadel_scale, default GPS */
+  int frame;                            /* orvadel_frame, default NEU */
+  int tide_system;                      /* orvadel_tide_system, default tide-free */
+  int ephemeris;                        /* orvadel_ephemeris, default series */
+  int points;                           /* orvadel_point_kind, default geodetic */
+  int threads;                          /* 0: all cores (default); 1: the caller's thread */
+  const orvadel_leap_table* leap_table; /* NULL: the default table */
+  double dut1;                          /* UT1 - UTC, s, for the precise ephemeris; 0 */
+} orvadel_options;
+
+/** Fills options with the defaults above. */
+ORVADEL_ENGINE_API void orvadel_options_init(orvadel_options* options) ORVADEL_ENGINE_NOEXCEPT;
+
+/* ------------------------------------------------------------------------------------
+ * Points and instants
+ * ---------------------------------------------------------------------------------- */
+
+/* count points; a, b, c are latitude (deg), longitude (deg) and height (m), or x, y, z
+ * (m) with ORVADEL_POINTS_XYZ.  c may be NULL for geodetic points: height 0. */
+typedef struct orvadel_points {
+  size_t count;
+  const double* a;
+  const double* b;
+  const double* c;
+} orvadel_points;
+
+/* count instants on the options' scale.  Either explicit: mjd[i] and seconds[i], the
+ * seconds of that day in [0, 86400] (86400 is the day's end, 24:00), up to 86401 on a
+ * UTC day that ends with a leap second; or, with mjd and seconds both NULL, evenly
+ * spaced: instant k is start_mjd and start_seconds + k * step_seconds, carried into the
+ * following days by whole days of 86400 s (on the UTC scale the label 23:59:60 is then
+ * never produced: the step is in seconds of the day's label).  Both forms give the same
+ * bits for the same (day, seconds). */
+typedef struct orvadel_instants {
+  size_t count;
+  const int32_t* mjd;
+  const double* seconds;
+  int32_t start_mjd;
+  double start_seconds;
+  double step_seconds;
+} orvadel_instants;
+
+/* ------------------------------------------------------------------------------------
+ * The tide
+ * ---------------------------------------------------------------------------------- */
+
+/**
+ * Every point at every instant: a grid (one instant), a station series (one point), a
+ * stack (both).
+ * @param[in]  options   settings (NULL: the defaults).
+ * @param[in]  points, instants
+ * @param[out] out       points.count * instants.count * 3 doubles, points-major: the
+ *                       displacement of point i at instant j is out[(i*instants.count + j)*3
+ *                       + k], k = 0, 1, 2 for north, east, up (or x, y, z), metres.
+ * @param[in]  out_count the number of doubles out holds; too few is an argument error.
+ * Thread-safe; splits large calls over options->threads threads.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_tide_outer(const orvadel_options* options,
+                                                     const orvadel_points* points,
+                                                     const orvadel_instants* instants,
+                                                     double* out, size_t out_count,
+                                                     orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * Point i at instant i: a track.  points.count must equal instants.count.
+ * @param[out] out  3 doubles per pair: out[i*3 + k].
+ * Otherwise as orvadel_tide_outer.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise(const orvadel_options* options,
+                                                        const orvadel_points* points,
+                                                        const orvadel_instants* instants,
+                                                        double* out, size_t out_count,
+                                                        orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * The Earth-fixed Sun and Moon (m) at each instant, as the tide takes them.
+ * @param[out] sun, moon  3 doubles per instant each (either may be NULL); out_count is
+ *             the number of doubles each holds.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_sun_moon(const orvadel_options* options,
+                                                   const orvadel_instants* instants,
+                                                   double* sun, double* moon, size_t out_count,
+                                                   orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * GPS - UTC (s) at each instant of the options' scale, through the options' table: the
+ * leap seconds the sidereal angle takes.
+ * @param[out] out  one double per instant.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_gps_minus_utc(const orvadel_options* options,
+                                                        const orvadel_instants* instants,
+                                                        double* out, size_t out_count,
+                                                        orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT;
+
+/** The release, "MAJOR.MINOR.PATCH". */
+ORVADEL_ENGINE_API const char* orvadel_engine_version(void) ORVADEL_ENGINE_NOEXCEPT;
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* ORVADEL_ENGINE_H */

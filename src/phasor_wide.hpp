@@ -1,0 +1,233 @@
+// Doubles in vector lanes, one element of a batch per lane, and the sine-cosine kernel
+// of phasor.hpp over such lanes.  Three widths share one set of operations: w1 (one
+// plain double), w2 (the two lanes of SSE2) and w4 (the four lanes of AVX2, only in a
+// source compiled for it).  Every operation is one IEEE operation per lane (sum,
+// difference, product, quotient, square root, comparison, selection), never fused, so
+// code written once over these types gives each element the same bits at every width
+// and at every position within a batch.
+//
+// The types carry no ordering of their own between lanes: nothing here adds across
+// lanes.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "phasor.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+namespace orvadel::wide {
+
+// phasor_of of one angle, out of line: the lanes that leave the fast path (zero, large
+// angles, infinities, NaN) take it one at a time.  Defined in the scalar source so that
+// code compiled for wider instruction sets calls the one baseline copy.
+phasor phasor_of_outline(double angle) noexcept;
+
+// ---- one lane ----------------------------------------------------------------------
+
+struct w1 {
+  static constexpr int n = 1;
+  double v;
+  struct mask {
+    bool m;
+  };
+  static w1 all(double x) noexcept { return {x}; }
+  static w1 load(const double* p) noexcept { return {p[0]}; }
+  void store(double* p) const noexcept { p[0] = v; }
+};
+inline w1 operator+(w1 a, w1 b) noexcept { return {a.v + b.v}; }
+inline w1 operator-(w1 a, w1 b) noexcept { return {a.v - b.v}; }
+inline w1 operator*(w1 a, w1 b) noexcept { return {a.v * b.v}; }
+inline w1 operator/(w1 a, w1 b) noexcept { return {a.v / b.v}; }
+inline w1 operator-(w1 a) noexcept { return {-a.v}; }
+inline w1 sqrt(w1 a) noexcept { return {__builtin_sqrt(a.v)}; }
+inline w1 abs(w1 a) noexcept { return {__builtin_fabs(a.v)}; }
+inline w1::mask operator<(w1 a, w1 b) noexcept { return {a.v < b.v}; }
+inline w1::mask operator>(w1 a, w1 b) noexcept { return {a.v > b.v}; }
+inline w1::mask operator==(w1 a, w1 b) noexcept { return {a.v == b.v}; }
+inline w1::mask operator!=(w1 a, w1 b) noexcept { return {a.v != b.v}; }
+inline w1::mask operator&(w1::mask a, w1::mask b) noexcept { return {a.m && b.m}; }
+inline w1::mask operator|(w1::mask a, w1::mask b) noexcept { return {a.m || b.m}; }
+inline w1::mask operator!(w1::mask a) noexcept { return {!a.m}; }
+inline int bits(w1::mask a) noexcept { return a.m ? 1 : 0; }
+inline w1 select(w1::mask m, w1 yes, w1 no) noexcept { return m.m ? yes : no; }
+// The whole number toward zero of a value whose size is below 2^31 (others: anything).
+inline w1 trunc_small(w1 a) noexcept {
+  if (!(__builtin_fabs(a.v) < 2147483647.0)) return {0.0};
+  return {static_cast<double>(static_cast<std::int32_t>(a.v))};
+}
+// The row index n mod 64 of the sine-cosine table, n whole and below 2^31 in size.
+inline void table_rows(w1 n, int* rows) noexcept {
+  rows[0] = static_cast<int>(static_cast<std::int32_t>(n.v) & 63);
+}
+
+// ---- two lanes (SSE2) --------------------------------------------------------------
+
+#if defined(__SSE2__)
+struct w2 {
+  static constexpr int n = 2;
+  __m128d v;
+  struct mask {
+    __m128d m;
+  };
+  static w2 all(double x) noexcept { return {_mm_set1_pd(x)}; }
+  static w2 load(const double* p) noexcept { return {_mm_loadu_pd(p)}; }
+  void store(double* p) const noexcept { _mm_storeu_pd(p, v); }
+};
+inline w2 operator+(w2 a, w2 b) noexcept { return {_mm_add_pd(a.v, b.v)}; }
+inline w2 operator-(w2 a, w2 b) noexcept { return {_mm_sub_pd(a.v, b.v)}; }
+inline w2 operator*(w2 a, w2 b) noexcept { return {_mm_mul_pd(a.v, b.v)}; }
+inline w2 operator/(w2 a, w2 b) noexcept { return {_mm_div_pd(a.v, b.v)}; }
+inline w2 operator-(w2 a) noexcept { return {_mm_xor_pd(a.v, _mm_set1_pd(-0.0))}; }
+inline w2 sqrt(w2 a) noexcept { return {_mm_sqrt_pd(a.v)}; }
+inline w2 abs(w2 a) noexcept { return {_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)}; }
+inline w2::mask operator<(w2 a, w2 b) noexcept { return {_mm_cmplt_pd(a.v, b.v)}; }
+inline w2::mask operator>(w2 a, w2 b) noexcept { return {_mm_cmpgt_pd(a.v, b.v)}; }
+inline w2::mask operator==(w2 a, w2 b) noexcept { return {_mm_cmpeq_pd(a.v, b.v)}; }
+inline w2::mask operator!=(w2 a, w2 b) noexcept { return {_mm_cmpneq_pd(a.v, b.v)}; }
+inline w2::mask operator&(w2::mask a, w2::mask b) noexcept { return {_mm_and_pd(a.m, b.m)}; }
+inline w2::mask operator|(w2::mask a, w2::mask b) noexcept { return {_mm_or_pd(a.m, b.m)}; }
+inline w2::mask operator!(w2::mask a) noexcept {
+  return {_mm_xor_pd(a.m, _mm_castsi128_pd(_mm_set1_epi32(-1)))};
+}
+inline int bits(w2::mask a) noexcept { return _mm_movemask_pd(a.m); }
+inline w2 select(w2::mask m, w2 yes, w2 no) noexcept {
+  return {_mm_or_pd(_mm_and_pd(m.m, yes.v), _mm_andnot_pd(m.m, no.v))};
+}
+inline w2 trunc_small(w2 a) noexcept {
+  const __m128d small = _mm_cmplt_pd(abs(a).v, _mm_set1_pd(2147483647.0));
+  const __m128d t = _mm_cvtepi32_pd(_mm_cvttpd_epi32(a.v));
+  return {_mm_and_pd(small, t)};
+}
+inline void table_rows(w2 n, int* rows) noexcept {
+  const __m128i q = _mm_cvttpd_epi32(n.v);
+  rows[0] = _mm_cvtsi128_si32(q) & 63;
+  rows[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(q, 1)) & 63;
+}
+#endif
+
+// ---- four lanes (AVX2, no fused operations) ----------------------------------------
+
+#if defined(__AVX2__)
+struct w4 {
+  static constexpr int n = 4;
+  __m256d v;
+  struct mask {
+    __m256d m;
+  };
+  static w4 all(double x) noexcept { return {_mm256_set1_pd(x)}; }
+  static w4 load(const double* p) noexcept { return {_mm256_loadu_pd(p)}; }
+  void store(double* p) const noexcept { _mm256_storeu_pd(p, v); }
+};
+inline w4 operator+(w4 a, w4 b) noexcept { return {_mm256_add_pd(a.v, b.v)}; }
+inline w4 operator-(w4 a, w4 b) noexcept { return {_mm256_sub_pd(a.v, b.v)}; }
+inline w4 operator*(w4 a, w4 b) noexcept { return {_mm256_mul_pd(a.v, b.v)}; }
+inline w4 operator/(w4 a, w4 b) noexcept { return {_mm256_div_pd(a.v, b.v)}; }
+inline w4 operator-(w4 a) noexcept { return {_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0))}; }
+inline w4 sqrt(w4 a) noexcept { return {_mm256_sqrt_pd(a.v)}; }
+inline w4 abs(w4 a) noexcept { return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v)}; }
+inline w4::mask operator<(w4 a, w4 b) noexcept { return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)}; }
+inline w4::mask operator>(w4 a, w4 b) noexcept { return {_mm256_cmp_pd(a.v, b.v, _CMP_GT_OQ)}; }
+inline w4::mask operator==(w4 a, w4 b) noexcept { return {_mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ)}; }
+// Not equal, or either NaN: as the scalar != and SSE2's cmpneq.
+inline w4::mask operator!=(w4 a, w4 b) noexcept { return {_mm256_cmp_pd(a.v, b.v, _CMP_NEQ_UQ)}; }
+inline w4::mask operator&(w4::mask a, w4::mask b) noexcept { return {_mm256_and_pd(a.m, b.m)}; }
+inline w4::mask operator|(w4::mask a, w4::mask b) noexcept { return {_mm256_or_pd(a.m, b.m)}; }
+inline w4::mask operator!(w4::mask a) noexcept {
+  return {_mm256_xor_pd(a.m, _mm256_castsi256_pd(_mm256_set1_epi32(-1)))};
+}
+inline int bits(w4::mask a) noexcept { return _mm256_movemask_pd(a.m); }
+inline w4 select(w4::mask m, w4 yes, w4 no) noexcept { return {_mm256_blendv_pd(no.v, yes.v, m.m)}; }
+inline w4 trunc_small(w4 a) noexcept {
+  const __m256d small = _mm256_cmp_pd(abs(a).v, _mm256_set1_pd(2147483647.0), _CMP_LT_OQ);
+  const __m256d t = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(a.v));  // +0 for -0.5, as w1, w2
+  return {_mm256_and_pd(small, t)};
+}
+inline void table_rows(w4 n, int* rows) noexcept {
+  const __m128i q = _mm_and_si128(_mm256_cvttpd_epi32(n.v), _mm_set1_epi32(63));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(rows), q);
+}
+#endif
+
+// ---- lane access ---------------------------------------------------------------------
+
+template <class V>
+inline double lane(const V& a, int i) noexcept {
+  double v[V::n];
+  a.store(v);
+  return v[i];
+}
+
+template <class V>
+inline V from_lanes(const double* v) noexcept {
+  return V::load(v);
+}
+
+template <class V>
+inline constexpr int full_mask = (1 << V::n) - 1;
+
+// ---- phasors in lanes ----------------------------------------------------------------
+
+template <class V>
+struct vphasor {
+  V c, s;
+};
+
+template <class V>
+inline vphasor<V> operator*(const vphasor<V>& a, const vphasor<V>& b) noexcept {
+  return {a.c * b.c - a.s * b.s, a.c * b.s + a.s * b.c};
+}
+template <class V>
+inline vphasor<V> conj(const vphasor<V>& a) noexcept {
+  return {a.c, -a.s};
+}
+template <class V>
+inline vphasor<V> twice(const vphasor<V>& a) noexcept {
+  return {a.c * a.c - a.s * a.s, V::all(2.0) * a.s * a.c};
+}
+template <class V>
+inline vphasor<V> broadcast(const phasor& p) noexcept {
+  return {V::all(p.c), V::all(p.s)};
+}
+
+// phasor_of in every lane: the same operations as the single kernel, so each lane holds
+// bit for bit what phasor_of gives for its angle.  A vector with any lane off the fast
+// path takes phasor_of_outline lane by lane.
+template <class V>
+inline vphasor<V> phasor_lanes(V angle) noexcept {
+  using namespace orvadel::detail;
+  const auto fast = (abs(angle) < V::all(fast_limit)) & (angle != V::all(0.0));
+  if (__builtin_expect(bits(fast) != full_mask<V>, 0)) {
+    double a[V::n], c[V::n], s[V::n];
+    angle.store(a);
+    for (int i = 0; i < V::n; ++i) {
+      const phasor p = phasor_of_outline(a[i]);
+      c[i] = p.c;
+      s[i] = p.s;
+    }
+    return {V::load(c), V::load(s)};
+  }
+  const V shift = V::all(round_shift);
+  const V n = (angle * V::all(per_step) + shift) - shift;
+  const V x = ((angle - n * V::all(step_1)) - n * V::all(step_2)) - n * V::all(step_3);
+  const V z = x * x;
+  const V sin_x = x + x * z * (V::all(s3) + z * (V::all(s5) + z * V::all(s7)));
+  const V cos_x_minus_1 = z * (V::all(c2) + z * (V::all(c4) + z * (V::all(c6) + z * V::all(c8))));
+  int rows[V::n];
+  table_rows(n, rows);
+  double tcv[V::n], tsv[V::n];
+  for (int i = 0; i < V::n; ++i) {
+    tcv[i] = turn_table[rows[i]].c;
+    tsv[i] = turn_table[rows[i]].s;
+  }
+  const V tc = V::load(tcv), ts = V::load(tsv);
+  return {tc + (tc * cos_x_minus_1 - ts * sin_x), ts + (ts * cos_x_minus_1 + tc * sin_x)};
+}
+
+}  // namespace orvadel::wide

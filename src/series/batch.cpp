@@ -1,0 +1,173 @@
+#include "series/batch.hpp"
+
+#include <cmath>
+#include <cstring>
+
+#include "constants.hpp"
+#include "ephemeris/sidereal.hpp"
+#include "geodesy/geodetic.hpp"
+#include "numeric.hpp"
+#include "phasor.hpp"
+#include "series/batch_drivers.hpp"
+#include "series/station_tide.hpp"
+#include "tide/displacement.hpp"
+#include "tide/station_geometry.hpp"
+#include "turns.hpp"
+
+#if defined(ORVADEL_HAVE_AVX2_KERNELS)
+#include "series/batch_avx2.hpp"
+#endif
+
+namespace orvadel {
+
+namespace wide {
+
+phasor phasor_of_outline(double angle) noexcept { return phasor_of(angle); }
+
+}  // namespace wide
+
+namespace batch {
+
+double sidereal_angle_outline(double mjd_day, double day_fraction, double leap_seconds) noexcept {
+  return ephemeris::sidereal_angle(static_cast<std::int32_t>(mjd_day), day_fraction,
+                                   leap_seconds);
+}
+
+double hour_tt_outline(double mjd_tt) noexcept {
+  const auto whole_day = trunc_to_int32_checked(mjd_tt);
+  return whole_day ? (mjd_tt - *whole_day) * hours_per_day
+                   : std::numeric_limits<double>::quiet_NaN();
+}
+
+double nearest_turn_rest_outline(double deg) noexcept { return nearest_turn_rest(deg); }
+
+bool isa_available(isa which) noexcept {
+  switch (which) {
+    case isa::scalar:
+      return true;
+    case isa::sse2:
+#if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
+      return true;
+#else
+      return false;
+#endif
+    case isa::avx2:
+#if defined(ORVADEL_HAVE_AVX2_KERNELS)
+      return __builtin_cpu_supports("avx2") != 0;
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+isa best_isa() noexcept {
+  if (isa_available(isa::avx2)) return isa::avx2;
+  if (isa_available(isa::sse2)) return isa::sse2;
+  return isa::scalar;
+}
+
+const char* isa_name(isa which) noexcept {
+  switch (which) {
+    case isa::scalar:
+      return "scalar";
+    case isa::sse2:
+      return "sse2";
+    case isa::avx2:
+      return "avx2";
+  }
+  return "";
+}
+
+std::optional<isa> isa_named(const char* name) noexcept {
+  if (name == nullptr) return std::nullopt;
+  for (isa which : {isa::scalar, isa::sse2, isa::avx2})
+    if (std::strcmp(name, isa_name(which)) == 0) return which;
+  return std::nullopt;
+}
+
+namespace {
+
+bool frame_missing(const points_view& points, out_frame frame) noexcept {
+  return points.kind == point_kind::ecef && frame == out_frame::neu &&
+         (points.frame_lat_deg == nullptr || points.frame_lon_deg == nullptr);
+}
+
+// An unavailable choice falls back to the widest available below it: the bits are the
+// same, only the speed differs.
+isa usable(isa which) noexcept {
+  if (which == isa::avx2 && !isa_available(isa::avx2)) which = isa::sse2;
+  if (which == isa::sse2 && !isa_available(isa::sse2)) which = isa::scalar;
+  return which;
+}
+
+}  // namespace
+
+bool tide_outer(isa which, const points_view& points, std::size_t first, std::size_t last,
+                const instant_input* instants, std::size_t count, out_frame frame,
+                double* out) noexcept {
+  if (frame_missing(points, frame)) return false;
+  switch (usable(which)) {
+#if defined(ORVADEL_HAVE_AVX2_KERNELS)
+    case isa::avx2:
+      return outer_avx2(points, first, last, instants, count, frame, out);
+#endif
+#if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
+    case isa::sse2:
+      return kernel::outer<wide::w2>(points, first, last, instants, count, frame, out);
+#endif
+    default:
+      return kernel::outer<wide::w1>(points, first, last, instants, count, frame, out);
+  }
+}
+
+bool tide_pairwise(isa which, const points_view& points, const instant_input* instants,
+                   std::size_t first, std::size_t last, out_frame frame, double* out) noexcept {
+  if (frame_missing(points, frame)) return false;
+  switch (usable(which)) {
+#if defined(ORVADEL_HAVE_AVX2_KERNELS)
+    case isa::avx2:
+      pairwise_avx2(points, instants, first, last, frame, out);
+      return true;
+#endif
+#if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
+    case isa::sse2:
+      kernel::pairwise<wide::w2>(points, instants, first, last, frame, out);
+      return true;
+#endif
+    default:
+      kernel::pairwise<wide::w1>(points, instants, first, last, frame, out);
+      return true;
+  }
+}
+
+vec3 reference_tide(const points_view& points, std::size_t i, const instant_input& t,
+                    out_frame frame) noexcept {
+  series::station s{};
+  const bool geodetic = points.kind == point_kind::geodetic;
+  const double* lat_deg = geodetic ? points.a : points.frame_lat_deg;
+  const double* lon_deg = geodetic ? points.b : points.frame_lon_deg;
+  phasor lat{1.0, 0.0}, lon{1.0, 0.0};
+  if (lat_deg && lon_deg) {
+    lat = phasor_of(radians_by_division(lat_deg[i]));
+    lon = phasor_of(radians_by_division(lon_deg[i]));
+  }
+  if (geodetic) {
+    // geodetic_to_ecef with the kernel's sines and cosines.
+    const double h = points.c ? points.c[i] : 0.0;
+    const double n =
+        grs80_semi_major_axis / std::sqrt(1.0 - grs80_ecc_squared * lat.s * lat.s);
+    s.ecef = {(n + h) * lat.c * lon.c, (n + h) * lat.c * lon.s,
+              (n * grs80_one_minus_ecc_squared + h) * lat.s};
+  } else {
+    s.ecef = {points.a[i], points.b[i], points.c[i]};
+  }
+  s.geometry = tide::make_station_geometry(s.ecef);
+  s.frame = {lat.s, lat.c, lon.s, lon.c};
+  const series::displacement d =
+      series::station_tide(s, series::instant_at(t.mjd_day, t.day_fraction, t.leap_seconds));
+  return frame == out_frame::neu ? d.neu : d.ecef;
+}
+
+}  // namespace batch
+}  // namespace orvadel

@@ -1,0 +1,81 @@
+// The tide of many points at many instants: every point at every instant (a grid, a
+// station series, a stack) or point i at instant i (a track).  The work that a point
+// alone or an instant alone decides is done once per point and once per instant and
+// shared by every element that needs it; elements go through vector lanes side by side
+// (batch_kernels.hpp).  Each element gets the bits that the one-element evaluation of
+// the same point and instant gives (reference_tide below), whatever the pairing, the
+// shape, its position within the batch, the split of a batch between callers and the
+// instruction set chosen: nothing is carried from one element to the next.
+//
+// The functions keep no state; the instruction set is a parameter, which the caller
+// picks (best_isa for the fastest that this build and processor offer).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "types.hpp"
+
+namespace orvadel::batch {
+
+// Lane widths: one double, two (SSE2), four (AVX2 without fused operations, chosen at
+// run time).  All give the same bits.
+enum class isa { scalar = 0, sse2 = 1, avx2 = 2 };
+
+bool isa_available(isa which) noexcept;
+isa best_isa() noexcept;
+const char* isa_name(isa which) noexcept;
+// "scalar", "sse2" or "avx2"; nothing for another name.
+std::optional<isa> isa_named(const char* name) noexcept;
+
+// A GPS instant: the day number, the elapsed part of that day (seconds / 86400, as the
+// series forms it) and GPS - UTC for the sidereal angle.
+struct instant_input {
+  std::int32_t mjd_day;
+  double day_fraction;
+  double leap_seconds;
+};
+
+// The instant of a day number and seconds of that GPS day.
+inline instant_input gps_instant(std::int32_t mjd_day, double seconds, double leap_seconds) noexcept {
+  return {mjd_day, seconds / 86400.0, leap_seconds};
+}
+
+// Points: geodetic latitude, longitude (deg) and height (m; NULL: 0) on GRS80, or
+// Earth-fixed x, y, z (m) with, for a result in the local frame, the geodetic latitude
+// and longitude (deg) that orient it.
+enum class point_kind { geodetic, ecef };
+struct points_view {
+  point_kind kind;
+  const double* a;
+  const double* b;
+  const double* c;
+  const double* frame_lat_deg = nullptr;  // ecef only
+  const double* frame_lon_deg = nullptr;
+};
+
+enum class out_frame { neu, ecef };
+
+// Points [first, last) at each of count instants: 3 doubles per element to out,
+// points-major (element (i, j) at ((i - first) count + j) 3), written once and in order.
+// Scratch for the instants' terms is bounded (at most instant_cache_capacity instants
+// are kept; longer lists are formed again for each point).  False, with nothing
+// written, when that scratch cannot be had, or when a local frame is asked of
+// Earth-fixed points without their latitude and longitude.
+inline constexpr std::size_t instant_cache_capacity = 4096;
+bool tide_outer(isa which, const points_view& points, std::size_t first, std::size_t last,
+                const instant_input* instants, std::size_t count, out_frame frame,
+                double* out) noexcept;
+
+// Point i at instant i for i in [first, last): 3 doubles per pair to out, from
+// out[0].  False only for a local frame of Earth-fixed points without their frame.
+bool tide_pairwise(isa which, const points_view& points, const instant_input* instants,
+                   std::size_t first, std::size_t last, out_frame frame, double* out) noexcept;
+
+// The one-element evaluation: series::station_tide of the point (with the kernel's
+// sines and cosines of its latitude and longitude) and series::instant_at.
+vec3 reference_tide(const points_view& points, std::size_t i, const instant_input& t,
+                    out_frame frame) noexcept;
+
+}  // namespace orvadel::batch

@@ -1,0 +1,22 @@
+// The batch loops in the four lanes of AVX2.  This source alone is compiled for AVX2
+// (without fused multiply-adds and without contraction); batch.cpp calls into it only
+// when the processor has AVX2.  Nothing here is an inline function shared with the
+// baseline sources: the loops and kernels are templates instantiated for w4 alone.
+#include "series/batch_avx2.hpp"
+
+#include "series/batch_drivers.hpp"
+
+namespace orvadel::batch {
+
+bool outer_avx2(const points_view& points, std::size_t first, std::size_t last,
+                const instant_input* instants, std::size_t count, out_frame frame,
+                double* out) noexcept {
+  return kernel::outer<wide::w4>(points, first, last, instants, count, frame, out);
+}
+
+void pairwise_avx2(const points_view& points, const instant_input* instants, std::size_t first,
+                   std::size_t last, out_frame frame, double* out) noexcept {
+  kernel::pairwise<wide::w4>(points, instants, first, last, frame, out);
+}
+
+}  // namespace orvadel::batch

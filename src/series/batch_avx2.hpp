@@ -1,0 +1,16 @@
+// The entries of batch_avx2.cpp, for batch.cpp to call when the processor has AVX2.
+#pragma once
+
+#include <cstddef>
+
+#include "series/batch.hpp"
+
+namespace orvadel::batch {
+
+bool outer_avx2(const points_view& points, std::size_t first, std::size_t last,
+                const instant_input* instants, std::size_t count, out_frame frame,
+                double* out) noexcept;
+void pairwise_avx2(const points_view& points, const instant_input* instants, std::size_t first,
+                   std::size_t last, out_frame frame, double* out) noexcept;
+
+}  // namespace orvadel::batch

@@ -1,0 +1,173 @@
+// The loops of batch.hpp over one lane type: elements gathered into lanes, the shared
+// parts formed once, the results written in order.  Instantiated once per instruction
+// set (batch.cpp, batch_avx2.cpp).  A block that runs past the end of its list repeats
+// its last element in the spare lanes and stores only the real ones; lanes never mix,
+// so the spare lanes change nothing.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+
+#include "series/batch.hpp"
+#include "series/batch_kernels.hpp"
+
+namespace orvadel::batch::kernel {
+
+// Lanes from p[index[k]].
+template <class V>
+V gather(const double* p, const std::size_t* index) noexcept {
+  double v[V::n];
+  for (int k = 0; k < V::n; ++k) v[k] = p[index[k]];
+  return V::load(v);
+}
+
+// The indices of a block of lanes from first, clamped to last - 1.
+template <class V>
+void block_indices(std::size_t first, std::size_t last, std::size_t* index) noexcept {
+  for (int k = 0; k < V::n; ++k) {
+    const std::size_t i = first + static_cast<std::size_t>(k);
+    index[k] = i < last ? i : last - 1;
+  }
+}
+
+template <class V>
+station_lanes<V> stations_at(const points_view& p, const std::size_t* index) noexcept {
+  const V zero = V::all(0.0);
+  if (p.kind == point_kind::geodetic) {
+    return station_from_geodetic(gather<V>(p.a, index), gather<V>(p.b, index),
+                                 p.c ? gather<V>(p.c, index) : zero);
+  }
+  vphasor<V> lat{V::all(1.0), zero}, lon{V::all(1.0), zero};
+  if (p.frame_lat_deg && p.frame_lon_deg) {
+    lat = wide::phasor_lanes(gather<V>(p.frame_lat_deg, index) / V::all(deg_per_rad));
+    lon = wide::phasor_lanes(gather<V>(p.frame_lon_deg, index) / V::all(deg_per_rad));
+  }
+  return station_from_ecef(gather<V>(p.a, index), gather<V>(p.b, index), gather<V>(p.c, index),
+                           lat.s, lat.c, lon.s, lon.c);
+}
+
+template <class V>
+instant_lanes<V> instants_at(const instant_input* t, const std::size_t* index) noexcept {
+  double m[V::n], f[V::n], l[V::n];
+  for (int k = 0; k < V::n; ++k) {
+    const instant_input& x = t[index[k]];
+    m[k] = static_cast<double>(x.mjd_day);
+    f[k] = x.day_fraction;
+    l[k] = x.leap_seconds;
+  }
+  return instant_at(V::load(m), V::load(f), V::load(l));
+}
+
+// The results of the lanes, in the frame asked for, as rows of three.
+template <class V>
+void store_rows(const station_lanes<V>& s, const tide_lanes<V>& d, out_frame frame,
+                double* rows) noexcept {
+  const tide_lanes<V> r = frame == out_frame::neu ? to_local(s, d) : d;
+  double x[V::n], y[V::n], z[V::n];
+  r.x.store(x);
+  r.y.store(y);
+  r.z.store(z);
+  for (int k = 0; k < V::n; ++k) {
+    rows[3 * k] = x[k];
+    rows[3 * k + 1] = y[k];
+    rows[3 * k + 2] = z[k];
+  }
+}
+
+template <class V>
+void copy_rows(const double* rows, std::size_t count, double* out) noexcept {
+  for (std::size_t i = 0; i < 3 * count; ++i) out[i] = rows[i];
+}
+
+template <class V>
+bool outer(const points_view& points, std::size_t first, std::size_t last,
+           const instant_input* instants, std::size_t count, out_frame frame,
+           double* out) noexcept {
+  constexpr std::size_t w = V::n;
+  if (first >= last || count == 0) return true;
+  std::size_t index[w];
+  double rows[3 * w];
+
+  if (count < w) {
+    // Few instants: lanes across points, the instants' terms kept in lanes of equal
+    // values.  A block of points is written whole, row after row.
+    instant_lanes<V> shared[w];
+    for (std::size_t j = 0; j < count; ++j) {
+      for (std::size_t k = 0; k < w; ++k) index[k] = j;
+      shared[j] = instants_at<V>(instants, index);
+    }
+    double block[3 * w * w];
+    for (std::size_t i = first; i < last; i += w) {
+      block_indices<V>(i, last, index);
+      const station_lanes<V> s = stations_at<V>(points, index);
+      const std::size_t n = last - i < w ? last - i : w;
+      for (std::size_t j = 0; j < count; ++j) {
+        store_rows(s, tide_at(s, shared[j]), frame, rows);
+        for (std::size_t k = 0; k < n; ++k)
+          for (int c = 0; c < 3; ++c) block[(k * count + j) * 3 + c] = rows[3 * k + c];
+      }
+      copy_rows<V>(block, n * count, out + (i - first) * count * 3);
+    }
+    return true;
+  }
+
+  // Lanes across instants; the point's part in lanes of equal values.  The instants'
+  // terms are kept when there is more than one point and they fit the scratch.
+  const std::size_t blocks = (count + w - 1) / w;
+  const bool keep = last - first > 1 && count <= instant_cache_capacity;
+  std::unique_ptr<instant_lanes<V>[]> cache;
+  if (keep) {
+    cache.reset(new (std::nothrow) instant_lanes<V>[blocks]);
+    if (!cache) return false;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      block_indices<V>(b * w, count, index);
+      cache[b] = instants_at<V>(instants, index);
+    }
+  }
+  for (std::size_t i = first; i < last; ++i) {
+    for (std::size_t k = 0; k < w; ++k) index[k] = i;
+    const station_lanes<V> s = stations_at<V>(points, index);
+    double* row = out + (i - first) * count * 3;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      instant_lanes<V> fresh;
+      if (!keep) {
+        block_indices<V>(b * w, count, index);
+        fresh = instants_at<V>(instants, index);
+      }
+      const instant_lanes<V>& t = keep ? cache[b] : fresh;
+      const std::size_t j = b * w;
+      const std::size_t n = count - j < w ? count - j : w;
+      if (n == w) {
+        store_rows(s, tide_at(s, t), frame, row + j * 3);
+      } else {
+        store_rows(s, tide_at(s, t), frame, rows);
+        copy_rows<V>(rows, n, row + j * 3);
+      }
+    }
+  }
+  return true;
+}
+
+template <class V>
+void pairwise(const points_view& points, const instant_input* instants, std::size_t first,
+              std::size_t last, out_frame frame, double* out) noexcept {
+  constexpr std::size_t w = V::n;
+  std::size_t index[w];
+  double rows[3 * w];
+  for (std::size_t i = first; i < last; i += w) {
+    block_indices<V>(i, last, index);
+    const station_lanes<V> s = stations_at<V>(points, index);
+    const instant_lanes<V> t = instants_at<V>(instants, index);
+    const std::size_t n = last - i < w ? last - i : w;
+    double* dest = out + (i - first) * 3;
+    if (n == w) {
+      store_rows(s, tide_at(s, t), frame, dest);
+    } else {
+      store_rows(s, tide_at(s, t), frame, rows);
+      copy_rows<V>(rows, n, dest);
+    }
+  }
+}
+
+}  // namespace orvadel::batch::kernel

@@ -1,0 +1,665 @@
+// The tide of many elements at once, one element per vector lane (phasor_wide.hpp):
+// the station part of a point, the terms of an instant and the displacement of a point
+// at an instant.  Each is the core's own sequence of operations (station_tide.hpp with
+// the kernel's sines and cosines of the latitude and longitude, the Sun and the Moon of
+// bodies.cpp, the instant terms and the displacement of displacement.cpp, step1.cpp and
+// step2.cpp), written once over the lane type; the parts that depend on the station
+// alone or on the instant alone are formed once and kept.  So every element has the
+// bits of the one-element evaluation, whatever the width and the lane it falls in.
+//
+// Only templates over the lane type live here: a source compiled for a wider
+// instruction set instantiates them with its own type, and no function compiled there
+// is shared with the baseline code.  The rare elements that leave the common path
+// (zero or huge angles, days beyond 32 bits, NaN) go through the out-of-line scalar
+// helpers declared below, lane by lane.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <utility>
+
+#include "constants.hpp"
+#include "ephemeris/moon_tables.hpp"
+#include "phasor_wide.hpp"
+#include "tide/displacement.hpp"
+#include "tide/step2_tables.hpp"
+
+namespace orvadel::batch {
+
+// Out-of-line scalar helpers (batch.cpp): the sidereal angle, the hour of the TT day
+// and the remainder of an angle in degrees by whole turns, exactly as the core forms
+// them.
+double sidereal_angle_outline(double mjd_day, double day_fraction, double leap_seconds) noexcept;
+double hour_tt_outline(double mjd_tt) noexcept;
+double nearest_turn_rest_outline(double deg) noexcept;
+
+namespace kernel {
+
+using wide::vphasor;
+
+// ---- what a station brings -------------------------------------------------------------
+
+// The station's position and geometry, and every product of them that the displacement
+// forms before it meets an instant's numbers, in the order it forms them.
+template <class V>
+struct station_lanes {
+  V x, y, z;                         // Earth-fixed, m
+  V inverse_r, sin_phi, cos_phi;     // geocentric
+  V sin_lon, cos_lon;
+  V love_p2, love_h2_half, love_x2;  // 3 (h2/2 - l2), h2/2, 3 l2
+  V cos_2lon, sin_2lon;
+  V k_dr_diu, k_dn_diu, k_de_diu;    // step 1, out of phase, diurnal
+  V k_dr_sem, k_dn_sem, k_de_sem;    // step 1, out of phase, semidiurnal
+  V k_dn1, k_de1, k_dn2, k_de2;      // step 1, l(1)
+  V k_2sc, k_cos_2phi, k_lp_dr;      // step 2: 2 sin cos, cos 2phi, (3 sin^2 - 1)/2
+  V n_x, n_y, n_z, e_x, e_y, u_x, u_y, u_z;  // rows of the turn into north, east, up
+};
+
+// The station of an Earth-fixed position and the sines and cosines of its geodetic
+// latitude and longitude (for the north-east-up frame).
+template <class V>
+station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat, V cos_lat, V sin_lon,
+                                   V cos_lon) noexcept {
+  using A = V;
+  station_lanes<V> s;
+  s.x = x;
+  s.y = y;
+  s.z = z;
+  // make_station_geometry, its three cases as selections.
+  const V r = sqrt((x * x + y * y) + z * z);
+  s.inverse_r = A::all(1.0) / r;
+  const V rho = sqrt(x * x + y * y);
+  const V inverse_rho = A::all(1.0) / rho;
+  const V zero = A::all(0.0), nan = A::all(std::numeric_limits<double>::quiet_NaN());
+  const auto off_centre = r != zero;
+  const auto axis = (x == zero) & (y == zero) & off_centre;
+  const auto underflow = (rho == zero) & off_centre & !axis;
+  s.sin_phi = select(underflow, nan, z * s.inverse_r);
+  s.cos_phi = select(underflow, nan, rho * s.inverse_r);
+  s.sin_lon = select(axis, zero, select(underflow, nan, y * inverse_rho));
+  s.cos_lon = select(axis, A::all(1.0), select(underflow, nan, x * inverse_rho));
+
+  const V sp = s.sin_phi, cp = s.cos_phi, sl = s.sin_lon, cl = s.cos_lon;
+  // degree2_love_shida and the factors of p2 and x2.
+  const V p2 = A::all(1.0) - A::all(1.5) * (cp * cp);
+  const V h2 = A::all(0.6078) + A::all(-0.0006) * p2;
+  const V l2 = A::all(0.0847) + A::all(0.0002) * p2;
+  s.love_p2 = A::all(3.0) * (h2 / A::all(2.0) - l2);
+  s.love_h2_half = h2 / A::all(2.0);
+  s.love_x2 = A::all(3.0) * l2;
+  s.cos_2lon = cl * cl - sl * sl;
+  s.sin_2lon = A::all(2.0) * sl * cl;
+  // The station's factors of the step-1 corrections (IERS Conventions 2003, 7.1.2).
+  const V cos_2phi = cp * cp - sp * sp;
+  const V sin_sq = sp * sp;
+  s.k_dr_diu = A::all(0.0075) * sp * cp;
+  s.k_dn_diu = A::all(0.0021) * cos_2phi;
+  s.k_de_diu = A::all(0.0021) * sp;
+  s.k_dr_sem = A::all(0.00165) * (cp * cp);
+  s.k_dn_sem = A::all(-0.00105) * sp * cp;
+  s.k_de_sem = A::all(0.00105) * cp;
+  s.k_dn1 = A::all(-0.0012) * sin_sq;
+  s.k_de1 = A::all(0.0012) * sp * (cp * cp - sin_sq);
+  s.k_dn2 = A::all(-0.0012) * sp * cp;
+  s.k_de2 = A::all(-0.0012) * sin_sq * cp;
+  // And of the step-2 corrections.
+  s.k_2sc = A::all(2.0) * sp * cp;
+  s.k_cos_2phi = cos_2phi;
+  s.k_lp_dr = (A::all(3.0) * (sp * sp) - A::all(1.0)) / A::all(2.0);
+  // ecef_to_local.
+  s.n_x = -sin_lat * cos_lon;
+  s.n_y = sin_lat * sin_lon;
+  s.n_z = cos_lat;
+  s.e_x = -sin_lon;
+  s.e_y = cos_lon;
+  s.u_x = cos_lat * cos_lon;
+  s.u_y = cos_lat * sin_lon;
+  s.u_z = sin_lat;
+  return s;
+}
+
+// A station at geodetic latitude and longitude (deg, to radians by division as the
+// series takes them) and ellipsoidal height (m) on GRS80; the kernel's sines and
+// cosines serve both the position and the frame.
+template <class V>
+station_lanes<V> station_from_geodetic(V lat_deg, V lon_deg, V height) noexcept {
+  using A = V;
+  const vphasor<V> lat = wide::phasor_lanes(lat_deg / A::all(deg_per_rad));
+  const vphasor<V> lon = wide::phasor_lanes(lon_deg / A::all(deg_per_rad));
+  // geodetic_to_ecef.
+  const V n = A::all(grs80_semi_major_axis) /
+              sqrt(A::all(1.0) - A::all(grs80_ecc_squared) * lat.s * lat.s);
+  const V x = (n + height) * lat.c * lon.c;
+  const V y = (n + height) * lat.c * lon.s;
+  const V z = (n * A::all(grs80_one_minus_ecc_squared) + height) * lat.s;
+  return station_from_ecef(x, y, z, lat.s, lat.c, lon.s, lon.c);
+}
+
+// ---- what an instant brings ------------------------------------------------------------
+
+// One body as the displacement takes it.
+template <class V>
+struct body_lanes {
+  V x, y, z;            // Earth-fixed, m
+  V inverse_distance;   // 1/m
+  V f2, f3;             // degree-2 and degree-3 scale factors, m
+  V f_over_r2, f_z;     // F2 / r^2 and F2 Z / r^2 of step 1
+  V xx_yy, xy2;         // X^2 - Y^2 and 2 X Y of step 1
+};
+
+template <class V>
+struct instant_lanes {
+  body_lanes<V> sun, moon;
+  vphasor<V> diurnal_radial, diurnal_transverse;  // step 2, mm
+  V long_radial, long_transverse;                 // step 2, mm
+};
+
+namespace detail {
+
+template <class V>
+body_lanes<V> make_body(V x, V y, V z, double mass_ratio_times_radius) noexcept {
+  using A = V;
+  body_lanes<V> b;
+  b.x = x;
+  b.y = y;
+  b.z = z;
+  b.inverse_distance = A::all(1.0) / sqrt((x * x + y * y) + z * z);
+  const V q = A::all(tide::earth_radius) * b.inverse_distance;
+  b.f2 = A::all(mass_ratio_times_radius) * (q * q * q);
+  b.f3 = b.f2 * q;
+  b.f_over_r2 = b.f2 / (x * x + y * y + z * z);
+  b.f_z = b.f_over_r2 * z;
+  b.xx_yy = x * x - y * y;
+  b.xy2 = A::all(2.0) * x * y;
+  return b;
+}
+
+// ---- the Moon's series (moon.cpp) ----
+
+template <class V>
+struct moon_powers {
+  vphasor<V> l[5], lp[5], f[5], d[5];  // k = -2..2 at k + 2
+};
+
+template <class V>
+void fill_powers(vphasor<V> (&p)[5], const vphasor<V>& e1) noexcept {
+  const vphasor<V> e2 = wide::twice(e1);
+  p[0] = wide::conj(e2);
+  p[1] = wide::conj(e1);
+  p[2] = {V::all(1.0), V::all(0.0)};
+  p[3] = e1;
+  p[4] = e2;
+}
+
+template <class V, int nl, int nlp, int nf, int nd>
+vphasor<V> combination(const moon_powers<V>& e) noexcept {
+  constexpr int first = nl != 0 ? 0 : nlp != 0 ? 1 : nf != 0 ? 2 : 3;
+  vphasor<V> z = first == 0   ? e.l[nl + 2]
+                 : first == 1 ? e.lp[nlp + 2]
+                 : first == 2 ? e.f[nf + 2]
+                              : e.d[nd + 2];
+  if constexpr (first < 1 && nlp != 0) z = z * e.lp[nlp + 2];
+  if constexpr (first < 2 && nf != 0) z = z * e.f[nf + 2];
+  if constexpr (first < 3 && nd != 0) z = z * e.d[nd + 2];
+  return z;
+}
+
+template <class V, const auto& table, std::size_t i>
+vphasor<V> term_phasor(const moon_powers<V>& e) noexcept {
+  constexpr ephemeris::moon_term t = table[i];
+  return combination<V, t.n_l, t.n_lp, t.n_f, t.n_d>(e);
+}
+
+template <class V, const auto& table, std::size_t... i>
+V sine_series_deg(const moon_powers<V>& e, std::index_sequence<i...>) noexcept {
+  V sum = V::all(0.0);
+  ((sum = sum + V::all(table[i].coefficient / 3600.0) * term_phasor<V, table, i>(e).s), ...);
+  return sum;
+}
+
+template <class V, const auto& table, std::size_t... i>
+V cosine_series(const moon_powers<V>& e, std::index_sequence<i...>) noexcept {
+  V sum = V::all(0.0);
+  ((sum = sum + V::all(table[i].coefficient) * term_phasor<V, table, i>(e).c), ...);
+  return sum;
+}
+
+template <const auto& table>
+constexpr auto rows_of = std::make_index_sequence<std::size(table)>{};
+
+// ---- the step-2 sums (step2.cpp) ----
+
+template <class V>
+struct argument_lanes {
+  vphasor<V> tau;
+  vphasor<V> s_prime[4], h[4], p[3], n_prime[3], ps[2];
+};
+
+template <int k, class V, std::size_t n>
+vphasor<V> power(const vphasor<V> (&multiples)[n]) noexcept {
+  if constexpr (k >= 0) {
+    return multiples[k];
+  } else {
+    return wide::conj(multiples[-k]);
+  }
+}
+
+template <class V>
+struct diurnal_factors {
+  vphasor<V> s_prime;
+  vphasor<V> h[7];        // k = -3..3
+  vphasor<V> p[5];        // k = -2..2
+  vphasor<V> n_prime[4];  // k = -1..2
+  vphasor<V> ps[3];       // k = -1..1
+};
+
+template <class V>
+diurnal_factors<V> make_diurnal_factors(const argument_lanes<V>& e) noexcept {
+  diurnal_factors<V> f;
+  f.s_prime = e.s_prime[1];
+  for (int k = 1; k <= 3; ++k) {
+    f.h[3 + k] = e.h[k];
+    f.h[3 - k] = wide::conj(e.h[k]);
+  }
+  for (int k = 1; k <= 2; ++k) {
+    f.p[2 + k] = e.p[k];
+    f.p[2 - k] = wide::conj(e.p[k]);
+  }
+  f.n_prime[2] = e.n_prime[1];
+  f.n_prime[3] = e.n_prime[2];
+  f.n_prime[0] = wide::conj(e.n_prime[1]);
+  f.ps[2] = e.ps[1];
+  f.ps[0] = wide::conj(e.ps[1]);
+  return f;
+}
+
+template <class V, std::size_t i>
+vphasor<V> diurnal_phasor_without_s(const diurnal_factors<V>& f) noexcept {
+  constexpr auto row = tide::diurnal_table[i];
+  constexpr int h = static_cast<int>(row.n_h) + 3, p = static_cast<int>(row.n_p) + 2;
+  constexpr int n = static_cast<int>(row.n_np) + 1, ps = static_cast<int>(row.n_ps) + 1;
+  if constexpr (row.n_h != 0) {
+    vphasor<V> z = f.h[h];
+    if constexpr (row.n_p != 0) z = z * f.p[p];
+    if constexpr (row.n_np != 0) z = z * f.n_prime[n];
+    if constexpr (row.n_ps != 0) z = z * f.ps[ps];
+    return z;
+  } else if constexpr (row.n_p != 0) {
+    vphasor<V> z = f.p[p];
+    if constexpr (row.n_np != 0) z = z * f.n_prime[n];
+    if constexpr (row.n_ps != 0) z = z * f.ps[ps];
+    return z;
+  } else if constexpr (row.n_np != 0) {
+    vphasor<V> z = f.n_prime[n];
+    if constexpr (row.n_ps != 0) z = z * f.ps[ps];
+    return z;
+  } else if constexpr (row.n_ps != 0) {
+    return f.ps[ps];
+  } else {
+    return {V::all(1.0), V::all(0.0)};
+  }
+}
+
+template <class V>
+struct diurnal_acc {
+  vphasor<V> w1, w2;
+};
+
+template <class V, std::size_t i>
+void add_diurnal_row(const diurnal_factors<V>& f, diurnal_acc<V>& q) noexcept {
+  constexpr auto row = tide::diurnal_table[i];
+  constexpr double a6 = row.radial_in, a7 = row.radial_out;
+  constexpr double a8 = row.transverse_in, a9 = row.transverse_out;
+  const vphasor<V> z = diurnal_phasor_without_s<V, i>(f);
+  if constexpr (a7 != 0.0) {
+    q.w1.c = q.w1.c + z.c * V::all(a7);
+    q.w1.s = q.w1.s + z.s * V::all(a7);
+  }
+  if constexpr (a6 != 0.0) {
+    q.w1.c = q.w1.c + z.s * V::all(a6);
+    q.w1.s = q.w1.s + z.c * V::all(-a6);
+  }
+  if constexpr (a8 != 0.0) {
+    q.w2.c = q.w2.c + z.c * V::all(a8);
+    q.w2.s = q.w2.s + z.s * V::all(a8);
+  }
+  if constexpr (a9 != 0.0) {
+    q.w2.c = q.w2.c + z.s * V::all(-a9);
+    q.w2.s = q.w2.s + z.c * V::all(a9);
+  }
+}
+
+template <class V, int k, std::size_t... i>
+diurnal_acc<V> diurnal_level(const diurnal_factors<V>& f, std::index_sequence<i...>) noexcept {
+  const V m0 = V::all(-0.0);
+  diurnal_acc<V> q{{m0, m0}, {m0, m0}};
+  const auto add_if = [&](auto row_index) {
+    constexpr std::size_t r = decltype(row_index)::value;
+    if constexpr (static_cast<int>(tide::diurnal_table[r].n_s) == k) add_diurnal_row<V, r>(f, q);
+  };
+  (add_if(std::integral_constant<std::size_t, i>{}), ...);
+  return q;
+}
+
+constexpr int lowest_s = -3, highest_s = 3;
+
+template <class V, int k>
+diurnal_acc<V> diurnal_horner(const diurnal_factors<V>& f, const diurnal_acc<V>& above) noexcept {
+  const diurnal_acc<V> level =
+      diurnal_level<V, k>(f, std::make_index_sequence<std::size(tide::diurnal_table)>{});
+  const vphasor<V> a1 = above.w1 * f.s_prime, a2 = above.w2 * f.s_prime;
+  const diurnal_acc<V> w{{a1.c + level.w1.c, a1.s + level.w1.s},
+                         {a2.c + level.w2.c, a2.s + level.w2.s}};
+  if constexpr (k == lowest_s) {
+    return w;
+  } else {
+    return diurnal_horner<V, k - 1>(f, w);
+  }
+}
+
+template <class V, std::size_t i>
+vphasor<V> long_period_phasor(const argument_lanes<V>& e) noexcept {
+  constexpr auto row = tide::long_period_table[i];
+  vphasor<V> z = power<static_cast<int>(row.n_s)>(e.s_prime);
+  if constexpr (row.n_h != 0) z = z * power<static_cast<int>(row.n_h)>(e.h);
+  if constexpr (row.n_p != 0) z = z * power<static_cast<int>(row.n_p)>(e.p);
+  if constexpr (row.n_np != 0) z = z * power<static_cast<int>(row.n_np)>(e.n_prime);
+  if constexpr (row.n_ps != 0) z = z * power<static_cast<int>(row.n_ps)>(e.ps);
+  return z;
+}
+
+template <class V, std::size_t... i>
+void long_period_sums(const argument_lanes<V>& e, V& radial, V& transverse,
+                      std::index_sequence<i...>) noexcept {
+  const auto add = [&](auto row_index) {
+    constexpr std::size_t r = decltype(row_index)::value;
+    constexpr auto row = tide::long_period_table[r];
+    const vphasor<V> z = long_period_phasor<V, r>(e);
+    constexpr double r_in = row.radial_in, r_out = row.radial_out;
+    constexpr double t_in = row.transverse_in, t_out = row.transverse_out;
+    radial = radial + (V::all(r_in) * z.c + V::all(r_out) * z.s);
+    transverse = transverse + (V::all(t_in) * z.c + V::all(t_out) * z.s);
+  };
+  (add(std::integral_constant<std::size_t, i>{}), ...);
+}
+
+// nearest_turn_rest of turns.hpp in lanes, then to radians by the product.
+template <class V>
+V step2_radians(V deg) noexcept {
+  const V shift = V::all(0x1.8p52);
+  const auto small = abs(deg) < V::all(0x1p44);
+  V rest;
+  if (__builtin_expect(bits(small) != wide::full_mask<V>, 0)) {
+    double v[V::n];
+    deg.store(v);
+    for (int i = 0; i < V::n; ++i) v[i] = nearest_turn_rest_outline(v[i]);
+    rest = V::load(v);
+  } else {
+    const V q = (deg * V::all(1.0 / 360.0) + shift) - shift;
+    rest = deg - q * V::all(360.0);
+  }
+  return rest * V::all(rad_per_deg);
+}
+
+template <class V>
+V pr_single(float c) noexcept {
+  return V::all(static_cast<double>(c));
+}
+
+}  // namespace detail
+
+// The Sun, the Moon and the instant terms of a GPS time pair (day number held as a
+// double, exactly) and GPS - UTC: sun_and_moon_ecef and make_instant_terms.
+template <class V>
+instant_lanes<V> instant_at(V mjd_day, V day_fraction, V leap_seconds) noexcept {
+  using A = V;
+  using namespace detail;
+  // ---- sun_and_moon_ecef ----
+  const V s = A::all(seconds_per_day) * day_fraction;
+  const V t = (mjd_day + (s + A::all(tt_minus_gps_s)) / A::all(seconds_per_day) +
+               A::all(2400000.5) - A::all(2451545.0)) /
+              A::all(days_per_julian_century);
+  // sidereal_angle: days of UTC from J2000.0, the angle in degrees, less whole turns.
+  V theta;
+  {
+    const V d = (mjd_day - A::all(51544.0)) +
+                ((s - leap_seconds) / A::all(seconds_per_day) - A::all(0.5));
+    const V theta_deg = A::all(280.46061837504) + A::all(360.9856473662862) * d;
+    const V q = theta_deg / A::all(360.0);
+    V x = (theta_deg - A::all(360.0) * trunc_small(q)) / A::all(deg_per_rad);
+    x = select(x > A::all(two_pi), x - A::all(two_pi), x);
+    x = select(x < A::all(0.0), x + A::all(two_pi), x);
+    const auto regular = (abs(q) < A::all(2147483647.0)) & !(x > A::all(two_pi)) &
+                         !(x < A::all(0.0));
+    if (__builtin_expect(bits(regular) != wide::full_mask<V>, 0)) {
+      double m[V::n], f[V::n], l[V::n], out[V::n];
+      mjd_day.store(m);
+      day_fraction.store(f);
+      leap_seconds.store(l);
+      for (int i = 0; i < V::n; ++i) out[i] = sidereal_angle_outline(m[i], f[i], l[i]);
+      x = V::load(out);
+    }
+    theta = x;
+  }
+  const V m = A::all(357.5256) + A::all(35999.049) * t;
+  const vphasor<V> e_m = wide::phasor_lanes(m * A::all(rad_per_deg));
+  const vphasor<V> e_theta = wide::phasor_lanes(theta);
+  const V l0 = A::all(218.31617) + A::all(481267.88088) * t -
+               A::all(static_cast<double>(1.3972f)) * t;
+  const V al = A::all(134.96292) + A::all(477198.86753) * t;
+  const V alp = A::all(357.52543) + A::all(35999.04944) * t;
+  const V af = A::all(93.27283) + A::all(483202.01873) * t;
+  const V ad = A::all(297.85027) + A::all(445267.11135) * t;
+  const vphasor<V> e_l = wide::phasor_lanes(al * A::all(rad_per_deg));
+  const vphasor<V> e_lp = wide::phasor_lanes(alp * A::all(rad_per_deg));
+  const vphasor<V> e_f = wide::phasor_lanes(af * A::all(rad_per_deg));
+  const vphasor<V> e_d = wide::phasor_lanes(ad * A::all(rad_per_deg));
+  // sun_orbit_from.
+  const vphasor<V> e_2m = wide::twice(e_m);
+  const V sun_lambda = m + A::all(282.94) +
+                       (A::all(6892.0) * e_m.s + A::all(72.0) * e_2m.s) / A::all(3600.0) +
+                       A::all(1.3972) * t;
+  const V sun_r = ((A::all(149.619) - A::all(2.499) * e_m.c) - A::all(0.021) * e_2m.c) *
+                  A::all(1000000000.0);
+  // moon_series_from.
+  moon_powers<V> e;
+  fill_powers(e.l, e_l);
+  fill_powers(e.lp, e_lp);
+  fill_powers(e.f, e_f);
+  fill_powers(e.d, e_d);
+  using ephemeris::moon_distance_terms;
+  using ephemeris::moon_latitude_terms;
+  using ephemeris::moon_longitude_terms;
+  const V sum_lon = sine_series_deg<V, moon_longitude_terms>(e, rows_of<moon_longitude_terms>);
+  const V moon_s = af + sum_lon + A::all(ephemeris::moon_s_sin_2f_arcsec / 3600.0) * e.f[4].s +
+                   A::all(ephemeris::moon_s_sin_lp_arcsec / 3600.0) * e_lp.s;
+  const V other_latitude =
+      sine_series_deg<V, moon_latitude_terms>(e, rows_of<moon_latitude_terms>);
+  const V moon_r = A::all(ephemeris::moon_mean_distance_m) +
+                   cosine_series<V, moon_distance_terms>(e, rows_of<moon_distance_terms>);
+  const V moon_lambda = (l0 + sum_lon) + A::all(1.3972) * t;
+  const vphasor<V> e_lambda_sun = wide::phasor_lanes(sun_lambda * A::all(rad_per_deg));
+  const vphasor<V> e_s = wide::phasor_lanes(moon_s * A::all(rad_per_deg));
+  // sun_equatorial_from, then moon_equatorial_from.
+  const V r_sin = sun_r * e_lambda_sun.s;
+  const V sun_ex = sun_r * e_lambda_sun.c, sun_ey = r_sin * A::all(cos_obliquity),
+          sun_ez = r_sin * A::all(sin_obliquity);
+  const V beta = A::all(ephemeris::moon_main_latitude_arcsec / 3600.0) * e_s.s + other_latitude;
+  const vphasor<V> e_beta = wide::phasor_lanes(beta * A::all(rad_per_deg));
+  const vphasor<V> e_lambda = wide::phasor_lanes(moon_lambda * A::all(rad_per_deg));
+  const V r_cos_beta = moon_r * e_beta.c;
+  const V mx = r_cos_beta * e_lambda.c;
+  const V my = r_cos_beta * e_lambda.s;
+  const V mz = moon_r * e_beta.s;
+  const V moon_ex = mx, moon_ey = my * A::all(cos_obliquity) - mz * A::all(sin_obliquity),
+          moon_ez = my * A::all(sin_obliquity) + mz * A::all(cos_obliquity);
+  // equatorial_to_ecef of both.
+  const V tc = e_theta.c, ts = e_theta.s;
+  instant_lanes<V> out;
+  out.sun = make_body(sun_ex * tc + sun_ey * ts, sun_ey * tc - sun_ex * ts, sun_ez,
+                      tide::sun_mass_ratio * tide::earth_radius);
+  out.moon = make_body(moon_ex * tc + moon_ey * ts, moon_ey * tc - moon_ex * ts, moon_ez,
+                       tide::moon_mass_ratio * tide::earth_radius);
+
+  // ---- make_tide_time ----
+  const V mjd_tt = mjd_day + (day_fraction * A::all(seconds_per_day) + A::all(tt_minus_gps_s)) /
+                                 A::all(seconds_per_day);
+  const V centuries = (mjd_tt - A::all(51544.0)) / A::all(days_per_julian_century);
+  V hour = (mjd_tt - trunc_small(mjd_tt)) * A::all(hours_per_day);
+  if (__builtin_expect(bits(abs(mjd_tt) < A::all(2147483647.0)) != wide::full_mask<V>, 0)) {
+    double v[V::n], h[V::n];
+    mjd_tt.store(v);
+    hour.store(h);
+    for (int i = 0; i < V::n; ++i)
+      if (!(__builtin_fabs(v[i]) < 2147483647.0)) h[i] = hour_tt_outline(v[i]);
+    hour = V::load(h);
+  }
+
+  // ---- make_step2_instant: the polynomial arguments ----
+  const V t1 = centuries;
+  const V t2 = t1 * t1;
+  const V t3 = t1 * t1 * t1;
+  const V t4 = t1 * t1 * t1 * t1;
+  const V a_s = A::all(218.31664563) + A::all(481267.88194) * t1 - A::all(0.0014663889) * t2 +
+                A::all(1.85139e-6) * t3;
+  const V a_tau = A::all(15.0) * hour + A::all(280.4606184) + A::all(36000.7700536) * t1 +
+                  A::all(0.00038793) * t2 - A::all(2.58e-8) * t3 - a_s;
+  const V a_pr = pr_single<V>(1.3969712f) * t1 + pr_single<V>(0.000308889f) * t2 +
+                 pr_single<V>(2.1e-8f) * t3 + pr_single<V>(7e-9f) * t4;
+  const V a_h = A::all(280.46645) + A::all(36000.7697489) * t1 + A::all(0.00030322222) * t2 +
+                pr_single<V>(2e-8f) * t3 - pr_single<V>(6.54e-9f) * t4;
+  const V a_p = A::all(83.35324312) + A::all(4069.01363525) * t1 - A::all(0.01032172222) * t2 -
+                A::all(1.24991e-5) * t3 + A::all(5.263e-8) * t4;
+  const V a_n = A::all(234.95544499) + A::all(1934.13626197) * t1 - A::all(0.00207561111) * t2 -
+                A::all(2.13944e-6) * t3 + A::all(1.65e-8) * t4;
+  const V a_ps = A::all(282.93734098) + A::all(1.71945766667) * t1 + A::all(0.00045688889) * t2 -
+                 A::all(1.778e-8) * t3 - A::all(3.34e-9) * t4;
+  // make_argument_phasors.
+  argument_lanes<V> g;
+  const vphasor<V> e_sp = wide::phasor_lanes(step2_radians(a_s + a_pr));
+  const vphasor<V> e_h = wide::phasor_lanes(step2_radians(a_h));
+  const vphasor<V> e_p = wide::phasor_lanes(step2_radians(a_p));
+  const vphasor<V> e_n = wide::phasor_lanes(step2_radians(a_n));
+  const vphasor<V> e_ps = wide::phasor_lanes(step2_radians(a_ps));
+  g.tau = wide::phasor_lanes(step2_radians(a_tau));
+  const vphasor<V> one{A::all(1.0), A::all(0.0)};
+  g.s_prime[0] = one;
+  g.s_prime[1] = e_sp;
+  g.s_prime[2] = wide::twice(e_sp);
+  g.s_prime[3] = g.s_prime[2] * e_sp;
+  g.h[0] = one;
+  g.h[1] = e_h;
+  g.h[2] = wide::twice(e_h);
+  g.h[3] = g.h[2] * e_h;
+  g.p[0] = one;
+  g.p[1] = e_p;
+  g.p[2] = wide::twice(e_p);
+  g.n_prime[0] = one;
+  g.n_prime[1] = e_n;
+  g.n_prime[2] = wide::twice(e_n);
+  g.ps[0] = one;
+  g.ps[1] = e_ps;
+  // make_diurnal_sums: Horner's rule in e^(i s'), then the turn by tau and -3 s'.
+  const diurnal_factors<V> f = make_diurnal_factors(g);
+  const diurnal_acc<V> w = diurnal_horner<V, highest_s - 1>(
+      f, diurnal_level<V, highest_s>(f, std::make_index_sequence<std::size(tide::diurnal_table)>{}));
+  const vphasor<V> turn = g.tau * power<lowest_s>(g.s_prime);
+  out.diurnal_radial = turn * w.w1;
+  out.diurnal_transverse = turn * w.w2;
+  out.long_radial = A::all(0.0);
+  out.long_transverse = A::all(0.0);
+  long_period_sums(g, out.long_radial, out.long_transverse,
+                   std::make_index_sequence<std::size(tide::long_period_table)>{});
+  return out;
+}
+
+// ---- the displacement ------------------------------------------------------------------
+
+template <class V>
+struct tide_lanes {
+  V x, y, z;  // Earth-fixed, m
+};
+
+namespace detail {
+
+template <class V>
+struct body_terms {
+  V along_body, along_station;
+};
+
+template <class V>
+body_terms<V> make_body_terms(const station_lanes<V>& s, const body_lanes<V>& b) noexcept {
+  using A = V;
+  const V inverse_rb = b.inverse_distance;
+  const V sc = (s.x * b.x + s.y * b.y + s.z * b.z) * s.inverse_r * inverse_rb;
+  const V sc2 = sc * sc;
+  const V p2 = s.love_p2 * sc2 - s.love_h2_half;
+  const V x2 = s.love_x2 * sc;
+  constexpr double h3 = 0.292, l3 = 0.015;
+  const V p3 = A::all(2.5 * (h3 - 3.0 * l3)) * (sc2 * sc) + A::all(1.5 * (l3 - h3)) * sc;
+  const V x3 = A::all(1.5 * l3) * (A::all(5.0) * sc2 - A::all(1.0));
+  return {(b.f2 * x2 + b.f3 * x3) * inverse_rb, b.f2 * p2 + b.f3 * p3};
+}
+
+}  // namespace detail
+
+// tide_displacement of displacement.cpp: the degree-2 and degree-3 tides and the five
+// corrections, Earth-fixed, m.
+template <class V>
+tide_lanes<V> tide_at(const station_lanes<V>& s, const instant_lanes<V>& t) noexcept {
+  using A = V;
+  const body_lanes<V>& sun = t.sun;
+  const body_lanes<V>& moon = t.moon;
+  const V sl = s.sin_lon, cl = s.cos_lon, sp = s.sin_phi, cp = s.cos_phi;
+  // make_step1_sums.
+  const V ds_s = sun.f_z * (sun.x * sl - sun.y * cl);
+  const V ds_c = sun.f_z * (sun.x * cl + sun.y * sl);
+  const V dm_s = moon.f_z * (moon.x * sl - moon.y * cl);
+  const V dm_c = moon.f_z * (moon.x * cl + moon.y * sl);
+  const V ss_s = sun.f_over_r2 * (sun.xx_yy * s.sin_2lon - sun.xy2 * s.cos_2lon);
+  const V ss_c = sun.f_over_r2 * (sun.xx_yy * s.cos_2lon + sun.xy2 * s.sin_2lon);
+  const V sm_s = moon.f_over_r2 * (moon.xx_yy * s.sin_2lon - moon.xy2 * s.cos_2lon);
+  const V sm_c = moon.f_over_r2 * (moon.xx_yy * s.cos_2lon + moon.xy2 * s.sin_2lon);
+  const V diu_s = ds_s + dm_s, diu_c = ds_c + dm_c;
+  const V sem_s = ss_s + sm_s, sem_c = ss_c + sm_c;
+  // The three step-1 corrections, summed as step1_corrections sums them.
+  const V dr_d = s.k_dr_diu * diu_s, dn_d = s.k_dn_diu * diu_s, de_d = s.k_de_diu * diu_c;
+  const V dr_s = s.k_dr_sem * sem_s, dn_s = s.k_dn_sem * sem_s, de_s = s.k_de_sem * sem_c;
+  const V dn_l = A::all(3.0) * (s.k_dn1 * diu_c) + A::all(3.0) * (s.k_dn2 * sem_c);
+  const V de_l = A::all(3.0) * (s.k_de1 * diu_s) + A::all(3.0) * (s.k_de2 * sem_s);
+  const V dr1 = (dr_d + dr_s) + A::all(0.0);
+  const V dn1 = (dn_d + dn_s) + dn_l;
+  const V de1 = (de_d + de_s) + de_l;
+  // step2_corrections.
+  const vphasor<V> lon{cl, sl};
+  const vphasor<V> radial = t.diurnal_radial * lon, transverse = t.diurnal_transverse * lon;
+  const V dr2 = (s.k_2sc * radial.c + s.k_lp_dr * t.long_radial) * A::all(metres_per_millimetre);
+  const V dn2 = (s.k_cos_2phi * transverse.s + s.k_2sc * t.long_transverse) *
+                A::all(metres_per_millimetre);
+  const V de2 = (sp * transverse.c + A::all(0.0)) * A::all(metres_per_millimetre);
+  const V dr = dr1 + dr2, dn = dn1 + dn2, de = de1 + de2;
+  // local_to_ecef.
+  const V cx = dr * cp * cl - dn * sp * cl - de * sl;
+  const V cy = dr * cp * sl - dn * sp * sl + de * cl;
+  const V cz = dr * sp + dn * cp;
+  // degree23_displacement.
+  const auto bs = detail::make_body_terms(s, sun);
+  const auto bm = detail::make_body_terms(s, moon);
+  const V per_station_metre = (bs.along_station + bm.along_station) * s.inverse_r;
+  const V dx = (bs.along_body * sun.x + bm.along_body * moon.x) + per_station_metre * s.x;
+  const V dy = (bs.along_body * sun.y + bm.along_body * moon.y) + per_station_metre * s.y;
+  const V dz = (bs.along_body * sun.z + bm.along_body * moon.z) + per_station_metre * s.z;
+  return {dx + cx, dy + cy, dz + cz};
+}
+
+// ecef_to_local: north, east, up at the station.
+template <class V>
+tide_lanes<V> to_local(const station_lanes<V>& s, const tide_lanes<V>& d) noexcept {
+  return {s.n_x * d.x - s.n_y * d.y + s.n_z * d.z, s.e_x * d.x + s.e_y * d.y,
+          s.u_x * d.x + s.u_y * d.y + s.u_z * d.z};
+}
+
+}  // namespace kernel
+}  // namespace orvadel::batch

@@ -1,0 +1,238 @@
+// The batch kernels against the one-element evaluation: the same bits for every
+// element, in every shape, position, split and instruction set; over a day at 1 s and a
+// year at 30 s; and within 1e-12 m of the station as the daily series forms it (the C
+// library's sines and cosines of its latitude and longitude).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "constants.hpp"
+#include "same_double.hpp"
+#include "series/batch.hpp"
+#include "series/station_tide.hpp"
+
+namespace {
+
+using namespace orvadel::batch;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+std::vector<isa> available_isas() {
+  std::vector<isa> out;
+  for (isa which : {isa::scalar, isa::sse2, isa::avx2})
+    if (isa_available(which)) out.push_back(which);
+  return out;
+}
+
+// Points that take every branch: the equator and the prime meridian (zero angles, which
+// the kernel hands to the C library), the poles, negative and large longitudes, heights,
+// a NaN latitude and a NaN longitude.
+struct geodetic_set {
+  std::vector<double> lat, lon, h;
+  points_view view() const { return {point_kind::geodetic, lat.data(), lon.data(), h.data()}; }
+};
+
+geodetic_set varied_points() {
+  geodetic_set p;
+  const double rows[][3] = {
+      {49.1442, 12.8789, 0.0}, {0.0, 0.0, 0.0},         {90.0, 0.0, 0.0},
+      {-90.0, 180.0, 10.0},    {-33.9, -70.6, 2500.0},  {60.2, 359.9, -30.0},
+      {0.0, -0.0, 100.0},      {45.0, 1e5, 0.0},        {nan, 10.0, 0.0},
+      {10.0, nan, 0.0},        {-0.0, 90.0, 8848.0},    {89.9999999, 45.0, 0.0},
+      {23.5, 200.0, 1.0},
+  };
+  for (const auto& r : rows) {
+    p.lat.push_back(r[0]);
+    p.lon.push_back(r[1]);
+    p.h.push_back(r[2]);
+  }
+  return p;
+}
+
+// Instants across the leap-second table, at day fractions from 0 to beyond 1, with a
+// NaN leap second and days far outside the table.
+std::vector<instant_input> varied_instants() {
+  std::vector<instant_input> t;
+  const std::int32_t days[] = {44244, 51544, 54934, 57569, 60000};
+  const double fractions[] = {0.0, 1.0 / 1440.0, 0.5, 0.99999, 1.0, 1.25, -0.1};
+  for (std::int32_t d : days)
+    for (double f : fractions) t.push_back({d, f, 15.0});
+  t.push_back({54934, 0.3, nan});
+  t.push_back({2147483000, 0.5, 15.0});
+  t.push_back({-2147483000, 0.5, 15.0});
+  t.push_back({54934, nan, 15.0});
+  return t;
+}
+
+void expect_same_rows(const double* got, const std::vector<double>& want, const std::string& what) {
+  for (std::size_t i = 0; i < want.size(); ++i)
+    ASSERT_SAME_DOUBLE_OR_FAIL(got[i], want[i]) << what << ", element " << i / 3 << ", component "
+                                                << i % 3;
+}
+
+std::vector<double> reference_outer(const points_view& p, std::size_t first, std::size_t last,
+                                    const std::vector<instant_input>& t, out_frame frame) {
+  std::vector<double> want;
+  for (std::size_t i = first; i < last; ++i)
+    for (const auto& x : t)
+      for (double v : reference_tide(p, i, x, frame)) want.push_back(v);
+  return want;
+}
+
+TEST(Batch, IsaNames) {
+  for (isa which : {isa::scalar, isa::sse2, isa::avx2}) {
+    const auto back = isa_named(isa_name(which));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, which);
+  }
+  EXPECT_FALSE(isa_named("avx512"));
+  EXPECT_FALSE(isa_named(nullptr));
+  EXPECT_TRUE(isa_available(isa::scalar));
+  EXPECT_TRUE(isa_available(best_isa()));
+}
+
+// Every point at every instant, in both frames and every instruction set, and the same
+// bits when the instants come a few at a time (lanes across points), one at a time (a
+// grid) or all together (lanes across instants, kept or formed again per point).
+TEST(Batch, OuterHasTheBitsOfTheOneElementEvaluation) {
+  const geodetic_set pts = varied_points();
+  const points_view p = pts.view();
+  const std::size_t np = pts.lat.size();
+  const std::vector<instant_input> all = varied_instants();
+  for (out_frame frame : {out_frame::neu, out_frame::ecef}) {
+    for (isa which : available_isas()) {
+      SCOPED_TRACE(isa_name(which));
+      for (std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
+                                all.size()}) {
+        for (std::size_t offset : {std::size_t{0}, all.size() - count}) {
+          const std::vector<instant_input> t(all.begin() + offset, all.begin() + offset + count);
+          const std::vector<double> want = reference_outer(p, 0, np, t, frame);
+          std::vector<double> got(want.size(), -1.0);
+          ASSERT_TRUE(tide_outer(which, p, 0, np, t.data(), t.size(), frame, got.data()));
+          expect_same_rows(got.data(), want, "count " + std::to_string(count));
+          // A sub-range of the points starting at an odd index (a split between callers).
+          const std::vector<double> part = reference_outer(p, 3, np - 1, t, frame);
+          std::vector<double> got_part(part.size(), -1.0);
+          ASSERT_TRUE(tide_outer(which, p, 3, np - 1, t.data(), t.size(), frame, got_part.data()));
+          expect_same_rows(got_part.data(), part, "points 3.." + std::to_string(np - 1));
+        }
+      }
+    }
+  }
+}
+
+// Point i at instant i: every instruction set, every start within the lists.
+TEST(Batch, PairwiseHasTheBitsOfTheOneElementEvaluation) {
+  const std::vector<instant_input> t = varied_instants();
+  geodetic_set pts;
+  const geodetic_set base = varied_points();
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    pts.lat.push_back(base.lat[i % base.lat.size()]);
+    pts.lon.push_back(base.lon[(i * 7) % base.lon.size()]);
+    pts.h.push_back(base.h[i % base.h.size()]);
+  }
+  const points_view p = pts.view();
+  for (out_frame frame : {out_frame::neu, out_frame::ecef}) {
+    std::vector<double> want;
+    for (std::size_t i = 0; i < t.size(); ++i)
+      for (double v : reference_tide(p, i, t[i], frame)) want.push_back(v);
+    for (isa which : available_isas()) {
+      SCOPED_TRACE(isa_name(which));
+      for (std::size_t first : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
+        std::vector<double> got(3 * (t.size() - first), -1.0);
+        ASSERT_TRUE(tide_pairwise(which, p, t.data(), first, t.size(), frame, got.data()));
+        const std::vector<double> tail(want.begin() + 3 * first, want.end());
+        expect_same_rows(got.data(), tail, "from " + std::to_string(first));
+      }
+    }
+  }
+}
+
+// Earth-fixed points, among them the polar axis, the geocentre and a point within
+// underflow of the axis, with and without a frame.
+TEST(Batch, EarthFixedPoints) {
+  const std::vector<double> x = {4075539.0, 0.0, 0.0, 1e-170, -2e6, 0.0};
+  const std::vector<double> y = {931735.0, 0.0, 0.0, 0.0, 3e6, 6378137.0};
+  const std::vector<double> z = {4801629.0, 6356752.0, 0.0, 6356752.0, -5e6, 0.0};
+  const std::vector<double> lat = {49.1442, 90.0, 0.0, 90.0, -50.0, 0.0};
+  const std::vector<double> lon = {12.8789, 0.0, 0.0, 0.0, 123.7, 90.0};
+  const points_view with_frame{point_kind::ecef, x.data(), y.data(), z.data(), lat.data(),
+                               lon.data()};
+  const points_view bare{point_kind::ecef, x.data(), y.data(), z.data()};
+  const std::vector<instant_input> t = varied_instants();
+  for (isa which : available_isas()) {
+    SCOPED_TRACE(isa_name(which));
+    for (out_frame frame : {out_frame::neu, out_frame::ecef}) {
+      const std::vector<double> want = reference_outer(with_frame, 0, x.size(), t, frame);
+      std::vector<double> got(want.size());
+      ASSERT_TRUE(tide_outer(which, with_frame, 0, x.size(), t.data(), t.size(), frame, got.data()));
+      expect_same_rows(got.data(), want, "Earth-fixed");
+    }
+    std::vector<double> got(3 * x.size() * t.size());
+    EXPECT_TRUE(tide_outer(which, bare, 0, x.size(), t.data(), t.size(), out_frame::ecef, got.data()));
+    EXPECT_FALSE(tide_outer(which, bare, 0, x.size(), t.data(), t.size(), out_frame::neu, got.data()));
+    EXPECT_FALSE(tide_pairwise(which, bare, t.data(), 0, 1, out_frame::neu, got.data()));
+  }
+}
+
+// Evenly spaced instants formed by gps_instant give the bits of the same instants
+// listed; so does each instant alone.
+TEST(Batch, SpacedInstantsAgreeWithListedOnes) {
+  const double lat = 49.1442, lon = 12.8789;
+  const points_view p{point_kind::geodetic, &lat, &lon, nullptr};
+  std::vector<instant_input> spaced;
+  for (int k = 0; k < 37; ++k) spaced.push_back(gps_instant(54934, 30.0 * k, 15.0));
+  std::vector<double> series(3 * spaced.size()), single(3);
+  ASSERT_TRUE(tide_outer(best_isa(), p, 0, 1, spaced.data(), spaced.size(), out_frame::neu,
+                         series.data()));
+  for (std::size_t k = 0; k < spaced.size(); ++k) {
+    const instant_input listed{54934, (30.0 * static_cast<double>(k)) / 86400.0, 15.0};
+    ASSERT_TRUE(tide_outer(isa::scalar, p, 0, 1, &listed, 1, out_frame::neu, single.data()));
+    for (int c = 0; c < 3; ++c) ASSERT_SAME_DOUBLE_OR_FAIL(series[3 * k + c], single[c]);
+  }
+}
+
+// Long runs through the fastest path: a day at 1 s and a year at 30 s at a few
+// stations, element by element against the one-element evaluation, and within 1e-12 m
+// of the station that the daily series forms (std::sin and std::cos of its latitude
+// and longitude).
+void check_long_run(std::int32_t first_day, std::size_t count, double step_s) {
+  const std::vector<double> lat = {49.1442, -77.85, 0.5};
+  const std::vector<double> lon = {12.8789, 166.67, 280.0};
+  const points_view p{point_kind::geodetic, lat.data(), lon.data(), nullptr};
+  std::vector<instant_input> t(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const double s = step_s * static_cast<double>(k);
+    const double days = std::floor(s / 86400.0);
+    t[k] = gps_instant(first_day + static_cast<std::int32_t>(days), s - 86400.0 * days, 16.0);
+  }
+  std::vector<double> got(3 * lat.size() * count);
+  ASSERT_TRUE(tide_outer(best_isa(), p, 0, lat.size(), t.data(), count, out_frame::neu, got.data()));
+  double worst = 0.0;
+  for (std::size_t i = 0; i < lat.size(); ++i) {
+    const auto s = orvadel::series::station_at(orvadel::radians_by_division(lat[i]),
+                                               orvadel::radians_by_division(lon[i]), 0.0);
+    for (std::size_t k = 0; k < count; ++k) {
+      const double* row = &got[(i * count + k) * 3];
+      const auto want = reference_tide(p, i, t[k], out_frame::neu);
+      for (int c = 0; c < 3; ++c) ASSERT_SAME_DOUBLE_OR_FAIL(row[c], want[c]) << i << ", " << k;
+      if (k % 97 == 0) {
+        const auto series = orvadel::series::station_tide(
+            s, orvadel::series::instant_at(t[k].mjd_day, t[k].day_fraction, t[k].leap_seconds));
+        for (int c = 0; c < 3; ++c) worst = std::fmax(worst, std::fabs(row[c] - series.neu[c]));
+      }
+    }
+  }
+  EXPECT_LE(worst, 1e-12);
+}
+
+TEST(Batch, DayAtOneSecond) { check_long_run(57000, 86400, 1.0); }
+
+TEST(Batch, YearAtThirtySeconds) { check_long_run(56658, 365 * 2880, 30.0); }
+
+}  // namespace

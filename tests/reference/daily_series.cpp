@@ -19,9 +19,13 @@ constexpr double clock_offset_days = 1.1574074074074074e-8;  // 0.001 s, so that
 void calctide(std::int32_t& year, std::int32_t& month, std::int32_t& day, double lat_deg,
               double& lon_deg, std::int32_t store_flag, double* series,
               std::int32_t& reference_day) {
-  // A year before 1900 forms no day number: nothing is computed or written.
+  // A year before 1900 forms no day number: nothing is computed or written.  Nor for a
+  // date whose normal form lies before 1900 ((1900, 0, 1) is 1 December 1899): its
+  // series would take its leap seconds through whatever reference day was left.
   const auto mjd = civil_day_number(year, month, day);
   if (!mjd) return;
+  const civil_time normal = mjdciv(*mjd, 0.0);
+  if (normal.year < 1900) return;
 
   // The longitude by one step of 360 degrees at most each way, written back when changed.
   if (lon_deg < 0.0) lon_deg = lon_deg + 360.0;
@@ -33,7 +37,6 @@ void calctide(std::int32_t& year, std::int32_t& month, std::int32_t& day, double
   const std::int32_t mjd_day = *mjd;
   double day_fraction = 0.0;
   // The date written back in normal form; the reference day set from it.
-  const civil_time normal = mjdciv(mjd_day, day_fraction);
   year = normal.year;
   month = normal.month;
   day = normal.day;

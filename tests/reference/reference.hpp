@@ -93,7 +93,8 @@ constexpr int series_rows = 1441;
 // The one-day series of calctide_, with the same in-out arguments; reference_day stands
 // for mjdoff_: it is read and set as calctide_ reads and sets the block.  series holds
 // 4 * 1441 doubles, column by column, and is written only when store_flag is nonzero.
-// A year before 1900 returns at once and changes nothing, as the library does.
+// A year before 1900, or a date whose normal form lies before 1900, returns at once and
+// changes nothing, as the library does.
 void calctide(std::int32_t& year, std::int32_t& month, std::int32_t& day, double lat_deg,
               double& lon_deg, std::int32_t store_flag, double* series,
               std::int32_t& reference_day);

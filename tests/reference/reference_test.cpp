@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -151,13 +153,16 @@ TEST(ReferenceCalctide, TimeColumnWrittenBackDateAndReferenceDay) {
     ASSERT_SAME_DOUBLE_OR_FAIL(series[k], 60.0 * k) << "row " << k;
   }
 
-  // 1 December 1899 in normal form: the reference day keeps its value.
-  year = 1900, month = 0, day = 1, reference_day = 51544, lon = 30.0;
+  // 1 December 1899 in normal form: refused, nothing written.
+  year = 1900, month = 0, day = 1, reference_day = 51544, lon = -30.0;
+  std::fill(series.begin(), series.end(), -1.0);
   ref::calctide(year, month, day, 30.0, lon, 1, series.data(), reference_day);
-  EXPECT_EQ(year, 1899);
-  EXPECT_EQ(month, 12);
+  EXPECT_EQ(year, 1900);
+  EXPECT_EQ(month, 0);
   EXPECT_EQ(day, 1);
   EXPECT_EQ(reference_day, 51544);
+  EXPECT_SAME_DOUBLE(lon, -30.0);
+  for (double v : series) ASSERT_SAME_DOUBLE_OR_FAIL(v, -1.0);
 }
 
 }  // namespace

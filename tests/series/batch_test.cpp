@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -15,6 +16,9 @@
 #include "same_double.hpp"
 #include "series/batch.hpp"
 #include "series/station_tide.hpp"
+#include "reference.hpp"
+#include "time/leap_second_table.hpp"
+#include "time/leap_seconds.hpp"
 
 namespace {
 
@@ -198,41 +202,54 @@ TEST(Batch, SpacedInstantsAgreeWithListedOnes) {
 }
 
 // Long runs through the fastest path: a day at 1 s and a year at 30 s at a few
-// stations, element by element against the one-element evaluation, and within 1e-12 m
-// of the station that the daily series forms (std::sin and std::cos of its latitude
-// and longitude).
-void check_long_run(std::int32_t first_day, std::size_t count, double step_s) {
-  const std::vector<double> lat = {49.1442, -77.85, 0.5};
-  const std::vector<double> lon = {12.8789, 166.67, 280.0};
+// stations, every element within 1e-12 m of the plain evaluation of the model
+// (orvadel_reference: geoxyz, sunxyz, moonxyz, detide and rge), and every seventh
+// element bit for bit the one-element evaluation.
+void check_long_run(std::int32_t first_day, std::size_t count, double step_s,
+                    const std::vector<double>& lat, const std::vector<double>& lon) {
+  namespace ref = orvadel::reference;
   const points_view p{point_kind::geodetic, lat.data(), lon.data(), nullptr};
   std::vector<instant_input> t(count);
   for (std::size_t k = 0; k < count; ++k) {
     const double s = step_s * static_cast<double>(k);
     const double days = std::floor(s / 86400.0);
-    t[k] = gps_instant(first_day + static_cast<std::int32_t>(days), s - 86400.0 * days, 16.0);
+    const std::int32_t day = first_day + static_cast<std::int32_t>(days);
+    const double seconds = s - 86400.0 * days;
+    t[k] = gps_instant(day, seconds,
+                       orvadel::time::gps_minus_utc_s(orvadel::time::builtin_leap_seconds, day,
+                                                      seconds));
   }
   std::vector<double> got(3 * lat.size() * count);
   ASSERT_TRUE(tide_outer(best_isa(), p, 0, lat.size(), t.data(), count, out_frame::neu, got.data()));
   double worst = 0.0;
   for (std::size_t i = 0; i < lat.size(); ++i) {
-    const auto s = orvadel::series::station_at(orvadel::radians_by_division(lat[i]),
-                                               orvadel::radians_by_division(lon[i]), 0.0);
+    const double lat_rad = lat[i] / orvadel::deg_per_rad, lon_rad = lon[i] / orvadel::deg_per_rad;
+    const ref::vec3 station = ref::geoxyz(lat_rad, lon_rad, 0.0);
     for (std::size_t k = 0; k < count; ++k) {
       const double* row = &got[(i * count + k) * 3];
-      const auto want = reference_tide(p, i, t[k], out_frame::neu);
-      for (int c = 0; c < 3; ++c) ASSERT_SAME_DOUBLE_OR_FAIL(row[c], want[c]) << i << ", " << k;
-      if (k % 97 == 0) {
-        const auto series = orvadel::series::station_tide(
-            s, orvadel::series::instant_at(t[k].mjd_day, t[k].day_fraction, t[k].leap_seconds));
-        for (int c = 0; c < 3; ++c) worst = std::fmax(worst, std::fabs(row[c] - series.neu[c]));
+      const instant_input& x = t[k];
+      const ref::vec3 d = ref::detide(station, x.mjd_day, x.day_fraction,
+                                      ref::sunxyz(x.mjd_day, x.mjd_day, x.day_fraction),
+                                      ref::moonxyz(x.mjd_day, x.mjd_day, x.day_fraction));
+      const ref::vec3 neu = ref::rge(lat_rad, lon_rad, d);
+      for (int c = 0; c < 3; ++c) worst = std::fmax(worst, std::fabs(row[c] - neu[c]));
+      ASSERT_TRUE(std::isfinite(row[0]) && std::isfinite(row[1]) && std::isfinite(row[2]));
+      if (k % 7 == 0) {
+        const auto want = reference_tide(p, i, x, out_frame::neu);
+        for (int c = 0; c < 3; ++c) ASSERT_SAME_DOUBLE_OR_FAIL(row[c], want[c]) << i << ", " << k;
       }
     }
   }
   EXPECT_LE(worst, 1e-12);
+  std::printf("largest difference from the plain evaluation: %.3g m\n", worst);
 }
 
-TEST(Batch, DayAtOneSecond) { check_long_run(57000, 86400, 1.0); }
+TEST(Batch, DayAtOneSecond) {
+  check_long_run(57000, 86400, 1.0, {49.1442, -77.85, 0.5}, {12.8789, 166.67, 280.0});
+}
 
-TEST(Batch, YearAtThirtySeconds) { check_long_run(56658, 365 * 2880, 30.0); }
+TEST(Batch, YearAtThirtySeconds) {
+  check_long_run(56658, 365 * 2880, 30.0, {-33.9, 71.3}, {-70.6, 203.4});
+}
 
 }  // namespace

@@ -26,9 +26,11 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "orvadel.h"
+#include "series/batch.hpp"
 
 namespace {
 
@@ -329,6 +331,185 @@ void bm_jtsciv(benchmark::State& state) {
   }
 }
 
+
+// ---- batches ----------------------------------------------------------------------------
+
+// The workloads of the batch kernels, one thread unless named otherwise, through the
+// instruction set that ORVADEL_ISA names (scalar, sse2, avx2) or else the fastest one.
+namespace batch = orvadel::batch;
+
+batch::isa bench_isa() {
+  static const batch::isa which = [] {
+    const auto named = batch::isa_named(std::getenv("ORVADEL_ISA"));
+    return named && batch::isa_available(*named) ? *named : batch::best_isa();
+  }();
+  return which;
+}
+
+int32_t day_number() { return instant().mjd_day; }
+
+constexpr std::size_t grid_points = 1000000;
+constexpr std::size_t stack_points = 100000, stack_instants = 32;
+constexpr std::size_t series_instants = 86400;
+constexpr std::size_t track_pairs = 1000000;
+constexpr std::size_t loop_elements = 4096;
+
+struct point_list {
+  std::vector<double> lat, lon, h;
+  batch::points_view view() const {
+    return {batch::point_kind::geodetic, lat.data(), lon.data(), h.data()};
+  }
+};
+
+// n points spread over the globe: latitudes and longitudes on a grid of about sqrt(n)
+// rows, heights of a few hundred metres.
+point_list globe_points(std::size_t n) {
+  point_list p;
+  const std::size_t rows = static_cast<std::size_t>(std::sqrt(static_cast<double>(n))) + 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t r = i % rows, c = i / rows;
+    p.lat.push_back(-89.5 + 179.0 * (static_cast<double>(r) + 0.5) / static_cast<double>(rows));
+    p.lon.push_back(-180.0 + 360.0 * (static_cast<double>(c) + 0.5) / static_cast<double>(rows));
+    p.h.push_back(static_cast<double>(i % 1000));
+  }
+  return p;
+}
+
+// count instants from 0h GPS of the benchmark's day, step_s apart (15 leap seconds).
+std::vector<batch::instant_input> spaced_instants(std::size_t count, double step_s) {
+  std::vector<batch::instant_input> t;
+  for (std::size_t k = 0; k < count; ++k) {
+    const double s = step_s * static_cast<double>(k);
+    const double days = std::floor(s / 86400.0);
+    t.push_back(batch::gps_instant(day_number() + static_cast<int32_t>(days), s - 86400.0 * days,
+                                   15.0));
+  }
+  return t;
+}
+
+const point_list& grid_list() {
+  static const point_list p = globe_points(grid_points);
+  return p;
+}
+
+void run_grid(benchmark::State& state, unsigned threads) {
+  const point_list& p = grid_list();
+  const batch::points_view view = p.view();
+  const batch::instant_input t = batch::gps_instant(day_number(), 3600.0 * hour + 60.0 * minute + second, 15.0);
+  std::vector<double> out(3 * grid_points);
+  for (auto _ : state) {
+    if (threads <= 1) {
+      batch::tide_outer(bench_isa(), view, 0, grid_points, &t, 1, batch::out_frame::neu, out.data());
+    } else {
+      std::vector<std::thread> pool;
+      for (unsigned k = 0; k < threads; ++k) {
+        const std::size_t first = grid_points * k / threads, last = grid_points * (k + 1) / threads;
+        pool.emplace_back([&, first, last] {
+          batch::tide_outer(bench_isa(), view, first, last, &t, 1, batch::out_frame::neu,
+                            out.data() + 3 * first);
+        });
+      }
+      for (auto& th : pool) th.join();
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+unsigned bench_threads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : (cores < 8 ? cores : 8);
+}
+
+void bm_grid(benchmark::State& state) { run_grid(state, 1); }
+void bm_grid_threads(benchmark::State& state) { run_grid(state, bench_threads()); }
+
+void bm_stack(benchmark::State& state) {
+  static const point_list p = globe_points(stack_points);
+  static const auto t = spaced_instants(stack_instants, 3600.0);
+  std::vector<double> out(3 * stack_points * stack_instants);
+  for (auto _ : state) {
+    batch::tide_outer(bench_isa(), p.view(), 0, stack_points, t.data(), t.size(),
+                      batch::out_frame::neu, out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void bm_series(benchmark::State& state) {
+  const double lat = station_lat_deg, lon = station_lon_deg;
+  const batch::points_view view{batch::point_kind::geodetic, &lat, &lon, nullptr};
+  static const auto t = spaced_instants(series_instants, 1.0);
+  std::vector<double> out(3 * series_instants);
+  for (auto _ : state) {
+    batch::tide_outer(bench_isa(), view, 0, 1, t.data(), t.size(), batch::out_frame::neu,
+                      out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// Point k of the track at instant k: a ground track sweeping latitudes and longitudes,
+// one second apart.
+const point_list& track_list() {
+  static const point_list p = [] {
+    point_list q;
+    for (std::size_t k = 0; k < track_pairs; ++k) {
+      const double x = static_cast<double>(k);
+      q.lat.push_back(80.0 * std::sin(x * 1e-3));
+      q.lon.push_back(std::fmod(x * 0.06, 360.0) - 180.0);
+      q.h.push_back(0.0);
+    }
+    return q;
+  }();
+  return p;
+}
+
+const std::vector<batch::instant_input>& track_instants() {
+  static const auto t = spaced_instants(track_pairs, 1.0);
+  return t;
+}
+
+void bm_track(benchmark::State& state) {
+  const point_list& p = track_list();
+  const auto& t = track_instants();
+  std::vector<double> out(3 * track_pairs);
+  for (auto _ : state) {
+    batch::tide_pairwise(bench_isa(), p.view(), t.data(), 0, track_pairs, batch::out_frame::neu,
+                         out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// The plain way through the exported routines, element by element: the Sun, the Moon,
+// detide_ and rge_ at each (point, instant) of the track's first elements, each
+// station's position formed once beforehand.
+void bm_detide_loop(benchmark::State& state) {
+  const point_list& p = track_list();
+  const auto& t = track_instants();
+  std::vector<double> lat(loop_elements), lon(loop_elements), xyz(3 * loop_elements);
+  for (std::size_t k = 0; k < loop_elements; ++k) {
+    lat[k] = p.lat[k] / deg_per_rad;
+    lon[k] = p.lon[k] / deg_per_rad;
+    const double h = 0.0;
+    geoxyz_(&lat[k], &lon[k], &h, &xyz[3 * k], &xyz[3 * k + 1], &xyz[3 * k + 2]);
+  }
+  setjd0_(&year, &month, &day);
+  std::vector<double> out(3 * loop_elements);
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < loop_elements; ++k) {
+      double sun[3], moon[3], d[3];
+      sunxyz_(&t[k].mjd_day, &t[k].day_fraction, sun);
+      moonxyz_(&t[k].mjd_day, &t[k].day_fraction, moon);
+      detide_(&xyz[3 * k], &t[k].mjd_day, &t[k].day_fraction, sun, moon, d);
+      rge_(&lat[k], &lon[k], &out[3 * k], &out[3 * k + 1], &out[3 * k + 2], &d[0], &d[1], &d[2]);
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 void register_benchmarks() {
   // Each target next to its floor, so that the two are measured close together.
   benchmark::RegisterBenchmark("calctide_", bm_calctide)->Unit(benchmark::kMicrosecond);
@@ -345,6 +526,15 @@ void register_benchmarks() {
   benchmark::RegisterBenchmark("mjdciv_", bm_mjdciv);
   benchmark::RegisterBenchmark("civjts_", bm_civjts);
   benchmark::RegisterBenchmark("jtsciv_", bm_jtsciv);
+  // The batch workloads, each next to the floors above in the interleaving.
+  benchmark::RegisterBenchmark("grid", bm_grid)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("grid_threads", bm_grid_threads)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("stack", bm_stack)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("series", bm_series)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("track", bm_track)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("detide_loop", bm_detide_loop)->Unit(benchmark::kMicrosecond);
 }
 
 // ---- the summary of the targets -------------------------------------------------------
@@ -362,10 +552,16 @@ class target_reporter : public benchmark::ConsoleReporter {
       const std::string name = run.run_name.function_name;
       const double cpu_seconds =
           run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      const double real_seconds =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name == "median") medians_[name] = cpu_seconds;
+        if (run.aggregate_name == "median") {
+          medians_[name] = cpu_seconds;
+          real_medians_[name] = real_seconds;
+        }
       } else if (run.repetitions <= 1) {
         singles_[name] = cpu_seconds;
+        real_singles_[name] = real_seconds;
       }
     }
   }
@@ -379,6 +575,7 @@ class target_reporter : public benchmark::ConsoleReporter {
                  medians ? "medians of the repetitions" : "single runs, no repetitions");
     print_ratio(out, "calctide_", "floor_series", 1.5, 1e-6, "us");
     print_ratio(out, "detide_", "floor_instant", 2.0, 1e-9, "ns");
+    print_batches(out);
     std::fflush(out);
   }
 
@@ -403,7 +600,64 @@ class target_reporter : public benchmark::ConsoleReporter {
       std::fprintf(out, "  %s / %s: not measured in this run\n", target, floor);
   }
 
-  std::map<std::string, double> medians_, singles_;
+  bool find_real(const std::string& name, double& seconds) const {
+    const auto& source = real_medians_.empty() ? real_singles_ : real_medians_;
+    const auto it = source.find(name);
+    if (it == source.end()) return false;
+    seconds = it->second;
+    return true;
+  }
+
+  // Per element (point-instant) of each workload: the time, its ratio to its floor and
+  // the speed-up over the plain loop of sunxyz_, moonxyz_, detide_ and rge_; then the
+  // speed-up of the grid on several threads (wall-clock time of both).
+  void print_batches(std::FILE* out) const {
+    double fi = 0.0, fs = 0.0, loop = 0.0;
+    const bool have_fi = find("floor_instant", fi), have_fs = find("floor_series", fs);
+    const bool have_loop = find("detide_loop", loop);
+    loop /= static_cast<double>(loop_elements);
+    std::fprintf(out, "\nBatches (%s lanes, one thread; per element):\n", batch::isa_name(bench_isa()));
+    if (have_loop) std::fprintf(out, "  %-14s %12.3f ns\n", "detide_ loop", loop / 1e-9);
+    struct workload {
+      const char* name;
+      double elements;
+      bool per_series_sample;  // the floor is floor_series / 1441, else floor_instant
+      double limit;
+    };
+    const workload rows[] = {
+        {"grid", static_cast<double>(grid_points), false, 0.4},
+        {"stack", static_cast<double>(stack_points * stack_instants), false, 0.15},
+        {"series", static_cast<double>(series_instants), true, 0.4},
+        {"track", static_cast<double>(track_pairs), false, 1.0},
+    };
+    for (const workload& w : rows) {
+      double t = 0.0;
+      // The grid is timed on the wall clock, as its threaded twin.
+      const bool have = std::string(w.name) == "grid" ? find_real(w.name, t) : find(w.name, t);
+      if (!have) {
+        std::fprintf(out, "  %-14s not measured in this run\n", w.name);
+        continue;
+      }
+      const double per = t / w.elements;
+      const double floor = w.per_series_sample ? fs / samples : fi;
+      const bool have_floor = w.per_series_sample ? have_fs : have_fi;
+      std::fprintf(out, "  %-14s %12.3f ns", w.name, per / 1e-9);
+      if (have_floor && floor > 0.0)
+        std::fprintf(out, "   ratio %6.3f to %s (target <= %.2f)", per / floor,
+                     w.per_series_sample ? "floor_series/1441" : "floor_instant", w.limit);
+      if (have_loop && per > 0.0) std::fprintf(out, "   x%.1f over the detide_ loop", loop / per);
+      std::fprintf(out, "\n");
+    }
+    double one = 0.0, many = 0.0;
+    const unsigned threads = bench_threads();
+    if (find_real("grid", one) && find_real("grid_threads", many) && many > 0.0)
+      std::fprintf(out, "  %-14s %12.3f    speed-up on %u threads (target >= %.1f)\n",
+                   "grid_threads", one / many, threads, 0.7 * threads);
+    else
+      std::fprintf(out, "  grid_threads: not measured in this run\n");
+  }
+
+  std::map<std::string, double> medians_, singles_, real_medians_, real_singles_;
 };
 
 }  // namespace

@@ -10,8 +10,8 @@
 // lanes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "phasor.hpp"
 
@@ -62,9 +62,20 @@ inline w1 trunc_small(w1 a) noexcept {
   if (!(__builtin_fabs(a.v) < 2147483647.0)) return {0.0};
   return {static_cast<double>(static_cast<std::int32_t>(a.v))};
 }
-// The row index n mod 64 of the sine-cosine table, n whole and below 2^31 in size.
-inline void table_rows(w1 n, int* rows) noexcept {
-  rows[0] = static_cast<int>(static_cast<std::int32_t>(n.v) & 63);
+// The cosines and sines of the sine-cosine table's rows n mod 64, one row per lane (n
+// whole and below 2^31 in size).
+inline void turn_rows(w1 n, w1& c, w1& s) noexcept {
+  const phasor& t = orvadel::detail::turn_table[static_cast<std::int32_t>(n.v) & 63];
+  c.v = t.c;
+  s.v = t.s;
+}
+// Lanes from p[index[k]], and from f(k).
+inline w1 gather_lanes(w1*, const double* p, const std::size_t* index) noexcept {
+  return {p[index[0]]};
+}
+template <class F>
+inline w1 build(w1*, F&& f) noexcept {
+  return {f(0)};
 }
 
 // ---- two lanes (SSE2) --------------------------------------------------------------
@@ -105,10 +116,20 @@ inline w2 trunc_small(w2 a) noexcept {
   const __m128d t = _mm_cvtepi32_pd(_mm_cvttpd_epi32(a.v));
   return {_mm_and_pd(small, t)};
 }
-inline void table_rows(w2 n, int* rows) noexcept {
+inline void turn_rows(w2 n, w2& c, w2& s) noexcept {
+  using orvadel::detail::turn_table;
   const __m128i q = _mm_cvttpd_epi32(n.v);
-  rows[0] = _mm_cvtsi128_si32(q) & 63;
-  rows[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(q, 1)) & 63;
+  const __m128d a = _mm_loadu_pd(&turn_table[_mm_cvtsi128_si32(q) & 63].c);
+  const __m128d b = _mm_loadu_pd(&turn_table[_mm_cvtsi128_si32(_mm_shuffle_epi32(q, 1)) & 63].c);
+  c.v = _mm_unpacklo_pd(a, b);
+  s.v = _mm_unpackhi_pd(a, b);
+}
+inline w2 gather_lanes(w2*, const double* p, const std::size_t* index) noexcept {
+  return {_mm_set_pd(p[index[1]], p[index[0]])};
+}
+template <class F>
+inline w2 build(w2*, F&& f) noexcept {
+  return {_mm_set_pd(f(1), f(0))};
 }
 #endif
 
@@ -149,9 +170,24 @@ inline w4 trunc_small(w4 a) noexcept {
   const __m256d t = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(a.v));  // +0 for -0.5, as w1, w2
   return {_mm256_and_pd(small, t)};
 }
-inline void table_rows(w4 n, int* rows) noexcept {
+inline void turn_rows(w4 n, w4& c, w4& s) noexcept {
+  using orvadel::detail::turn_table;
   const __m128i q = _mm_and_si128(_mm256_cvttpd_epi32(n.v), _mm_set1_epi32(63));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(rows), q);
+  const __m128d r0 = _mm_loadu_pd(&turn_table[_mm_cvtsi128_si32(q)].c);
+  const __m128d r1 = _mm_loadu_pd(&turn_table[_mm_extract_epi32(q, 1)].c);
+  const __m128d r2 = _mm_loadu_pd(&turn_table[_mm_extract_epi32(q, 2)].c);
+  const __m128d r3 = _mm_loadu_pd(&turn_table[_mm_extract_epi32(q, 3)].c);
+  const __m256d a = _mm256_insertf128_pd(_mm256_castpd128_pd256(r0), r2, 1);  // c0 s0 c2 s2
+  const __m256d b = _mm256_insertf128_pd(_mm256_castpd128_pd256(r1), r3, 1);  // c1 s1 c3 s3
+  c.v = _mm256_unpacklo_pd(a, b);
+  s.v = _mm256_unpackhi_pd(a, b);
+}
+inline w4 gather_lanes(w4*, const double* p, const std::size_t* index) noexcept {
+  return {_mm256_set_pd(p[index[3]], p[index[2]], p[index[1]], p[index[0]])};
+}
+template <class F>
+inline w4 build(w4*, F&& f) noexcept {
+  return {_mm256_set_pd(f(3), f(2), f(1), f(0))};
 }
 #endif
 
@@ -164,9 +200,16 @@ inline double lane(const V& a, int i) noexcept {
   return v[i];
 }
 
+// Lanes of type V from p[index[0]], p[index[1]], ...
 template <class V>
-inline V from_lanes(const double* v) noexcept {
-  return V::load(v);
+inline V gather(const double* p, const std::size_t* index) noexcept {
+  return gather_lanes(static_cast<V*>(nullptr), p, index);
+}
+
+// Lanes of type V from f(0), f(1), ... (f takes the lane's number).
+template <class V, class F>
+inline V lanes_from(F&& f) noexcept {
+  return build(static_cast<V*>(nullptr), f);
 }
 
 template <class V>
@@ -196,37 +239,37 @@ inline vphasor<V> broadcast(const phasor& p) noexcept {
   return {V::all(p.c), V::all(p.s)};
 }
 
+// phasor_of of every lane on its own, for a vector with a lane off the fast path.
+template <class V>
+__attribute__((noinline)) vphasor<V> phasor_lanes_by_lane(V angle) noexcept {
+  double a[V::n], c[V::n], s[V::n];
+  angle.store(a);
+  for (int i = 0; i < V::n; ++i) {
+    const phasor p = phasor_of_outline(a[i]);
+    c[i] = p.c;
+    s[i] = p.s;
+  }
+  return {V::load(c), V::load(s)};
+}
+
 // phasor_of in every lane: the same operations as the single kernel, so each lane holds
 // bit for bit what phasor_of gives for its angle.  A vector with any lane off the fast
-// path takes phasor_of_outline lane by lane.
+// path takes phasor_of_outline lane by lane.  Inlined, so that the compiler may
+// interleave the independent angles of a caller: each alone is a chain of dependent
+// products and sums.
 template <class V>
-inline vphasor<V> phasor_lanes(V angle) noexcept {
+__attribute__((always_inline)) inline vphasor<V> phasor_lanes(V angle) noexcept {
   using namespace orvadel::detail;
   const auto fast = (abs(angle) < V::all(fast_limit)) & (angle != V::all(0.0));
-  if (__builtin_expect(bits(fast) != full_mask<V>, 0)) {
-    double a[V::n], c[V::n], s[V::n];
-    angle.store(a);
-    for (int i = 0; i < V::n; ++i) {
-      const phasor p = phasor_of_outline(a[i]);
-      c[i] = p.c;
-      s[i] = p.s;
-    }
-    return {V::load(c), V::load(s)};
-  }
+  if (__builtin_expect(bits(fast) != full_mask<V>, 0)) return phasor_lanes_by_lane(angle);
   const V shift = V::all(round_shift);
   const V n = (angle * V::all(per_step) + shift) - shift;
   const V x = ((angle - n * V::all(step_1)) - n * V::all(step_2)) - n * V::all(step_3);
   const V z = x * x;
   const V sin_x = x + x * z * (V::all(s3) + z * (V::all(s5) + z * V::all(s7)));
   const V cos_x_minus_1 = z * (V::all(c2) + z * (V::all(c4) + z * (V::all(c6) + z * V::all(c8))));
-  int rows[V::n];
-  table_rows(n, rows);
-  double tcv[V::n], tsv[V::n];
-  for (int i = 0; i < V::n; ++i) {
-    tcv[i] = turn_table[rows[i]].c;
-    tsv[i] = turn_table[rows[i]].s;
-  }
-  const V tc = V::load(tcv), ts = V::load(tsv);
+  V tc, ts;
+  turn_rows(n, tc, ts);
   return {tc + (tc * cos_x_minus_1 - ts * sin_x), ts + (ts * cos_x_minus_1 + tc * sin_x)};
 }
 

@@ -14,13 +14,7 @@
 
 namespace orvadel::batch::kernel {
 
-// Lanes from p[index[k]].
-template <class V>
-V gather(const double* p, const std::size_t* index) noexcept {
-  double v[V::n];
-  for (int k = 0; k < V::n; ++k) v[k] = p[index[k]];
-  return V::load(v);
-}
+using wide::gather;
 
 // The indices of a block of lanes from first, clamped to last - 1.
 template <class V>
@@ -49,14 +43,10 @@ station_lanes<V> stations_at(const points_view& p, const std::size_t* index) noe
 
 template <class V>
 instant_lanes<V> instants_at(const instant_input* t, const std::size_t* index) noexcept {
-  double m[V::n], f[V::n], l[V::n];
-  for (int k = 0; k < V::n; ++k) {
-    const instant_input& x = t[index[k]];
-    m[k] = static_cast<double>(x.mjd_day);
-    f[k] = x.day_fraction;
-    l[k] = x.leap_seconds;
-  }
-  return instant_at(V::load(m), V::load(f), V::load(l));
+  return instant_at(
+      wide::lanes_from<V>([&](int k) { return static_cast<double>(t[index[k]].mjd_day); }),
+      wide::lanes_from<V>([&](int k) { return t[index[k]].day_fraction; }),
+      wide::lanes_from<V>([&](int k) { return t[index[k]].leap_seconds; }));
 }
 
 // The results of the lanes, in the frame asked for, as rows of three.

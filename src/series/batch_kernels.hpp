@@ -413,7 +413,8 @@ V pr_single(float c) noexcept {
 // The Sun, the Moon and the instant terms of a GPS time pair (day number held as a
 // double, exactly) and GPS - UTC: sun_and_moon_ecef and make_instant_terms.
 template <class V>
-instant_lanes<V> instant_at(V mjd_day, V day_fraction, V leap_seconds) noexcept {
+__attribute__((flatten)) instant_lanes<V> instant_at(V mjd_day, V day_fraction,
+                                                     V leap_seconds) noexcept {
   using A = V;
   using namespace detail;
   // ---- sun_and_moon_ecef ----

@@ -144,20 +144,22 @@ struct gps_instant {
 // seconds_of_day: seconds from 0h of that day on the given scale.  On the GPS, TAI and
 //   TT scales from 0 to 86400; on the UTC scale from 0 to the day's length, which is
 //   86401 on a day ending with a positive leap second (86400 to 86401 is 23:59:60).
-//   The day's end is accepted as the next day's 0h: 86400 (24:00) on every scale, or
-//   86401 on a day ending with a positive leap second.  On a day ending with a negative
-//   leap second (length 86399) the seconds 86399 up to 86400 have no UTC reading and
-//   are refused; 86400 itself, 24:00, is that day's end.
+//   The day's end is accepted and read as the next day's 0h: 86400 (24:00) on the GPS,
+//   TAI and TT scales and on UTC days without a leap second; 86401 on a UTC day ending
+//   with a positive leap second, where 86400 is 23:59:60.  On a day ending with a
+//   negative leap second (length 86399) the seconds from 86399 up to 86400 have no UTC
+//   reading and are refused; 86400 itself, 24:00, is that day's end.
 // table: TAI - UTC, a valid table (check_utc_leap_table); its entries take effect at
 //   0h UTC of their days, whatever the input scale.
 //
 // The instant must lie from 1972-01-01 0h UTC on (before_utc otherwise, also for GPS,
-// TAI and TT input, which lie 19 s, 10 s and 42.184 s ahead of UTC then).  Past the
-// table's expiry the conversion uses the table's last offset and sets expired.  The GPS
-// day of the result may lie one day past 2099-12-31 for an input at its end.
+// TAI and TT input: GPS was 9 s behind UTC then, TAI 10 s and TT 42.184 s ahead).  Past
+// the table's expiry the conversion uses the table's last offset and sets expired.  The
+// GPS day of the result may lie one day past 2099-12-31 for an input at its end.
 //
-// Arithmetic: one rounded addition of the offset to seconds_of_day and one of 86400 when
-// the instant moves to the day before; within the precision of the seconds given.
+// Arithmetic: the offsets are whole seconds, and 51.184 s for TT; each reading comes from
+// seconds_of_day by one rounded addition or subtraction of an offset, and one of 86400 s
+// where it crosses into another day, so it keeps the precision of the seconds given.
 gps_instant to_gps_instant(const utc_leap_table& table, time_scale scale, std::int32_t mjd,
                            double seconds_of_day) noexcept;
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "time/leap_second_list.hpp"
+#include "time/leap_second_file.hpp"
 #include "time/utc_leap_seconds_table.hpp"
 
 namespace orvadel::engine {

@@ -399,13 +399,13 @@ void run_grid(benchmark::State& state, unsigned threads) {
   std::vector<double> out(3 * grid_points);
   for (auto _ : state) {
     if (threads <= 1) {
-      batch::tide_outer(bench_isa(), view, 0, grid_points, &t, 1, batch::out_frame::neu, out.data());
+      batch::tide_outer(bench_isa(), view, 0, grid_points, &t, 1, batch::tide_options{}, out.data());
     } else {
       std::vector<std::thread> pool;
       for (unsigned k = 0; k < threads; ++k) {
         const std::size_t first = grid_points * k / threads, last = grid_points * (k + 1) / threads;
         pool.emplace_back([&, first, last] {
-          batch::tide_outer(bench_isa(), view, first, last, &t, 1, batch::out_frame::neu,
+          batch::tide_outer(bench_isa(), view, first, last, &t, 1, batch::tide_options{},
                             out.data() + 3 * first);
         });
       }
@@ -430,7 +430,7 @@ void bm_stack(benchmark::State& state) {
   std::vector<double> out(3 * stack_points * stack_instants);
   for (auto _ : state) {
     batch::tide_outer(bench_isa(), p.view(), 0, stack_points, t.data(), t.size(),
-                      batch::out_frame::neu, out.data());
+                      batch::tide_options{}, out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -442,7 +442,7 @@ void bm_series(benchmark::State& state) {
   static const auto t = spaced_instants(series_instants, 1.0);
   std::vector<double> out(3 * series_instants);
   for (auto _ : state) {
-    batch::tide_outer(bench_isa(), view, 0, 1, t.data(), t.size(), batch::out_frame::neu,
+    batch::tide_outer(bench_isa(), view, 0, 1, t.data(), t.size(), batch::tide_options{},
                       out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
@@ -475,7 +475,7 @@ void bm_track(benchmark::State& state) {
   const auto& t = track_instants();
   std::vector<double> out(3 * track_pairs);
   for (auto _ : state) {
-    batch::tide_pairwise(bench_isa(), p.view(), t.data(), 0, track_pairs, batch::out_frame::neu,
+    batch::tide_pairwise(bench_isa(), p.view(), t.data(), 0, track_pairs, batch::tide_options{},
                          out.data());
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();

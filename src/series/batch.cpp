@@ -1,7 +1,10 @@
 #include "series/batch.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <cstring>
+#include <new>
 
 #include "constants.hpp"
 #include "ephemeris/sidereal.hpp"
@@ -11,6 +14,7 @@
 #include "series/batch_drivers.hpp"
 #include "series/station_tide.hpp"
 #include "tide/displacement.hpp"
+#include "tide/permanent_deformation.hpp"
 #include "tide/station_geometry.hpp"
 #include "turns.hpp"
 
@@ -40,6 +44,25 @@ double hour_tt_outline(double mjd_tt) noexcept {
 }
 
 double nearest_turn_rest_outline(double deg) noexcept { return nearest_turn_rest(deg); }
+
+double longitude_rest_outline(double deg) noexcept { return std::fmod(deg, 360.0); }
+
+// Room for the widest lanes' terms of instant_cache_capacity instants, on a 32-byte
+// boundary.
+scratch::scratch() noexcept = default;
+scratch::~scratch() = default;
+
+bool scratch::reserve() noexcept {
+  constexpr std::size_t per_instant = sizeof(kernel::instant_lanes<wide::w1>);
+  constexpr std::size_t bytes = per_instant * (instant_cache_capacity + 4) + 32;
+  storage_.reset(new (std::nothrow) unsigned char[bytes]);
+  if (!storage_) return false;
+  const auto at = reinterpret_cast<std::uintptr_t>(storage_.get());
+  aligned_ = storage_.get() + ((32 - at % 32) % 32);
+  return true;
+}
+
+void* scratch::data() const noexcept { return aligned_; }
 
 bool isa_available(isa which) noexcept {
   switch (which) {
@@ -88,9 +111,9 @@ std::optional<isa> isa_named(const char* name) noexcept {
 
 namespace {
 
-bool frame_missing(const points_view& points, out_frame frame) noexcept {
-  return points.kind == point_kind::ecef && frame == out_frame::neu &&
-         (points.frame_lat_deg == nullptr || points.frame_lon_deg == nullptr);
+bool frame_missing(const points_view& points, const tide_options& o) noexcept {
+  return points.kind == point_kind::ecef && o.frame == out_frame::neu &&
+         (points.frame_lat_rad == nullptr || points.frame_lon_rad == nullptr);
 }
 
 // An unavailable choice falls back to the widest available below it: the bits are the
@@ -104,69 +127,83 @@ isa usable(isa which) noexcept {
 }  // namespace
 
 bool tide_outer(isa which, const points_view& points, std::size_t first, std::size_t last,
-                const instant_input* instants, std::size_t count, out_frame frame,
-                double* out) noexcept {
-  if (frame_missing(points, frame)) return false;
+                const instant_input* instants, std::size_t count, const tide_options& options,
+                double* out, std::size_t row_stride, scratch* given) noexcept {
+  if (frame_missing(points, options)) return false;
   switch (usable(which)) {
 #if defined(ORVADEL_HAVE_AVX2_KERNELS)
     case isa::avx2:
-      return outer_avx2(points, first, last, instants, count, frame, out);
+      return outer_avx2(points, first, last, instants, count, options, out, row_stride, given);
 #endif
 #if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
     case isa::sse2:
-      return kernel::outer<wide::w2>(points, first, last, instants, count, frame, out);
+      return kernel::outer<wide::w2>(points, first, last, instants, count, options, out,
+                                     row_stride, given);
 #endif
     default:
-      return kernel::outer<wide::w1>(points, first, last, instants, count, frame, out);
+      return kernel::outer<wide::w1>(points, first, last, instants, count, options, out,
+                                     row_stride, given);
   }
 }
 
 bool tide_pairwise(isa which, const points_view& points, const instant_input* instants,
-                   std::size_t first, std::size_t last, out_frame frame, double* out) noexcept {
-  if (frame_missing(points, frame)) return false;
+                   std::size_t first, std::size_t last, const tide_options& options,
+                   double* out) noexcept {
+  if (frame_missing(points, options)) return false;
   switch (usable(which)) {
 #if defined(ORVADEL_HAVE_AVX2_KERNELS)
     case isa::avx2:
-      pairwise_avx2(points, instants, first, last, frame, out);
+      pairwise_avx2(points, instants, first, last, options, out);
       return true;
 #endif
 #if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
     case isa::sse2:
-      kernel::pairwise<wide::w2>(points, instants, first, last, frame, out);
+      kernel::pairwise<wide::w2>(points, instants, first, last, options, out);
       return true;
 #endif
     default:
-      kernel::pairwise<wide::w1>(points, instants, first, last, frame, out);
+      kernel::pairwise<wide::w1>(points, instants, first, last, options, out);
       return true;
   }
 }
 
 vec3 reference_tide(const points_view& points, std::size_t i, const instant_input& t,
-                    out_frame frame) noexcept {
+                    const tide_options& options) noexcept {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   series::station s{};
-  const bool geodetic = points.kind == point_kind::geodetic;
-  const double* lat_deg = geodetic ? points.a : points.frame_lat_deg;
-  const double* lon_deg = geodetic ? points.b : points.frame_lon_deg;
   phasor lat{1.0, 0.0}, lon{1.0, 0.0};
-  if (lat_deg && lon_deg) {
-    lat = phasor_of(radians_by_division(lat_deg[i]));
-    lon = phasor_of(radians_by_division(lon_deg[i]));
-  }
-  if (geodetic) {
-    // geodetic_to_ecef with the kernel's sines and cosines.
+  bool nan_point = false;
+  if (points.kind == point_kind::geodetic) {
+    const double lat_deg = points.a[i], lon_deg = points.b[i];
     const double h = points.c ? points.c[i] : 0.0;
+    nan_point = std::isnan(lat_deg) || std::isnan(lon_deg) || std::isnan(h) ||
+                std::isinf(lon_deg);
+    lat = phasor_of(radians_by_division(lat_deg));
+    lon = phasor_of(radians_by_division(std::fmod(lon_deg, 360.0)));
+    // geodetic_to_ecef with the kernel's sines and cosines.
     const double n =
         grs80_semi_major_axis / std::sqrt(1.0 - grs80_ecc_squared * lat.s * lat.s);
     s.ecef = {(n + h) * lat.c * lon.c, (n + h) * lat.c * lon.s,
               (n * grs80_one_minus_ecc_squared + h) * lat.s};
   } else {
     s.ecef = {points.a[i], points.b[i], points.c[i]};
+    nan_point = std::isnan(s.ecef[0]) || std::isnan(s.ecef[1]) || std::isnan(s.ecef[2]);
+    if (points.frame_lat_rad && points.frame_lon_rad) {
+      lat = phasor_of(points.frame_lat_rad[i]);
+      lon = phasor_of(points.frame_lon_rad[i]);
+    }
   }
+  if (nan_point || std::isnan(t.day_fraction)) return {nan, nan, nan};
   s.geometry = tide::make_station_geometry(s.ecef);
   s.frame = {lat.s, lat.c, lon.s, lon.c};
   const series::displacement d =
       series::station_tide(s, series::instant_at(t.mjd_day, t.day_fraction, t.leap_seconds));
-  return frame == out_frame::neu ? d.neu : d.ecef;
+  vec3 e = d.ecef;
+  if (options.mean_tide) {
+    const vec3 p = tide::permanent_deformation_ecef(s.geometry);
+    e = {e[0] - p[0], e[1] - p[1], e[2] - p[2]};
+  }
+  return options.frame == out_frame::neu ? geodesy::ecef_to_local(s.frame, e) : e;
 }
 
 }  // namespace batch

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "types.hpp"
@@ -44,38 +45,70 @@ inline instant_input gps_instant(std::int32_t mjd_day, double seconds, double le
 
 // Points: geodetic latitude, longitude (deg) and height (m; NULL: 0) on GRS80, or
 // Earth-fixed x, y, z (m) with, for a result in the local frame, the geodetic latitude
-// and longitude (deg) that orient it.
+// and longitude (rad) that orient it.  A geodetic longitude is taken modulo 360 degrees
+// (exactly, by the C library's remainder) before anything is formed from it.
 enum class point_kind { geodetic, ecef };
 struct points_view {
   point_kind kind;
   const double* a;
   const double* b;
   const double* c;
-  const double* frame_lat_deg = nullptr;  // ecef only
-  const double* frame_lon_deg = nullptr;
+  const double* frame_lat_rad = nullptr;  // ecef only
+  const double* frame_lon_rad = nullptr;
 };
 
 enum class out_frame { neu, ecef };
 
-// Points [first, last) at each of count instants: 3 doubles per element to out,
-// points-major (element (i, j) at ((i - first) count + j) 3), written once and in order.
-// Scratch for the instants' terms is bounded (at most instant_cache_capacity instants
-// are kept; longer lists are formed again for each point).  False, with nothing
-// written, when that scratch cannot be had, or when a local frame is asked of
-// Earth-fixed points without their latitude and longitude.
+struct tide_options {
+  out_frame frame = out_frame::neu;
+  // The displacement from the mean-tide position: the permanent deformation
+  // (tide/permanent_deformation.hpp) taken out, in the Earth-fixed frame, before the
+  // turn into the local one.
+  bool mean_tide = false;
+};
+
+// A point with a NaN coordinate (or an infinite geodetic longitude) and an instant with a
+// NaN day fraction give the quiet NaN in all three components of their elements.
+
+// Scratch for the terms of up to instant_cache_capacity instants, formed once by a
+// caller before it writes anything; a call given none forms its own.
 inline constexpr std::size_t instant_cache_capacity = 4096;
+class scratch {
+ public:
+  scratch() noexcept;
+  ~scratch();
+  scratch(const scratch&) = delete;
+  scratch& operator=(const scratch&) = delete;
+  // False when the memory cannot be had.
+  bool reserve() noexcept;
+  void* data() const noexcept;
+
+ private:
+  std::unique_ptr<unsigned char[]> storage_;
+  void* aligned_ = nullptr;
+};
+
+// Points [first, last) at each of count instants: 3 doubles per element to out, point i's
+// row (count elements) starting at out[(i - first) row_stride 3] (row_stride 0: count),
+// every row written in order, each element once.  The instants' terms are kept for all
+// points when count is at most instant_cache_capacity; longer lists are formed again for
+// each point.  False, with nothing written, when there is no scratch and none can be
+// had, or when a local frame is asked of Earth-fixed points without their latitude and
+// longitude.
 bool tide_outer(isa which, const points_view& points, std::size_t first, std::size_t last,
-                const instant_input* instants, std::size_t count, out_frame frame,
-                double* out) noexcept;
+                const instant_input* instants, std::size_t count, const tide_options& options,
+                double* out, std::size_t row_stride = 0, scratch* scratch = nullptr) noexcept;
 
 // Point i at instant i for i in [first, last): 3 doubles per pair to out, from
 // out[0].  False only for a local frame of Earth-fixed points without their frame.
 bool tide_pairwise(isa which, const points_view& points, const instant_input* instants,
-                   std::size_t first, std::size_t last, out_frame frame, double* out) noexcept;
+                   std::size_t first, std::size_t last, const tide_options& options,
+                   double* out) noexcept;
 
 // The one-element evaluation: series::station_tide of the point (with the kernel's
-// sines and cosines of its latitude and longitude) and series::instant_at.
+// sines and cosines of its latitude and longitude) and series::instant_at, with the
+// options and the NaN rule above.
 vec3 reference_tide(const points_view& points, std::size_t i, const instant_input& t,
-                    out_frame frame) noexcept;
+                    const tide_options& options) noexcept;
 
 }  // namespace orvadel::batch

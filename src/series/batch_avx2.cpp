@@ -9,14 +9,15 @@
 namespace orvadel::batch {
 
 bool outer_avx2(const points_view& points, std::size_t first, std::size_t last,
-                const instant_input* instants, std::size_t count, out_frame frame,
-                double* out) noexcept {
-  return kernel::outer<wide::w4>(points, first, last, instants, count, frame, out);
+                const instant_input* instants, std::size_t count, const tide_options& options,
+                double* out, std::size_t row_stride, scratch* given) noexcept {
+  return kernel::outer<wide::w4>(points, first, last, instants, count, options, out, row_stride,
+                                 given);
 }
 
 void pairwise_avx2(const points_view& points, const instant_input* instants, std::size_t first,
-                   std::size_t last, out_frame frame, double* out) noexcept {
-  kernel::pairwise<wide::w4>(points, instants, first, last, frame, out);
+                   std::size_t last, const tide_options& options, double* out) noexcept {
+  kernel::pairwise<wide::w4>(points, instants, first, last, options, out);
 }
 
 }  // namespace orvadel::batch

@@ -6,8 +6,7 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <new>
+#include <type_traits>
 
 #include "series/batch.hpp"
 #include "series/batch_kernels.hpp"
@@ -26,19 +25,20 @@ void block_indices(std::size_t first, std::size_t last, std::size_t* index) noex
 }
 
 template <class V>
-station_lanes<V> stations_at(const points_view& p, const std::size_t* index) noexcept {
+station_lanes<V> stations_at(const points_view& p, const std::size_t* index,
+                             bool mean_tide) noexcept {
   const V zero = V::all(0.0);
   if (p.kind == point_kind::geodetic) {
     return station_from_geodetic(gather<V>(p.a, index), gather<V>(p.b, index),
-                                 p.c ? gather<V>(p.c, index) : zero);
+                                 p.c ? gather<V>(p.c, index) : zero, mean_tide);
   }
   vphasor<V> lat{V::all(1.0), zero}, lon{V::all(1.0), zero};
-  if (p.frame_lat_deg && p.frame_lon_deg) {
-    lat = wide::phasor_lanes(gather<V>(p.frame_lat_deg, index) / V::all(deg_per_rad));
-    lon = wide::phasor_lanes(gather<V>(p.frame_lon_deg, index) / V::all(deg_per_rad));
+  if (p.frame_lat_rad && p.frame_lon_rad) {
+    lat = wide::phasor_lanes(gather<V>(p.frame_lat_rad, index));
+    lon = wide::phasor_lanes(gather<V>(p.frame_lon_rad, index));
   }
   return station_from_ecef(gather<V>(p.a, index), gather<V>(p.b, index), gather<V>(p.c, index),
-                           lat.s, lat.c, lon.s, lon.c);
+                           lat.s, lat.c, lon.s, lon.c, mean_tide);
 }
 
 template <class V>
@@ -49,11 +49,11 @@ instant_lanes<V> instants_at(const instant_input* t, const std::size_t* index) n
       wide::lanes_from<V>([&](int k) { return t[index[k]].leap_seconds; }));
 }
 
-// The results of the lanes, in the frame asked for, as rows of three.
+// The results of the lanes as rows of three.
 template <class V>
-void store_rows(const station_lanes<V>& s, const tide_lanes<V>& d, out_frame frame,
+void store_rows(const station_lanes<V>& s, const instant_lanes<V>& t, const tide_options& o,
                 double* rows) noexcept {
-  const tide_lanes<V> r = frame == out_frame::neu ? to_local(s, d) : d;
+  const tide_lanes<V> r = result_at(s, t, o.frame == out_frame::neu, o.mean_tide);
   double x[V::n], y[V::n], z[V::n];
   r.x.store(x);
   r.y.store(y);
@@ -70,12 +70,23 @@ void copy_rows(const double* rows, std::size_t count, double* out) noexcept {
   for (std::size_t i = 0; i < 3 * count; ++i) out[i] = rows[i];
 }
 
+// The instants' terms of a block of lanes each, in scratch (or in memory of its own).
+template <class V>
+instant_lanes<V>* cache_in(scratch* given, scratch& own) noexcept {
+  static_assert(std::is_trivially_copyable_v<instant_lanes<V>>);
+  static_assert(alignof(instant_lanes<V>) <= 32);
+  scratch* s = given ? given : &own;
+  if (s->data() == nullptr && !s->reserve()) return nullptr;
+  return static_cast<instant_lanes<V>*>(s->data());
+}
+
 template <class V>
 bool outer(const points_view& points, std::size_t first, std::size_t last,
-           const instant_input* instants, std::size_t count, out_frame frame,
-           double* out) noexcept {
+           const instant_input* instants, std::size_t count, const tide_options& o,
+           double* out, std::size_t row_stride, scratch* given) noexcept {
   constexpr std::size_t w = V::n;
   if (first >= last || count == 0) return true;
+  if (row_stride == 0) row_stride = count;
   std::size_t index[w];
   double rows[3 * w];
 
@@ -87,17 +98,18 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
       for (std::size_t k = 0; k < w; ++k) index[k] = j;
       shared[j] = instants_at<V>(instants, index);
     }
-    double block[3 * w * w];
     for (std::size_t i = first; i < last; i += w) {
       block_indices<V>(i, last, index);
-      const station_lanes<V> s = stations_at<V>(points, index);
+      const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
       const std::size_t n = last - i < w ? last - i : w;
+      double block[3 * w * w];  // element (k, j) at (k w + j) 3
       for (std::size_t j = 0; j < count; ++j) {
-        store_rows(s, tide_at(s, shared[j]), frame, rows);
+        store_rows(s, shared[j], o, rows);
         for (std::size_t k = 0; k < n; ++k)
-          for (int c = 0; c < 3; ++c) block[(k * count + j) * 3 + c] = rows[3 * k + c];
+          for (int c = 0; c < 3; ++c) block[(k * w + j) * 3 + c] = rows[3 * k + c];
       }
-      copy_rows<V>(block, n * count, out + (i - first) * count * 3);
+      for (std::size_t k = 0; k < n; ++k)
+        copy_rows<V>(block + k * w * 3, count, out + (i + k - first) * row_stride * 3);
     }
     return true;
   }
@@ -106,10 +118,11 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
   // terms are kept when there is more than one point and they fit the scratch.
   const std::size_t blocks = (count + w - 1) / w;
   const bool keep = last - first > 1 && count <= instant_cache_capacity;
-  std::unique_ptr<instant_lanes<V>[]> cache;
+  scratch own;
+  instant_lanes<V>* cache = nullptr;
   if (keep) {
-    cache.reset(new (std::nothrow) instant_lanes<V>[blocks]);
-    if (!cache) return false;
+    cache = cache_in<V>(given, own);
+    if (cache == nullptr) return false;
     for (std::size_t b = 0; b < blocks; ++b) {
       block_indices<V>(b * w, count, index);
       cache[b] = instants_at<V>(instants, index);
@@ -117,23 +130,19 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
   }
   for (std::size_t i = first; i < last; ++i) {
     for (std::size_t k = 0; k < w; ++k) index[k] = i;
-    const station_lanes<V> s = stations_at<V>(points, index);
-    double* row = out + (i - first) * count * 3;
+    const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
+    double* row = out + (i - first) * row_stride * 3;
     for (std::size_t b = 0; b < blocks; ++b) {
-      instant_lanes<V> fresh;
-      if (!keep) {
-        block_indices<V>(b * w, count, index);
-        fresh = instants_at<V>(instants, index);
-      }
-      const instant_lanes<V>& t = keep ? cache[b] : fresh;
       const std::size_t j = b * w;
       const std::size_t n = count - j < w ? count - j : w;
-      if (n == w) {
-        store_rows(s, tide_at(s, t), frame, row + j * 3);
+      double* dest = n == w ? row + j * 3 : rows;
+      if (keep) {
+        store_rows(s, cache[b], o, dest);
       } else {
-        store_rows(s, tide_at(s, t), frame, rows);
-        copy_rows<V>(rows, n, row + j * 3);
+        block_indices<V>(j, count, index);
+        store_rows(s, instants_at<V>(instants, index), o, dest);
       }
+      if (n < w) copy_rows<V>(rows, n, row + j * 3);
     }
   }
   return true;
@@ -141,22 +150,17 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
 
 template <class V>
 void pairwise(const points_view& points, const instant_input* instants, std::size_t first,
-              std::size_t last, out_frame frame, double* out) noexcept {
+              std::size_t last, const tide_options& o, double* out) noexcept {
   constexpr std::size_t w = V::n;
   std::size_t index[w];
   double rows[3 * w];
   for (std::size_t i = first; i < last; i += w) {
     block_indices<V>(i, last, index);
-    const station_lanes<V> s = stations_at<V>(points, index);
-    const instant_lanes<V> t = instants_at<V>(instants, index);
+    const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
     const std::size_t n = last - i < w ? last - i : w;
     double* dest = out + (i - first) * 3;
-    if (n == w) {
-      store_rows(s, tide_at(s, t), frame, dest);
-    } else {
-      store_rows(s, tide_at(s, t), frame, rows);
-      copy_rows<V>(rows, n, dest);
-    }
+    store_rows(s, instants_at<V>(instants, index), o, n == w ? dest : rows);
+    if (n < w) copy_rows<V>(rows, n, dest);
   }
 }
 

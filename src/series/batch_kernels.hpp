@@ -7,9 +7,10 @@
 // alone or on the instant alone are formed once and kept.  So every element has the
 // bits of the one-element evaluation, whatever the width and the lane it falls in.
 //
-// Only templates over the lane type live here: a source compiled for a wider
-// instruction set instantiates them with its own type, and no function compiled there
-// is shared with the baseline code.  The rare elements that leave the common path
+// Only templates over the lane type live here (and nothing of the standard library that
+// would be compiled as a function of its own): a source compiled for a wider instruction
+// set instantiates them with its own type, and no function compiled there is shared
+// with the baseline code.  The rare elements that leave the common path
 // (zero or huge angles, days beyond 32 bits, NaN) go through the out-of-line scalar
 // helpers declared below, lane by lane.
 #pragma once
@@ -17,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <limits>
 #include <utility>
 
 #include "constants.hpp"
@@ -34,6 +34,7 @@ namespace orvadel::batch {
 double sidereal_angle_outline(double mjd_day, double day_fraction, double leap_seconds) noexcept;
 double hour_tt_outline(double mjd_tt) noexcept;
 double nearest_turn_rest_outline(double deg) noexcept;
+double longitude_rest_outline(double deg) noexcept;  // std::fmod(deg, 360.0)
 
 namespace kernel {
 
@@ -55,13 +56,15 @@ struct station_lanes {
   V k_dn1, k_de1, k_dn2, k_de2;      // step 1, l(1)
   V k_2sc, k_cos_2phi, k_lp_dr;      // step 2: 2 sin cos, cos 2phi, (3 sin^2 - 1)/2
   V n_x, n_y, n_z, e_x, e_y, u_x, u_y, u_z;  // rows of the turn into north, east, up
+  V perm_x, perm_y, perm_z;          // the permanent deformation, m (when asked for)
+  typename V::mask nan_point;        // a NaN coordinate: every element NaN
 };
 
 // The station of an Earth-fixed position and the sines and cosines of its geodetic
 // latitude and longitude (for the north-east-up frame).
 template <class V>
-station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat, V cos_lat, V sin_lon,
-                                   V cos_lon) noexcept {
+station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat, V cos_lat, V sin_lon, V cos_lon,
+                                   bool mean_tide) noexcept {
   using A = V;
   station_lanes<V> s;
   s.x = x;
@@ -72,7 +75,7 @@ station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat, V cos_lat, V sin_lo
   s.inverse_r = A::all(1.0) / r;
   const V rho = sqrt(x * x + y * y);
   const V inverse_rho = A::all(1.0) / rho;
-  const V zero = A::all(0.0), nan = A::all(std::numeric_limits<double>::quiet_NaN());
+  const V zero = A::all(0.0), nan = A::all(__builtin_nan(""));
   const auto off_centre = r != zero;
   const auto axis = (x == zero) & (y == zero) & off_centre;
   const auto underflow = (rho == zero) & off_centre & !axis;
@@ -117,24 +120,51 @@ station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat, V cos_lat, V sin_lo
   s.u_x = cos_lat * cos_lon;
   s.u_y = cos_lat * sin_lon;
   s.u_z = sin_lat;
+  // permanent_deformation_ecef: radial and north, turned as local_to_ecef turns them.
+  if (mean_tide) {
+    const V p2 = A::all(1.5) * sp * sp - A::all(0.5);
+    const V sin_2phi = A::all(2.0) * sp * cp;
+    const V dr = (A::all(-0.1206) + A::all(0.0001) * p2) * p2;
+    const V dn = (A::all(-0.0252) - A::all(0.0001) * p2) * sin_2phi;
+    const V de = A::all(0.0);
+    s.perm_x = dr * cp * cl - dn * sp * cl - de * sl;
+    s.perm_y = dr * cp * sl - dn * sp * sl + de * cl;
+    s.perm_z = dr * sp + dn * cp;
+  } else {
+    s.perm_x = s.perm_y = s.perm_z = zero;
+  }
+  s.nan_point = (x != x) | (y != y) | (z != z);
   return s;
 }
 
-// A station at geodetic latitude and longitude (deg, to radians by division as the
-// series takes them) and ellipsoidal height (m) on GRS80; the kernel's sines and
-// cosines serve both the position and the frame.
+// A station at geodetic latitude and longitude (deg, the longitude less whole turns by
+// the remainder of the C library, both to radians by division as the series takes
+// them) and ellipsoidal height (m) on GRS80; the kernel's sines and cosines serve both
+// the position and the frame.
 template <class V>
-station_lanes<V> station_from_geodetic(V lat_deg, V lon_deg, V height) noexcept {
+station_lanes<V> station_from_geodetic(V lat_deg, V lon_deg, V height, bool mean_tide) noexcept {
   using A = V;
+  // fmod(x, 360) is x itself below 360 in size; larger (and non-finite) longitudes go
+  // through the C library lane by lane.
+  V lon_rest = lon_deg;
+  if (__builtin_expect(bits(abs(lon_deg) < A::all(360.0)) != wide::full_mask<V>, 0)) {
+    double v[V::n];
+    lon_deg.store(v);
+    for (int i = 0; i < V::n; ++i) v[i] = longitude_rest_outline(v[i]);
+    lon_rest = V::load(v);
+  }
   const vphasor<V> lat = wide::phasor_lanes(lat_deg / A::all(deg_per_rad));
-  const vphasor<V> lon = wide::phasor_lanes(lon_deg / A::all(deg_per_rad));
+  const vphasor<V> lon = wide::phasor_lanes(lon_rest / A::all(deg_per_rad));
   // geodetic_to_ecef.
   const V n = A::all(grs80_semi_major_axis) /
               sqrt(A::all(1.0) - A::all(grs80_ecc_squared) * lat.s * lat.s);
   const V x = (n + height) * lat.c * lon.c;
   const V y = (n + height) * lat.c * lon.s;
   const V z = (n * A::all(grs80_one_minus_ecc_squared) + height) * lat.s;
-  return station_from_ecef(x, y, z, lat.s, lat.c, lon.s, lon.c);
+  station_lanes<V> s = station_from_ecef(x, y, z, lat.s, lat.c, lon.s, lon.c, mean_tide);
+  s.nan_point = (lat_deg != lat_deg) | (lon_deg != lon_deg) | (height != height) |
+                (abs(lon_deg) == A::all(__builtin_inf()));
+  return s;
 }
 
 // ---- what an instant brings ------------------------------------------------------------
@@ -151,6 +181,7 @@ struct body_lanes {
 
 template <class V>
 struct instant_lanes {
+  typename V::mask nan_instant;  // a NaN day fraction: every element NaN
   body_lanes<V> sun, moon;
   vphasor<V> diurnal_radial, diurnal_transverse;  // step 2, mm
   V long_radial, long_transverse;                 // step 2, mm
@@ -499,6 +530,7 @@ __attribute__((flatten)) instant_lanes<V> instant_at(V mjd_day, V day_fraction,
   // equatorial_to_ecef of both.
   const V tc = e_theta.c, ts = e_theta.s;
   instant_lanes<V> out;
+  out.nan_instant = day_fraction != day_fraction;
   out.sun = make_body(sun_ex * tc + sun_ey * ts, sun_ey * tc - sun_ex * ts, sun_ez,
                       tide::sun_mass_ratio * tide::earth_radius);
   out.moon = make_body(moon_ex * tc + moon_ey * ts, moon_ey * tc - moon_ex * ts, moon_ez,
@@ -660,6 +692,23 @@ template <class V>
 tide_lanes<V> to_local(const station_lanes<V>& s, const tide_lanes<V>& d) noexcept {
   return {s.n_x * d.x - s.n_y * d.y + s.n_z * d.z, s.e_x * d.x + s.e_y * d.y,
           s.u_x * d.x + s.u_y * d.y + s.u_z * d.z};
+}
+
+// The displacement as asked for: less the permanent deformation for the mean-tide
+// system, in the local or the Earth-fixed frame, NaN for a NaN point or instant.
+template <class V>
+tide_lanes<V> result_at(const station_lanes<V>& s, const instant_lanes<V>& t, bool local,
+                        bool mean_tide) noexcept {
+  tide_lanes<V> d = tide_at(s, t);
+  if (mean_tide) d = {d.x - s.perm_x, d.y - s.perm_y, d.z - s.perm_z};
+  if (local) d = to_local(s, d);
+  const auto nan_element = s.nan_point | t.nan_instant;
+  if (__builtin_expect(bits(nan_element) != 0, 0)) {
+    const V nan = V::all(__builtin_nan(""));
+    d = {select(nan_element, nan, d.x), select(nan_element, nan, d.y),
+         select(nan_element, nan, d.z)};
+  }
+  return d;
 }
 
 }  // namespace kernel

@@ -48,7 +48,8 @@ geodetic_set varied_points() {
       {-90.0, 180.0, 10.0},    {-33.9, -70.6, 2500.0},  {60.2, 359.9, -30.0},
       {0.0, -0.0, 100.0},      {45.0, 1e5, 0.0},        {nan, 10.0, 0.0},
       {10.0, nan, 0.0},        {-0.0, 90.0, 8848.0},    {89.9999999, 45.0, 0.0},
-      {23.5, 200.0, 1.0},
+      {23.5, 200.0, 1.0},      {-12.0, -725.5, 0.0},    {30.0, 1e20, 0.0},
+      {30.0, std::numeric_limits<double>::infinity(), 0.0},  {5.0, 6.0, nan},
   };
   for (const auto& r : rows) {
     p.lat.push_back(r[0]);
@@ -80,12 +81,18 @@ void expect_same_rows(const double* got, const std::vector<double>& want, const 
 }
 
 std::vector<double> reference_outer(const points_view& p, std::size_t first, std::size_t last,
-                                    const std::vector<instant_input>& t, out_frame frame) {
+                                    const std::vector<instant_input>& t, const tide_options& o) {
   std::vector<double> want;
   for (std::size_t i = first; i < last; ++i)
     for (const auto& x : t)
-      for (double v : reference_tide(p, i, x, frame)) want.push_back(v);
+      for (double v : reference_tide(p, i, x, o)) want.push_back(v);
   return want;
+}
+
+// Both frames, with and without the permanent deformation.
+std::vector<tide_options> all_options() {
+  return {{out_frame::neu, false}, {out_frame::ecef, false}, {out_frame::neu, true},
+          {out_frame::ecef, true}};
 }
 
 TEST(Batch, IsaNames) {
@@ -108,21 +115,25 @@ TEST(Batch, OuterHasTheBitsOfTheOneElementEvaluation) {
   const points_view p = pts.view();
   const std::size_t np = pts.lat.size();
   const std::vector<instant_input> all = varied_instants();
-  for (out_frame frame : {out_frame::neu, out_frame::ecef}) {
+  for (const tide_options& o : all_options()) {
     for (isa which : available_isas()) {
       SCOPED_TRACE(isa_name(which));
       for (std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
                                 all.size()}) {
         for (std::size_t offset : {std::size_t{0}, all.size() - count}) {
           const std::vector<instant_input> t(all.begin() + offset, all.begin() + offset + count);
-          const std::vector<double> want = reference_outer(p, 0, np, t, frame);
+          const std::vector<double> want = reference_outer(p, 0, np, t, o);
           std::vector<double> got(want.size(), -1.0);
-          ASSERT_TRUE(tide_outer(which, p, 0, np, t.data(), t.size(), frame, got.data()));
+          ASSERT_TRUE(tide_outer(which, p, 0, np, t.data(), t.size(), o, got.data()));
           expect_same_rows(got.data(), want, "count " + std::to_string(count));
-          // A sub-range of the points starting at an odd index (a split between callers).
-          const std::vector<double> part = reference_outer(p, 3, np - 1, t, frame);
+          // A sub-range of the points starting at an odd index (a split between callers),
+          // with scratch given.
+          scratch room;
+          ASSERT_TRUE(room.reserve());
+          const std::vector<double> part = reference_outer(p, 3, np - 1, t, o);
           std::vector<double> got_part(part.size(), -1.0);
-          ASSERT_TRUE(tide_outer(which, p, 3, np - 1, t.data(), t.size(), frame, got_part.data()));
+          ASSERT_TRUE(
+              tide_outer(which, p, 3, np - 1, t.data(), t.size(), o, got_part.data(), 0, &room));
           expect_same_rows(got_part.data(), part, "points 3.." + std::to_string(np - 1));
         }
       }
@@ -141,15 +152,15 @@ TEST(Batch, PairwiseHasTheBitsOfTheOneElementEvaluation) {
     pts.h.push_back(base.h[i % base.h.size()]);
   }
   const points_view p = pts.view();
-  for (out_frame frame : {out_frame::neu, out_frame::ecef}) {
+  for (const tide_options& o : all_options()) {
     std::vector<double> want;
     for (std::size_t i = 0; i < t.size(); ++i)
-      for (double v : reference_tide(p, i, t[i], frame)) want.push_back(v);
+      for (double v : reference_tide(p, i, t[i], o)) want.push_back(v);
     for (isa which : available_isas()) {
       SCOPED_TRACE(isa_name(which));
       for (std::size_t first : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
         std::vector<double> got(3 * (t.size() - first), -1.0);
-        ASSERT_TRUE(tide_pairwise(which, p, t.data(), first, t.size(), frame, got.data()));
+        ASSERT_TRUE(tide_pairwise(which, p, t.data(), first, t.size(), o, got.data()));
         const std::vector<double> tail(want.begin() + 3 * first, want.end());
         expect_same_rows(got.data(), tail, "from " + std::to_string(first));
       }
@@ -163,24 +174,62 @@ TEST(Batch, EarthFixedPoints) {
   const std::vector<double> x = {4075539.0, 0.0, 0.0, 1e-170, -2e6, 0.0};
   const std::vector<double> y = {931735.0, 0.0, 0.0, 0.0, 3e6, 6378137.0};
   const std::vector<double> z = {4801629.0, 6356752.0, 0.0, 6356752.0, -5e6, 0.0};
-  const std::vector<double> lat = {49.1442, 90.0, 0.0, 90.0, -50.0, 0.0};
-  const std::vector<double> lon = {12.8789, 0.0, 0.0, 0.0, 123.7, 90.0};
+  const std::vector<double> lat = {0.8577, 1.5707963267948966, 0.0, 1.5707963267948966, -0.87, 0.0};
+  const std::vector<double> lon = {0.2248, 0.0, 0.0, 0.0, 2.159, 1.5707963267948966};
   const points_view with_frame{point_kind::ecef, x.data(), y.data(), z.data(), lat.data(),
                                lon.data()};
   const points_view bare{point_kind::ecef, x.data(), y.data(), z.data()};
   const std::vector<instant_input> t = varied_instants();
   for (isa which : available_isas()) {
     SCOPED_TRACE(isa_name(which));
-    for (out_frame frame : {out_frame::neu, out_frame::ecef}) {
-      const std::vector<double> want = reference_outer(with_frame, 0, x.size(), t, frame);
+    for (const tide_options& o : all_options()) {
+      const std::vector<double> want = reference_outer(with_frame, 0, x.size(), t, o);
       std::vector<double> got(want.size());
-      ASSERT_TRUE(tide_outer(which, with_frame, 0, x.size(), t.data(), t.size(), frame, got.data()));
+      ASSERT_TRUE(tide_outer(which, with_frame, 0, x.size(), t.data(), t.size(), o, got.data()));
       expect_same_rows(got.data(), want, "Earth-fixed");
     }
-    std::vector<double> got(3 * x.size() * t.size());
-    EXPECT_TRUE(tide_outer(which, bare, 0, x.size(), t.data(), t.size(), out_frame::ecef, got.data()));
-    EXPECT_FALSE(tide_outer(which, bare, 0, x.size(), t.data(), t.size(), out_frame::neu, got.data()));
-    EXPECT_FALSE(tide_pairwise(which, bare, t.data(), 0, 1, out_frame::neu, got.data()));
+    const tide_options local{out_frame::neu, false}, fixed{out_frame::ecef, false};
+    std::vector<double> got(3 * x.size() * t.size(), -1.0);
+    EXPECT_TRUE(tide_outer(which, bare, 0, x.size(), t.data(), t.size(), fixed, got.data()));
+    std::vector<double> untouched(got.size(), -1.0);
+    EXPECT_FALSE(tide_outer(which, bare, 0, x.size(), t.data(), t.size(), local, untouched.data()));
+    EXPECT_FALSE(tide_pairwise(which, bare, t.data(), 0, 1, local, untouched.data()));
+    for (double v : untouched) ASSERT_EQ(v, -1.0);
+  }
+}
+
+// Rows row_stride elements apart leave the elements between them alone; an element of a
+// NaN point or a NaN instant is the quiet NaN itself, in every component.
+TEST(Batch, RowStrideAndNaNElements) {
+  const geodetic_set pts = varied_points();
+  const points_view p = pts.view();
+  const std::size_t np = pts.lat.size();
+  const std::vector<instant_input> t = varied_instants();
+  const std::size_t nt = t.size(), stride = nt + 3;
+  const double quiet = std::numeric_limits<double>::quiet_NaN();
+  for (isa which : available_isas()) {
+    SCOPED_TRACE(isa_name(which));
+    std::vector<double> got(3 * np * stride, -1.0);
+    ASSERT_TRUE(tide_outer(which, p, 0, np, t.data(), nt, {}, got.data(), stride));
+    for (std::size_t i = 0; i < np; ++i) {
+      for (std::size_t j = 0; j < stride; ++j) {
+        for (int c = 0; c < 3; ++c) {
+          const double v = got[(i * stride + j) * 3 + c];
+          if (j >= nt) {
+            ASSERT_EQ(v, -1.0);
+            continue;
+          }
+          const bool nan_element = std::isnan(pts.lat[i]) || std::isnan(pts.lon[i]) ||
+                                   std::isinf(pts.lon[i]) || std::isnan(pts.h[i]) ||
+                                   std::isnan(t[j].day_fraction);
+          if (nan_element) {
+            ASSERT_EQ(std::memcmp(&v, &quiet, sizeof v), 0) << i << ", " << j;
+          } else {
+            ASSERT_SAME_DOUBLE_OR_FAIL(v, reference_tide(p, i, t[j], {})[c]) << i << ", " << j;
+          }
+        }
+      }
+    }
   }
 }
 
@@ -192,11 +241,10 @@ TEST(Batch, SpacedInstantsAgreeWithListedOnes) {
   std::vector<instant_input> spaced;
   for (int k = 0; k < 37; ++k) spaced.push_back(gps_instant(54934, 30.0 * k, 15.0));
   std::vector<double> series(3 * spaced.size()), single(3);
-  ASSERT_TRUE(tide_outer(best_isa(), p, 0, 1, spaced.data(), spaced.size(), out_frame::neu,
-                         series.data()));
+  ASSERT_TRUE(tide_outer(best_isa(), p, 0, 1, spaced.data(), spaced.size(), {}, series.data()));
   for (std::size_t k = 0; k < spaced.size(); ++k) {
     const instant_input listed{54934, (30.0 * static_cast<double>(k)) / 86400.0, 15.0};
-    ASSERT_TRUE(tide_outer(isa::scalar, p, 0, 1, &listed, 1, out_frame::neu, single.data()));
+    ASSERT_TRUE(tide_outer(isa::scalar, p, 0, 1, &listed, 1, {}, single.data()));
     for (int c = 0; c < 3; ++c) ASSERT_SAME_DOUBLE_OR_FAIL(series[3 * k + c], single[c]);
   }
 }
@@ -220,7 +268,7 @@ void check_long_run(std::int32_t first_day, std::size_t count, double step_s,
                                                       seconds));
   }
   std::vector<double> got(3 * lat.size() * count);
-  ASSERT_TRUE(tide_outer(best_isa(), p, 0, lat.size(), t.data(), count, out_frame::neu, got.data()));
+  ASSERT_TRUE(tide_outer(best_isa(), p, 0, lat.size(), t.data(), count, {}, got.data()));
   double worst = 0.0;
   for (std::size_t i = 0; i < lat.size(); ++i) {
     const double lat_rad = lat[i] / orvadel::deg_per_rad, lon_rad = lon[i] / orvadel::deg_per_rad;
@@ -235,7 +283,7 @@ void check_long_run(std::int32_t first_day, std::size_t count, double step_s,
       for (int c = 0; c < 3; ++c) worst = std::fmax(worst, std::fabs(row[c] - neu[c]));
       ASSERT_TRUE(std::isfinite(row[0]) && std::isfinite(row[1]) && std::isfinite(row[2]));
       if (k % 7 == 0) {
-        const auto want = reference_tide(p, i, x, out_frame::neu);
+        const auto want = reference_tide(p, i, x, {});
         for (int c = 0; c < 3; ++c) ASSERT_SAME_DOUBLE_OR_FAIL(row[c], want[c]) << i << ", " << k;
       }
     }

@@ -1,13 +1,16 @@
 #include "engine/batch.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/team.hpp"
 #include "ephemeris/bodies.hpp"
 #include "geodesy/geodetic.hpp"
+#include "series/batch.hpp"
 #include "series/station_tide.hpp"
 
 namespace orvadel::engine {
@@ -16,29 +19,16 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// Costs in units of one station at one instant (station_tide, about 0.1 us on the
-// optimised build): the terms of an instant (Sun, Moon, step-2 sums) take about four, a
-// station about two, the Sun and the Moon alone three.  A thread is worth starting for
-// some 2000 units (about 0.2 ms), well above what starting and joining it costs.
-constexpr double instant_cost = 4.0;
+// Costs in units of one station at one instant in the batch kernels (about 10 ns on the
+// optimised build with four lanes): the terms of an instant (Sun, Moon, step-2 sums) take
+// about nine, a station about two, the Sun and the Moon alone (one at a time) twenty.  A
+// thread is worth starting for some 20000 units (about 0.2 ms), well above what
+// starting and joining it costs.
+constexpr double instant_cost = 9.0;
 constexpr double station_cost = 2.0;
-constexpr double sun_moon_cost = 3.0;
-constexpr double min_work_per_thread = 2000.0;
+constexpr double sun_moon_cost = 20.0;
+constexpr double min_work_per_thread = 20000.0;
 constexpr unsigned max_threads = 256;
-// Instants a member forms per block of an outer call.
-constexpr std::size_t instants_per_member = 128;
-
-struct instant_slot {
-  series::instant instant;
-  bool nan;
-};
-
-instant_slot slot_at(const gps_time& t) noexcept {
-  instant_slot s{};
-  s.nan = t.nan;
-  if (!t.nan) s.instant = series::instant_at(t.mjd_day, t.day_fraction, t.gps_minus_utc_s);
-  return s;
-}
 
 void store(double* dst, const vec3& v) noexcept {
   dst[0] = v[0];
@@ -46,21 +36,88 @@ void store(double* dst, const vec3& v) noexcept {
   dst[2] = v[2];
 }
 
-// One element: the tide of the point at the instant, in the frame and tide system asked.
-void element(double* dst, const settings& s, const point_station& p,
-             const instant_slot& t) noexcept {
-  if (p.nan || t.nan) {
-    store(dst, {nan, nan, nan});
+// The lanes the batch kernels take: the fastest that this build and processor offer,
+// unless ORVADEL_ISA names another available one (scalar, sse2, avx2), which the tests
+// use to hold every path to the same bits.  Read at each call: nothing is kept.
+batch::isa lanes_of_call() noexcept {
+  const auto named = batch::isa_named(std::getenv("ORVADEL_ISA"));
+  return named && batch::isa_available(*named) ? *named : batch::best_isa();
+}
+
+batch::tide_options options_of(const settings& s) noexcept {
+  return {s.xyz_frame ? batch::out_frame::ecef : batch::out_frame::neu, s.mean_tide};
+}
+
+// Points handed to the kernels a chunk at a time: Earth-fixed points bring the geodetic
+// latitude and longitude that orient their local frame, formed for the chunk.
+constexpr std::size_t points_per_chunk = 1024;
+
+batch::instant_input input_of(const gps_time& t) noexcept {
+  return {t.mjd_day, t.nan ? nan : t.day_fraction, t.nan ? nan : t.gps_minus_utc_s};
+}
+
+// What one member of a team needs, bounded whatever the size of the call.
+struct member_room {
+  std::vector<batch::instant_input> instants;
+  std::vector<double> lat_rad, lon_rad;
+  batch::scratch terms;
+
+  // Throws std::bad_alloc when the memory cannot be had (the entry turns it into
+  // ORVADEL_ERROR_RESOURCES before anything is written).
+  explicit member_room(std::size_t instants_needed) {
+    instants.resize(std::min(instants_needed, batch::instant_cache_capacity));
+    lat_rad.resize(points_per_chunk);
+    lon_rad.resize(points_per_chunk);
+    if (!terms.reserve()) throw std::bad_alloc();
+  }
+
+  void fill_instants(const instant_reader& r, std::size_t first, std::size_t last) noexcept {
+    for (std::size_t k = first; k < last; ++k) instants[k - first] = input_of(r.time(k));
+  }
+
+  // Points [first, last) as the kernels take them, indexed from 0.
+  batch::points_view points(const point_reader& r, std::size_t first, std::size_t last) noexcept {
+    const orvadel_points& p = r.arrays();
+    if (!r.xyz()) {
+      return {batch::point_kind::geodetic, p.a + first, p.b + first,
+              p.c != nullptr ? p.c + first : nullptr};
+    }
+    for (std::size_t i = first; i < last; ++i) {
+      const geodesy::geodetic_point g = geodesy::ecef_to_geodetic({p.a[i], p.b[i], p.c[i]});
+      lat_rad[i - first] = g.lat_rad;
+      lon_rad[i - first] = g.lon_rad;
+    }
+    return {batch::point_kind::ecef, p.a + first, p.b + first, p.c + first, lat_rad.data(),
+            lon_rad.data()};
+  }
+};
+
+// Points [p0, p1) at instants [j0, j1) of an outer call with n_instants instants: each
+// point's row in order.  Instants that fit the scratch are formed once for all the
+// points; longer lists, a scratch-full at a time for each point.
+void outer_part(const point_reader& points, const instant_reader& instants,
+                std::size_t n_instants, std::size_t p0, std::size_t p1, std::size_t j0,
+                std::size_t j1, batch::isa lanes, const batch::tide_options& o, double* out,
+                member_room& room) noexcept {
+  const std::size_t nj = j1 - j0, cap = batch::instant_cache_capacity;
+  if (nj <= cap) {
+    room.fill_instants(instants, j0, j1);
+    for (std::size_t q0 = p0; q0 < p1; q0 += points_per_chunk) {
+      const std::size_t q1 = std::min(p1, q0 + points_per_chunk);
+      batch::tide_outer(lanes, room.points(points, q0, q1), 0, q1 - q0, room.instants.data(), nj,
+                        o, out + (q0 * n_instants + j0) * 3, n_instants, &room.terms);
+    }
     return;
   }
-  const series::displacement d = series::station_tide(p.station, t.instant);
-  if (!s.mean_tide) {
-    store(dst, s.xyz_frame ? d.ecef : d.neu);
-    return;
+  for (std::size_t i = p0; i < p1; ++i) {
+    const batch::points_view one = room.points(points, i, i + 1);
+    for (std::size_t a = j0; a < j1; a += cap) {
+      const std::size_t b = std::min(j1, a + cap);
+      room.fill_instants(instants, a, b);
+      batch::tide_outer(lanes, one, 0, 1, room.instants.data(), b - a, o,
+                        out + (i * n_instants + a) * 3, n_instants, &room.terms);
+    }
   }
-  const vec3 e{d.ecef[0] - p.permanent_ecef[0], d.ecef[1] - p.permanent_ecef[1],
-               d.ecef[2] - p.permanent_ecef[2]};
-  store(dst, s.xyz_frame ? e : geodesy::ecef_to_local(p.station.frame, e));
 }
 
 }  // namespace
@@ -71,9 +128,6 @@ unsigned threads_for(unsigned allowed, double work_units) noexcept {
   return static_cast<unsigned>(n);
 }
 
-std::size_t instants_per_block(unsigned threads) noexcept {
-  return instants_per_member * threads;
-}
 
 outcome tide_outer(const settings& s, const point_reader& points, const instant_reader& instants,
                    double* out) {
@@ -91,36 +145,24 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
                       instant_cost * static_cast<double>(n_instants) +
                       station_cost * static_cast<double>(n_points);
   const unsigned wanted = threads_for(s.threads, work);
-  // Scratch: every station, and the terms of two blocks of instants (one being used
-  // while the next is formed).  The team may come out smaller than wanted; the block
-  // size stays, which only changes how the work is cut.
-  // Left unfilled here: the members form the stations, each its share, so that the
-  // memory is first touched by the thread that fills it.
-  const std::unique_ptr<point_station[]> stations(new point_station[n_points]);
-  const std::size_t block = std::min(instants_per_block(wanted), n_instants);
-  std::vector<instant_slot> slots(2 * block);
+  // Each member's room, before anything is written.  The team may come out smaller.
+  std::vector<std::unique_ptr<member_room>> rooms;
+  for (unsigned k = 0; k < wanted; ++k) rooms.push_back(std::make_unique<member_room>(n_instants));
+  const batch::isa lanes = lanes_of_call();
+  const batch::tide_options opts = options_of(s);
 
+  // The members take the points between them, or the instants when there are fewer
+  // points than members (a station series): every element is the same whoever forms it.
   run_team(wanted, [&](team& t, unsigned rank) {
-    const share sp = t.share_of(rank, n_points);
-    for (std::size_t i = sp.begin; i < sp.end; ++i) stations[i] = points.station(i);
-    std::size_t buffer = 0;
-    for (std::size_t first = 0; first < n_instants; first += block, buffer ^= 1) {
-      const std::size_t nb = std::min(block, n_instants - first);
-      instant_slot* terms = slots.data() + buffer * block;
-      const share si = t.share_of(rank, nb);
-      for (std::size_t j = si.begin; j < si.end; ++j) terms[j] = slot_at(instants.time(first + j));
-      // Every station and every term of this block formed; the other buffer's block has
-      // been finished by all, so the next round may overwrite it.
-      t.barrier();
-      const share se = t.share_of(rank, n_points * nb);
-      std::size_t i = se.begin / nb, j = se.begin % nb;
-      for (std::size_t e = se.begin; e < se.end; ++e) {
-        element(out + (i * n_instants + first + j) * 3, s, stations[i], terms[j]);
-        if (++j == nb) {
-          j = 0;
-          ++i;
-        }
-      }
+    member_room& room = *rooms[rank];
+    if (n_points >= t.size()) {
+      const share sp = t.share_of(rank, n_points);
+      outer_part(points, instants, n_instants, sp.begin, sp.end, 0, n_instants, lanes, opts, out,
+                 room);
+    } else {
+      const share si = t.share_of(rank, n_instants);
+      outer_part(points, instants, n_instants, 0, n_points, si.begin, si.end, lanes, opts, out,
+                 room);
     }
   });
   return o;
@@ -136,10 +178,20 @@ outcome tide_pairwise(const settings& s, const point_reader& points,
   }
   if (n == 0) return o;
   const double work = (1.0 + instant_cost + station_cost) * static_cast<double>(n);
-  run_team(threads_for(s.threads, work), [&](team& t, unsigned rank) {
+  const unsigned wanted = threads_for(s.threads, work);
+  std::vector<std::unique_ptr<member_room>> rooms;
+  for (unsigned k = 0; k < wanted; ++k)
+    rooms.push_back(std::make_unique<member_room>(points_per_chunk));
+  const batch::isa lanes = lanes_of_call();
+  const batch::tide_options opts = options_of(s);
+  run_team(wanted, [&](team& t, unsigned rank) {
+    member_room& room = *rooms[rank];
     const share sk = t.share_of(rank, n);
-    for (std::size_t k = sk.begin; k < sk.end; ++k) {
-      element(out + 3 * k, s, points.station(k), slot_at(instants.time(k)));
+    for (std::size_t a = sk.begin; a < sk.end; a += points_per_chunk) {
+      const std::size_t b = std::min(sk.end, a + points_per_chunk);
+      room.fill_instants(instants, a, b);
+      batch::tide_pairwise(lanes, room.points(points, a, b), room.instants.data(), 0, b - a, opts,
+                           out + 3 * a);
     }
   });
   return o;

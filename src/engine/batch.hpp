@@ -26,7 +26,4 @@ outcome gps_minus_utc(const settings& s, const instant_reader& instants, double*
 // than one per min_work_per_thread units (a unit is about one station at one instant).
 unsigned threads_for(unsigned allowed, double work_units) noexcept;
 
-// Instants whose terms an outer call forms at a time, for a team of `threads`.
-std::size_t instants_per_block(unsigned threads) noexcept;
-
 }  // namespace orvadel::engine

@@ -43,6 +43,10 @@ class point_reader {
   // The station of a point that passed check.
   point_station station(std::size_t i) const noexcept;
 
+  // The caller's arrays, and whether they hold x, y, z (else latitude, longitude, height).
+  const orvadel_points& arrays() const noexcept { return p_; }
+  bool xyz() const noexcept { return xyz_; }
+
  private:
   double c(std::size_t i) const noexcept { return p_.c != nullptr ? p_.c[i] : 0.0; }
 

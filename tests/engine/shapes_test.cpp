@@ -200,12 +200,11 @@ TEST(EngineShapes, EarthFixedPointsGiveTheTideOfTheirGeodeticPoints) {
     const result from_xyz = outer(o, xyz.view(), t.view());
     ASSERT_TRUE(succeeded(from_geo));
     ASSERT_TRUE(succeeded(from_xyz));
+    // Within 1e-12 m, not bit for bit: the engine forms a geodetic point's position from
+    // the library's own sines and cosines of its latitude and longitude, geoxyz_ from the
+    // C library's.
     for (std::size_t e = 0; e < from_geo.out.size(); ++e) {
       ASSERT_NEAR(from_xyz.out[e], from_geo.out[e], 1e-12) << "element " << e;
-    }
-    // Earth-fixed output needs no frame: the same station gives the same bits.
-    if (frame == ORVADEL_FRAME_XYZ) {
-      EXPECT_TRUE(same_bits(from_xyz.out, from_geo.out));
     }
   }
 }

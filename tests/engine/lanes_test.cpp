@@ -1,0 +1,108 @@
+// The engine on each of its lane widths (ORVADEL_ISA=scalar, sse2, avx2, as far as the
+// build and the processor offer them): the same bits for every shape, frame, tide
+// system, point kind and thread count, and a scratch-full of instants and more.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine_calls.hpp"
+#include "orvadel/engine.h"
+
+namespace {
+
+using namespace engine_test;
+
+// Sets ORVADEL_ISA for the life of the object (the tests run one at a time).
+class isa_setting {
+ public:
+  explicit isa_setting(const char* name) { setenv("ORVADEL_ISA", name, 1); }
+  ~isa_setting() { unsetenv("ORVADEL_ISA"); }
+};
+
+// n points: a NaN one, the equator at the prime meridian (zero angles), then points
+// spread over the globe with longitudes beyond a turn either way.
+points globe(std::size_t n, bool xyz) {
+  points p;
+  p.add(not_a_number, 10.0, 0.0);
+  if (xyz) {
+    p.add(6378137.0, 0.0, 0.0);
+  } else {
+    p.add(0.0, 0.0, 0.0);
+  }
+  for (std::size_t i = 2; i < n; ++i) {
+    const double u = static_cast<double>(i) / static_cast<double>(n);
+    const double lat = -89.0 + 178.0 * u, lon = -400.0 + 811.3 * u, h = 37.0 * static_cast<double>(i % 11);
+    if (!xyz) {
+      p.add(lat, lon, h);
+      continue;
+    }
+    // A point near the ellipsoid, roughly where the geodetic one lies.
+    const double r = 6371000.0 + h, phi = lat / 57.29577951308232, lam = lon / 57.29577951308232;
+    p.add(r * std::cos(phi) * std::cos(lam), r * std::cos(phi) * std::sin(lam), r * std::sin(phi));
+  }
+  return p;
+}
+
+struct call {
+  std::size_t points, instants;
+  double step;
+  bool pairwise;
+  const char* why;
+};
+
+// Shapes that take every loop of the kernels: lanes across points (one to three
+// instants), lanes across instants kept for all points, and instants beyond the
+// scratch, formed again for each point.
+constexpr call calls[] = {
+    {37, 1, 0.0, false, "a grid"},
+    {21, 3, 900.0, false, "a grid of three instants"},
+    {9, 61, 3600.5, false, "a stack"},
+    {1, 4099, 30.0, false, "a series longer than the scratch"},
+    {2, 4096, 30.0, false, "a scratch-full of instants"},
+    {3, 4500, 20.0, false, "a stack longer than the scratch"},
+    {1001, 1001, 17.0, true, "a track"},
+};
+
+std::vector<std::string> available() {
+  std::vector<std::string> out;
+  // Every name is accepted; one the processor lacks falls back, with the same bits.
+  for (const char* n : {"scalar", "sse2", "avx2"}) out.emplace_back(n);
+  return out;
+}
+
+TEST(EngineLanes, EveryWidthGivesTheSameBits) {
+  for (const call& c : calls) {
+    SCOPED_TRACE(c.why);
+    for (bool xyz : {false, true}) {
+      // A series takes a point of the spread.
+      const points p = c.points == 1 ? globe(3, xyz).only(2) : globe(c.points, xyz);
+      const orvadel_instants t = evenly(c.instants, 57000, 43000.5, c.step);
+      for (int frame : {ORVADEL_FRAME_NEU, ORVADEL_FRAME_XYZ}) {
+        for (int system : {ORVADEL_TIDE_FREE, ORVADEL_MEAN_TIDE}) {
+          orvadel_options o = options(1, ORVADEL_SCALE_UTC, frame);
+          o.tide_system = system;
+          o.points = xyz ? ORVADEL_POINTS_XYZ : ORVADEL_POINTS_GEODETIC;
+          std::vector<double> first;
+          for (const std::string& isa : available()) {
+            SCOPED_TRACE(isa);
+            const isa_setting setting(isa.c_str());
+            for (int threads : {1, 3}) {
+              o.threads = threads;
+              const result r = c.pairwise ? pairwise(o, p.view(), t) : outer(o, p.view(), t);
+              ASSERT_TRUE(succeeded(r));
+              if (first.empty()) {
+                first = r.out;
+              } else {
+                ASSERT_TRUE(same_bits(r.out, first)) << "threads " << threads;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

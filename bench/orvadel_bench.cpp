@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "orvadel.h"
+#include "orvadel/engine.h"
 #include "series/batch.hpp"
 
 namespace {
@@ -392,63 +393,6 @@ const point_list& grid_list() {
   return p;
 }
 
-void run_grid(benchmark::State& state, unsigned threads) {
-  const point_list& p = grid_list();
-  const batch::points_view view = p.view();
-  const batch::instant_input t = batch::gps_instant(day_number(), 3600.0 * hour + 60.0 * minute + second, 15.0);
-  std::vector<double> out(3 * grid_points);
-  for (auto _ : state) {
-    if (threads <= 1) {
-      batch::tide_outer(bench_isa(), view, 0, grid_points, &t, 1, batch::tide_options{}, out.data());
-    } else {
-      std::vector<std::thread> pool;
-      for (unsigned k = 0; k < threads; ++k) {
-        const std::size_t first = grid_points * k / threads, last = grid_points * (k + 1) / threads;
-        pool.emplace_back([&, first, last] {
-          batch::tide_outer(bench_isa(), view, first, last, &t, 1, batch::tide_options{},
-                            out.data() + 3 * first);
-        });
-      }
-      for (auto& th : pool) th.join();
-    }
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-}
-
-unsigned bench_threads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : (cores < 8 ? cores : 8);
-}
-
-void bm_grid(benchmark::State& state) { run_grid(state, 1); }
-void bm_grid_threads(benchmark::State& state) { run_grid(state, bench_threads()); }
-
-void bm_stack(benchmark::State& state) {
-  static const point_list p = globe_points(stack_points);
-  static const auto t = spaced_instants(stack_instants, 3600.0);
-  std::vector<double> out(3 * stack_points * stack_instants);
-  for (auto _ : state) {
-    batch::tide_outer(bench_isa(), p.view(), 0, stack_points, t.data(), t.size(),
-                      batch::tide_options{}, out.data());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-}
-
-void bm_series(benchmark::State& state) {
-  const double lat = station_lat_deg, lon = station_lon_deg;
-  const batch::points_view view{batch::point_kind::geodetic, &lat, &lon, nullptr};
-  static const auto t = spaced_instants(series_instants, 1.0);
-  std::vector<double> out(3 * series_instants);
-  for (auto _ : state) {
-    batch::tide_outer(bench_isa(), view, 0, 1, t.data(), t.size(), batch::tide_options{},
-                      out.data());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-}
-
 // Point k of the track at instant k: a ground track sweeping latitudes and longitudes,
 // one second apart.
 const point_list& track_list() {
@@ -470,7 +414,111 @@ const std::vector<batch::instant_input>& track_instants() {
   return t;
 }
 
+unsigned bench_threads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : (cores < 8 ? cores : 8);
+}
+
+// ---- through the engine (liborvadel-engine): the workloads of the targets ----
+
+// GPS instants from the benchmark's day: count of them, step_s apart from start_s.
+orvadel_instants engine_instants(std::size_t count, double start_s, double step_s) {
+  orvadel_instants t{};
+  t.count = count;
+  t.start_mjd = day_number();
+  t.start_seconds = start_s;
+  t.step_seconds = step_s;
+  return t;
+}
+
+orvadel_points engine_points(const point_list& p) {
+  return {p.lat.size(), p.lat.data(), p.lon.data(), p.h.data()};
+}
+
+orvadel_options engine_options(unsigned threads) {
+  static orvadel_leap_table* table = [] {
+    orvadel_leap_table* t = nullptr;
+    if (orvadel_leap_table_builtin(&t, nullptr) != ORVADEL_OK) std::abort();
+    return t;
+  }();
+  orvadel_options o;
+  orvadel_options_init(&o);
+  o.threads = static_cast<int>(threads);
+  o.leap_table = table;
+  return o;
+}
+
+void run_engine(benchmark::State& state, const orvadel_points& p, const orvadel_instants& t,
+                bool pairs, unsigned threads) {
+  const orvadel_options o = engine_options(threads);
+  std::vector<double> out(3 * (pairs ? p.count : p.count * t.count));
+  for (auto _ : state) {
+    const orvadel_status st =
+        pairs ? orvadel_tide_pairwise(&o, &p, &t, out.data(), out.size(), nullptr)
+              : orvadel_tide_outer(&o, &p, &t, out.data(), out.size(), nullptr);
+    if (st != ORVADEL_OK) {
+      state.SkipWithError("the engine refused the call");
+      break;
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+const double instant_seconds = 3600.0 * hour + 60.0 * minute + second;
+
+void bm_grid(benchmark::State& state) {
+  run_engine(state, engine_points(grid_list()), engine_instants(1, instant_seconds, 0.0), false, 1);
+}
+void bm_grid_threads(benchmark::State& state) {
+  run_engine(state, engine_points(grid_list()), engine_instants(1, instant_seconds, 0.0), false,
+             bench_threads());
+}
+void bm_stack(benchmark::State& state) {
+  static const point_list p = globe_points(stack_points);
+  run_engine(state, engine_points(p), engine_instants(stack_instants, 0.0, 3600.0), false, 1);
+}
+void bm_series(benchmark::State& state) {
+  static const point_list p = [] {
+    point_list q;
+    q.lat.push_back(station_lat_deg);
+    q.lon.push_back(station_lon_deg);
+    q.h.push_back(0.0);
+    return q;
+  }();
+  run_engine(state, engine_points(p), engine_instants(series_instants, 0.0, 1.0), false, 1);
+}
 void bm_track(benchmark::State& state) {
+  run_engine(state, engine_points(track_list()), engine_instants(track_pairs, 0.0, 1.0), true, 1);
+}
+
+// ---- the batch kernels of the core alone, for the engine's share of the time ----
+
+void bm_kernel_grid(benchmark::State& state) {
+  const batch::points_view view = grid_list().view();
+  const batch::instant_input t = batch::gps_instant(day_number(), instant_seconds, 15.0);
+  std::vector<double> out(3 * grid_points);
+  for (auto _ : state) {
+    batch::tide_outer(bench_isa(), view, 0, grid_points, &t, 1, batch::tide_options{}, out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void bm_kernel_series(benchmark::State& state) {
+  const double lat = station_lat_deg, lon = station_lon_deg;
+  const batch::points_view view{batch::point_kind::geodetic, &lat, &lon, nullptr};
+  static const auto t = spaced_instants(series_instants, 1.0);
+  std::vector<double> out(3 * series_instants);
+  for (auto _ : state) {
+    batch::tide_outer(bench_isa(), view, 0, 1, t.data(), t.size(), batch::tide_options{},
+                      out.data());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void bm_kernel_track(benchmark::State& state) {
   const point_list& p = track_list();
   const auto& t = track_instants();
   std::vector<double> out(3 * track_pairs);
@@ -534,6 +582,9 @@ void register_benchmarks() {
   benchmark::RegisterBenchmark("stack", bm_stack)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("series", bm_series)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("track", bm_track)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("kernel_grid", bm_kernel_grid)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("kernel_series", bm_kernel_series)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("kernel_track", bm_kernel_track)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("detide_loop", bm_detide_loop)->Unit(benchmark::kMicrosecond);
 }
 
@@ -616,19 +667,21 @@ class target_reporter : public benchmark::ConsoleReporter {
     const bool have_fi = find("floor_instant", fi), have_fs = find("floor_series", fs);
     const bool have_loop = find("detide_loop", loop);
     loop /= static_cast<double>(loop_elements);
-    std::fprintf(out, "\nBatches (%s lanes, one thread; per element):\n", batch::isa_name(bench_isa()));
+    std::fprintf(out, "\nThe engine's calls (%s lanes, one thread; per element, point-instant):\n",
+                 batch::isa_name(bench_isa()));
     if (have_loop) std::fprintf(out, "  %-14s %12.3f ns\n", "detide_ loop", loop / 1e-9);
     struct workload {
       const char* name;
       double elements;
       bool per_series_sample;  // the floor is floor_series / 1441, else floor_instant
       double limit;
+      const char* kernel;  // the same work through the core's kernels alone
     };
     const workload rows[] = {
-        {"grid", static_cast<double>(grid_points), false, 0.4},
-        {"stack", static_cast<double>(stack_points * stack_instants), false, 0.15},
-        {"series", static_cast<double>(series_instants), true, 0.4},
-        {"track", static_cast<double>(track_pairs), false, 1.0},
+        {"grid", static_cast<double>(grid_points), false, 0.4, "kernel_grid"},
+        {"stack", static_cast<double>(stack_points * stack_instants), false, 0.15, nullptr},
+        {"series", static_cast<double>(series_instants), true, 0.4, "kernel_series"},
+        {"track", static_cast<double>(track_pairs), false, 1.0, "kernel_track"},
     };
     for (const workload& w : rows) {
       double t = 0.0;
@@ -646,6 +699,9 @@ class target_reporter : public benchmark::ConsoleReporter {
         std::fprintf(out, "   ratio %6.3f to %s (target <= %.2f)", per / floor,
                      w.per_series_sample ? "floor_series/1441" : "floor_instant", w.limit);
       if (have_loop && per > 0.0) std::fprintf(out, "   x%.1f over the detide_ loop", loop / per);
+      double k = 0.0;
+      if (w.kernel != nullptr && find(w.kernel, k))
+        std::fprintf(out, "   (kernels alone %.3f ns)", k / w.elements / 1e-9);
       std::fprintf(out, "\n");
     }
     double one = 0.0, many = 0.0;

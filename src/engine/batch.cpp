@@ -92,6 +92,49 @@ struct member_room {
   }
 };
 
+// The checks of a call, shared out between the members of its team: each member checks
+// its share of the points (or pairs) and of the instants and keeps its first fault.  The
+// call's fault is the one a check of every element in order would meet first: the
+// first faulty point, else the first faulty instant.
+struct check_record {
+  outcome point_fault, instant_fault;  // status OK: none in this member's share
+  unsigned warnings = 0;
+};
+
+void check_share(const point_reader* points, const instant_reader* instants, share sp,
+                 share si, const char* point_noun, const char* instant_noun,
+                 check_record& r) noexcept {
+  outcome o;
+  if (points != nullptr) {
+    for (std::size_t i = sp.begin; i < sp.end; ++i) {
+      if (!points->check(i, static_cast<std::int64_t>(i), point_noun, o)) {
+        r.point_fault = o;
+        return;  // a point's fault comes before any instant's
+      }
+    }
+  }
+  if (instants != nullptr) {
+    for (std::size_t k = si.begin; k < si.end; ++k) {
+      if (!instants->check(k, static_cast<std::int64_t>(k), instant_noun, o)) {
+        r.instant_fault = o;
+        break;
+      }
+    }
+  }
+  r.warnings = o.warnings;
+}
+
+// The call's outcome from every member's record (ranks in order of their shares).
+outcome merged(const std::vector<check_record>& records, unsigned members) noexcept {
+  outcome o;
+  for (unsigned k = 0; k < members; ++k)
+    if (!records[k].point_fault.ok()) return records[k].point_fault;
+  for (unsigned k = 0; k < members; ++k)
+    if (!records[k].instant_fault.ok()) return records[k].instant_fault;
+  for (unsigned k = 0; k < members; ++k) o.warnings |= records[k].warnings;
+  return o;
+}
+
 // Points [p0, p1) at instants [j0, j1) of an outer call with n_instants instants: each
 // point's row in order.  Instants that fit the scratch are formed once for all the
 // points; longer lists, a scratch-full at a time for each point.
@@ -132,14 +175,12 @@ unsigned threads_for(unsigned allowed, double work_units) noexcept {
 outcome tide_outer(const settings& s, const point_reader& points, const instant_reader& instants,
                    double* out) {
   const std::size_t n_points = points.count(), n_instants = instants.count();
-  outcome o;
-  for (std::size_t i = 0; i < n_points; ++i) {
-    if (!points.check(i, static_cast<std::int64_t>(i), "point", o)) return o;
+  if (n_points == 0 || n_instants == 0) {
+    // Nothing to compute; the elements that there are still answer for the call.
+    check_record r;
+    check_share(&points, &instants, {0, n_points}, {0, n_instants}, "point", "instant", r);
+    return merged({r}, 1);
   }
-  for (std::size_t k = 0; k < n_instants; ++k) {
-    if (!instants.check(k, static_cast<std::int64_t>(k), "instant", o)) return o;
-  }
-  if (n_points == 0 || n_instants == 0) return o;
 
   const double work = static_cast<double>(n_points) * static_cast<double>(n_instants) +
                       instant_cost * static_cast<double>(n_instants) +
@@ -151,9 +192,17 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
   const batch::isa lanes = lanes_of_call();
   const batch::tide_options opts = options_of(s);
 
-  // The members take the points between them, or the instants when there are fewer
-  // points than members (a station series): every element is the same whoever forms it.
+  // The members check their shares of the points and the instants; when all are sound
+  // they take the points between them, or the instants when there are fewer points than
+  // members (a station series): every element is the same whoever forms it.
+  std::vector<check_record> records(wanted);
+  unsigned members = 1;
   run_team(wanted, [&](team& t, unsigned rank) {
+    if (rank == 0) members = t.size();
+    check_share(&points, &instants, t.share_of(rank, n_points), t.share_of(rank, n_instants),
+                "point", "instant", records[rank]);
+    t.barrier();
+    if (!merged(records, t.size()).ok()) return;
     member_room& room = *rooms[rank];
     if (n_points >= t.size()) {
       const share sp = t.share_of(rank, n_points);
@@ -165,18 +214,13 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
                  room);
     }
   });
-  return o;
+  return merged(records, members);
 }
 
 outcome tide_pairwise(const settings& s, const point_reader& points,
                       const instant_reader& instants, double* out) {
   const std::size_t n = points.count();
-  outcome o;
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto index = static_cast<std::int64_t>(k);
-    if (!points.check(k, index, "pair", o) || !instants.check(k, index, "pair", o)) return o;
-  }
-  if (n == 0) return o;
+  if (n == 0) return {};
   const double work = (1.0 + instant_cost + station_cost) * static_cast<double>(n);
   const unsigned wanted = threads_for(s.threads, work);
   std::vector<std::unique_ptr<member_room>> rooms;
@@ -184,9 +228,22 @@ outcome tide_pairwise(const settings& s, const point_reader& points,
     rooms.push_back(std::make_unique<member_room>(points_per_chunk));
   const batch::isa lanes = lanes_of_call();
   const batch::tide_options opts = options_of(s);
+  // A pair's point and instant are checked together, pair after pair.
+  std::vector<check_record> records(wanted);
+  unsigned members = 1;
   run_team(wanted, [&](team& t, unsigned rank) {
-    member_room& room = *rooms[rank];
+    if (rank == 0) members = t.size();
     const share sk = t.share_of(rank, n);
+    outcome& fault = records[rank].point_fault;
+    outcome o;
+    for (std::size_t k = sk.begin; k < sk.end && fault.ok(); ++k) {
+      const auto index = static_cast<std::int64_t>(k);
+      if (!points.check(k, index, "pair", o) || !instants.check(k, index, "pair", o)) fault = o;
+    }
+    records[rank].warnings = o.warnings;
+    t.barrier();
+    if (!merged(records, t.size()).ok()) return;
+    member_room& room = *rooms[rank];
     for (std::size_t a = sk.begin; a < sk.end; a += points_per_chunk) {
       const std::size_t b = std::min(sk.end, a + points_per_chunk);
       room.fill_instants(instants, a, b);
@@ -194,7 +251,7 @@ outcome tide_pairwise(const settings& s, const point_reader& points,
                            out + 3 * a);
     }
   });
-  return o;
+  return merged(records, members);
 }
 
 outcome sun_moon(const settings& s, const instant_reader& instants, double* sun, double* moon) {

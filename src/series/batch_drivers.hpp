@@ -25,7 +25,7 @@ void block_indices(std::size_t first, std::size_t last, std::size_t* index) noex
 }
 
 template <class V>
-station_lanes<V> stations_at(const points_view& p, const std::size_t* index,
+ORVADEL_LANES_INLINE station_lanes<V> stations_at(const points_view& p, const std::size_t* index,
                              bool mean_tide) noexcept {
   const V zero = V::all(0.0);
   if (p.kind == point_kind::geodetic) {
@@ -51,7 +51,7 @@ instant_lanes<V> instants_at(const instant_input* t, const std::size_t* index) n
 
 // The results of the lanes as rows of three.
 template <class V>
-void store_rows(const station_lanes<V>& s, const instant_lanes<V>& t, const tide_options& o,
+ORVADEL_LANES_INLINE void store_rows(const station_lanes<V>& s, const instant_lanes<V>& t, const tide_options& o,
                 double* rows) noexcept {
   const tide_lanes<V> r = result_at(s, t, o.frame == out_frame::neu, o.mean_tide);
   double x[V::n], y[V::n], z[V::n];

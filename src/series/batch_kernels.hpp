@@ -62,8 +62,10 @@ struct station_lanes {
 
 // The station of an Earth-fixed position and the sines and cosines of its geodetic
 // latitude and longitude (for the north-east-up frame).
+#define ORVADEL_LANES_INLINE __attribute__((always_inline)) inline
+
 template <class V>
-station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat, V cos_lat, V sin_lon, V cos_lon,
+ORVADEL_LANES_INLINE station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat, V cos_lat, V sin_lon, V cos_lon,
                                    bool mean_tide) noexcept {
   using A = V;
   station_lanes<V> s;
@@ -89,8 +91,11 @@ station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat, V cos_lat, V sin_lo
   const V p2 = A::all(1.0) - A::all(1.5) * (cp * cp);
   const V h2 = A::all(0.6078) + A::all(-0.0006) * p2;
   const V l2 = A::all(0.0847) + A::all(0.0002) * p2;
-  s.love_p2 = A::all(3.0) * (h2 / A::all(2.0) - l2);
-  s.love_h2_half = h2 / A::all(2.0);
+  // Halves by the product with 0.5, which is the quotient by 2 exactly (no value here
+  // is near the subnormal range).
+  const V h2_half = h2 * A::all(0.5);
+  s.love_p2 = A::all(3.0) * (h2_half - l2);
+  s.love_h2_half = h2_half;
   s.love_x2 = A::all(3.0) * l2;
   s.cos_2lon = cl * cl - sl * sl;
   s.sin_2lon = A::all(2.0) * sl * cl;
@@ -110,7 +115,7 @@ station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat, V cos_lat, V sin_lo
   // And of the step-2 corrections.
   s.k_2sc = A::all(2.0) * sp * cp;
   s.k_cos_2phi = cos_2phi;
-  s.k_lp_dr = (A::all(3.0) * (sp * sp) - A::all(1.0)) / A::all(2.0);
+  s.k_lp_dr = (A::all(3.0) * (sp * sp) - A::all(1.0)) * A::all(0.5);
   // ecef_to_local.
   s.n_x = -sin_lat * cos_lon;
   s.n_y = sin_lat * sin_lon;
@@ -122,10 +127,10 @@ station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat, V cos_lat, V sin_lo
   s.u_z = sin_lat;
   // permanent_deformation_ecef: radial and north, turned as local_to_ecef turns them.
   if (mean_tide) {
-    const V p2 = A::all(1.5) * sp * sp - A::all(0.5);
+    const V pp2 = A::all(1.5) * sp * sp - A::all(0.5);
     const V sin_2phi = A::all(2.0) * sp * cp;
-    const V dr = (A::all(-0.1206) + A::all(0.0001) * p2) * p2;
-    const V dn = (A::all(-0.0252) - A::all(0.0001) * p2) * sin_2phi;
+    const V dr = (A::all(-0.1206) + A::all(0.0001) * pp2) * pp2;
+    const V dn = (A::all(-0.0252) - A::all(0.0001) * pp2) * sin_2phi;
     const V de = A::all(0.0);
     s.perm_x = dr * cp * cl - dn * sp * cl - de * sl;
     s.perm_y = dr * cp * sl - dn * sp * sl + de * cl;
@@ -142,7 +147,7 @@ station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat, V cos_lat, V sin_lo
 // them) and ellipsoidal height (m) on GRS80; the kernel's sines and cosines serve both
 // the position and the frame.
 template <class V>
-station_lanes<V> station_from_geodetic(V lat_deg, V lon_deg, V height, bool mean_tide) noexcept {
+ORVADEL_LANES_INLINE station_lanes<V> station_from_geodetic(V lat_deg, V lon_deg, V height, bool mean_tide) noexcept {
   using A = V;
   // fmod(x, 360) is x itself below 360 in size; larger (and non-finite) longitudes go
   // through the C library lane by lane.
@@ -623,7 +628,7 @@ struct body_terms {
 };
 
 template <class V>
-body_terms<V> make_body_terms(const station_lanes<V>& s, const body_lanes<V>& b) noexcept {
+ORVADEL_LANES_INLINE body_terms<V> make_body_terms(const station_lanes<V>& s, const body_lanes<V>& b) noexcept {
   using A = V;
   const V inverse_rb = b.inverse_distance;
   const V sc = (s.x * b.x + s.y * b.y + s.z * b.z) * s.inverse_r * inverse_rb;
@@ -641,7 +646,7 @@ body_terms<V> make_body_terms(const station_lanes<V>& s, const body_lanes<V>& b)
 // tide_displacement of displacement.cpp: the degree-2 and degree-3 tides and the five
 // corrections, Earth-fixed, m.
 template <class V>
-tide_lanes<V> tide_at(const station_lanes<V>& s, const instant_lanes<V>& t) noexcept {
+ORVADEL_LANES_INLINE tide_lanes<V> tide_at(const station_lanes<V>& s, const instant_lanes<V>& t) noexcept {
   using A = V;
   const body_lanes<V>& sun = t.sun;
   const body_lanes<V>& moon = t.moon;
@@ -689,7 +694,7 @@ tide_lanes<V> tide_at(const station_lanes<V>& s, const instant_lanes<V>& t) noex
 
 // ecef_to_local: north, east, up at the station.
 template <class V>
-tide_lanes<V> to_local(const station_lanes<V>& s, const tide_lanes<V>& d) noexcept {
+ORVADEL_LANES_INLINE tide_lanes<V> to_local(const station_lanes<V>& s, const tide_lanes<V>& d) noexcept {
   return {s.n_x * d.x - s.n_y * d.y + s.n_z * d.z, s.e_x * d.x + s.e_y * d.y,
           s.u_x * d.x + s.u_y * d.y + s.u_z * d.z};
 }
@@ -697,7 +702,7 @@ tide_lanes<V> to_local(const station_lanes<V>& s, const tide_lanes<V>& d) noexce
 // The displacement as asked for: less the permanent deformation for the mean-tide
 // system, in the local or the Earth-fixed frame, NaN for a NaN point or instant.
 template <class V>
-tide_lanes<V> result_at(const station_lanes<V>& s, const instant_lanes<V>& t, bool local,
+ORVADEL_LANES_INLINE tide_lanes<V> result_at(const station_lanes<V>& s, const instant_lanes<V>& t, bool local,
                         bool mean_tide) noexcept {
   tide_lanes<V> d = tide_at(s, t);
   if (mean_tide) d = {d.x - s.perm_x, d.y - s.perm_y, d.z - s.perm_z};

@@ -1,6 +1,7 @@
 #include "engine/batch.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -135,6 +136,14 @@ outcome merged(const std::vector<check_record>& records, unsigned members) noexc
   return o;
 }
 
+// The members take the work in chunks, each the next one free, so that a member held
+// up (a busy processor) leaves more to the others: some eight chunks a member, at most
+// `largest` items each.  Where a chunk falls changes no bits.
+std::size_t chunk_size(std::size_t items, unsigned members, std::size_t largest) noexcept {
+  const std::size_t parts = std::size_t{8} * members;
+  return std::max<std::size_t>(1, std::min(largest, (items + parts - 1) / parts));
+}
+
 // Points [p0, p1) at instants [j0, j1) of an outer call with n_instants instants: each
 // point's row in order.  Instants that fit the scratch are formed once for all the
 // points; longer lists, a scratch-full at a time for each point.
@@ -197,6 +206,7 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
   // members (a station series): every element is the same whoever forms it.
   std::vector<check_record> records(wanted);
   unsigned members = 1;
+  std::atomic<std::size_t> next{0};  // the first item of the next chunk to be taken
   run_team(wanted, [&](team& t, unsigned rank) {
     if (rank == 0) members = t.size();
     check_share(&points, &instants, t.share_of(rank, n_points), t.share_of(rank, n_instants),
@@ -204,14 +214,17 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
     t.barrier();
     if (!merged(records, t.size()).ok()) return;
     member_room& room = *rooms[rank];
-    if (n_points >= t.size()) {
-      const share sp = t.share_of(rank, n_points);
-      outer_part(points, instants, n_instants, sp.begin, sp.end, 0, n_instants, lanes, opts, out,
-                 room);
-    } else {
-      const share si = t.share_of(rank, n_instants);
-      outer_part(points, instants, n_instants, 0, n_points, si.begin, si.end, lanes, opts, out,
-                 room);
+    const bool by_points = n_points >= t.size();
+    const std::size_t items = by_points ? n_points : n_instants;
+    const std::size_t chunk = chunk_size(items, t.size(), by_points ? points_per_chunk
+                                                                    : batch::instant_cache_capacity);
+    for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < items;) {
+      const std::size_t b = std::min(items, a + chunk);
+      if (by_points) {
+        outer_part(points, instants, n_instants, a, b, 0, n_instants, lanes, opts, out, room);
+      } else {
+        outer_part(points, instants, n_instants, 0, n_points, a, b, lanes, opts, out, room);
+      }
     }
   });
   return merged(records, members);
@@ -231,6 +244,7 @@ outcome tide_pairwise(const settings& s, const point_reader& points,
   // A pair's point and instant are checked together, pair after pair.
   std::vector<check_record> records(wanted);
   unsigned members = 1;
+  std::atomic<std::size_t> next{0};
   run_team(wanted, [&](team& t, unsigned rank) {
     if (rank == 0) members = t.size();
     const share sk = t.share_of(rank, n);
@@ -244,8 +258,9 @@ outcome tide_pairwise(const settings& s, const point_reader& points,
     t.barrier();
     if (!merged(records, t.size()).ok()) return;
     member_room& room = *rooms[rank];
-    for (std::size_t a = sk.begin; a < sk.end; a += points_per_chunk) {
-      const std::size_t b = std::min(sk.end, a + points_per_chunk);
+    const std::size_t chunk = chunk_size(n, t.size(), points_per_chunk);
+    for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < n;) {
+      const std::size_t b = std::min(n, a + chunk);
       room.fill_instants(instants, a, b);
       batch::tide_pairwise(lanes, room.points(points, a, b), room.instants.data(), 0, b - a, opts,
                            out + 3 * a);

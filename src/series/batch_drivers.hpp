@@ -102,6 +102,11 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
       block_indices<V>(i, last, index);
       const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
       const std::size_t n = last - i < w ? last - i : w;
+      if (count == 1 && row_stride == 1 && n == w) {
+        // A grid: the block's rows lie side by side in out.
+        store_rows(s, shared[0], o, out + (i - first) * 3);
+        continue;
+      }
       double block[3 * w * w];  // element (k, j) at (k w + j) 3
       for (std::size_t j = 0; j < count; ++j) {
         store_rows(s, shared[j], o, rows);

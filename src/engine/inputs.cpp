@@ -119,6 +119,24 @@ instant_reader::label instant_reader::label_of(std::size_t k) const noexcept {
   // day of an offset is (an exact floor division); the rest is then exact.
   const double s = in_.start_seconds + static_cast<double>(k) * in_.step_seconds;
   if (std::isnan(s)) return {true, in_.start_mjd, s};
+  // Offsets of up to some 2^31 days ahead: the day count as gps_day_of_offset finds it,
+  // the whole number n of days with n 86400 <= s < (n + 1) 86400, from an estimate
+  // within one of it (a product by 1/86400 and a conversion, instead of a quotient and
+  // the C library's floor) corrected by one step, exactly.
+  if (s >= 0.0 && s < 1.8e14) {
+    const double q = s * (1.0 / seconds_per_day);
+    double whole = static_cast<double>(static_cast<std::int64_t>(q));  // floor: q >= 0
+    if (whole * seconds_per_day > s) {
+      whole -= 1.0;
+    } else if ((whole + 1.0) * seconds_per_day <= s) {
+      whole += 1.0;
+    }
+    const double day = static_cast<double>(in_.start_mjd) + whole;
+    if (day <= 2147483647.0) {
+      const auto d = static_cast<std::int32_t>(day);
+      return {true, d, s - whole * seconds_per_day};
+    }
+  }
   const auto day = time::gps_day_of_offset(in_.start_mjd, s);
   if (!day) return {false, 0, s};
   const double days = static_cast<double>(std::int64_t{*day} - in_.start_mjd);

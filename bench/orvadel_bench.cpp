@@ -332,7 +332,6 @@ void bm_jtsciv(benchmark::State& state) {
   }
 }
 
-
 // ---- batches ----------------------------------------------------------------------------
 
 // The workloads of the batch kernels, one thread unless named otherwise, through the
@@ -382,8 +381,8 @@ std::vector<batch::instant_input> spaced_instants(std::size_t count, double step
   for (std::size_t k = 0; k < count; ++k) {
     const double s = step_s * static_cast<double>(k);
     const double days = std::floor(s / 86400.0);
-    t.push_back(batch::gps_instant(day_number() + static_cast<int32_t>(days), s - 86400.0 * days,
-                                   15.0));
+    t.push_back(
+        batch::gps_instant(day_number() + static_cast<int32_t>(days), s - 86400.0 * days, 15.0));
   }
   return t;
 }

@@ -164,7 +164,9 @@ inline w4::mask operator!(w4::mask a) noexcept {
   return {_mm256_xor_pd(a.m, _mm256_castsi256_pd(_mm256_set1_epi32(-1)))};
 }
 inline int bits(w4::mask a) noexcept { return _mm256_movemask_pd(a.m); }
-inline w4 select(w4::mask m, w4 yes, w4 no) noexcept { return {_mm256_blendv_pd(no.v, yes.v, m.m)}; }
+inline w4 select(w4::mask m, w4 yes, w4 no) noexcept {
+  return {_mm256_blendv_pd(no.v, yes.v, m.m)};
+}
 inline w4 trunc_small(w4 a) noexcept {
   const __m256d small = _mm256_cmp_pd(abs(a).v, _mm256_set1_pd(2147483647.0), _CMP_LT_OQ);
   const __m256d t = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(a.v));  // +0 for -0.5, as w1, w2

@@ -88,8 +88,8 @@ struct member_room {
       lat_rad[i - first] = g.lat_rad;
       lon_rad[i - first] = g.lon_rad;
     }
-    return {batch::point_kind::ecef, p.a + first, p.b + first, p.c + first, lat_rad.data(),
-            lon_rad.data()};
+    return {batch::point_kind::ecef, p.a + first,   p.b + first, p.c + first,
+            lat_rad.data(),          lon_rad.data()};
   }
 };
 
@@ -102,9 +102,8 @@ struct check_record {
   unsigned warnings = 0;
 };
 
-void check_share(const point_reader* points, const instant_reader* instants, share sp,
-                 share si, const char* point_noun, const char* instant_noun,
-                 check_record& r) noexcept {
+void check_share(const point_reader* points, const instant_reader* instants, share sp, share si,
+                 const char* point_noun, const char* instant_noun, check_record& r) noexcept {
   outcome o;
   if (points != nullptr) {
     for (std::size_t i = sp.begin; i < sp.end; ++i) {
@@ -147,17 +146,16 @@ std::size_t chunk_size(std::size_t items, unsigned members, std::size_t largest)
 // Points [p0, p1) at instants [j0, j1) of an outer call with n_instants instants: each
 // point's row in order.  Instants that fit the scratch are formed once for all the
 // points; longer lists, a scratch-full at a time for each point.
-void outer_part(const point_reader& points, const instant_reader& instants,
-                std::size_t n_instants, std::size_t p0, std::size_t p1, std::size_t j0,
-                std::size_t j1, batch::isa lanes, const batch::tide_options& o, double* out,
-                member_room& room) noexcept {
+void outer_part(const point_reader& points, const instant_reader& instants, std::size_t n_instants,
+                std::size_t p0, std::size_t p1, std::size_t j0, std::size_t j1, batch::isa lanes,
+                const batch::tide_options& o, double* out, member_room& room) noexcept {
   const std::size_t nj = j1 - j0, cap = batch::instant_cache_capacity;
   if (nj <= cap) {
     room.fill_instants(instants, j0, j1);
     for (std::size_t q0 = p0; q0 < p1; q0 += points_per_chunk) {
       const std::size_t q1 = std::min(p1, q0 + points_per_chunk);
-      batch::tide_outer(lanes, room.points(points, q0, q1), 0, q1 - q0, room.instants.data(), nj,
-                        o, out + (q0 * n_instants + j0) * 3, n_instants, &room.terms);
+      batch::tide_outer(lanes, room.points(points, q0, q1), 0, q1 - q0, room.instants.data(), nj, o,
+                        out + (q0 * n_instants + j0) * 3, n_instants, &room.terms);
     }
     return;
   }
@@ -179,7 +177,6 @@ unsigned threads_for(unsigned allowed, double work_units) noexcept {
   const double n = std::min({static_cast<double>(allowed), by_work, double{max_threads}});
   return static_cast<unsigned>(n);
 }
-
 
 outcome tide_outer(const settings& s, const point_reader& points, const instant_reader& instants,
                    double* out) {
@@ -216,8 +213,8 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
     member_room& room = *rooms[rank];
     const bool by_points = n_points >= t.size();
     const std::size_t items = by_points ? n_points : n_instants;
-    const std::size_t chunk = chunk_size(items, t.size(), by_points ? points_per_chunk
-                                                                    : batch::instant_cache_capacity);
+    const std::size_t chunk =
+        chunk_size(items, t.size(), by_points ? points_per_chunk : batch::instant_cache_capacity);
     for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < items;) {
       const std::size_t b = std::min(items, a + chunk);
       if (by_points) {
@@ -230,8 +227,8 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
   return merged(records, members);
 }
 
-outcome tide_pairwise(const settings& s, const point_reader& points,
-                      const instant_reader& instants, double* out) {
+outcome tide_pairwise(const settings& s, const point_reader& points, const instant_reader& instants,
+                      double* out) {
   const std::size_t n = points.count();
   if (n == 0) return {};
   const double work = (1.0 + instant_cost + station_cost) * static_cast<double>(n);
@@ -282,7 +279,8 @@ outcome sun_moon(const settings& s, const instant_reader& instants, double* sun,
              for (std::size_t k = sk.begin; k < sk.end; ++k) {
                const gps_time g = instants.time(k);
                ephemeris::sun_and_moon b{{nan, nan, nan}, {nan, nan, nan}};
-               if (!g.nan) b = ephemeris::sun_and_moon_ecef(g.mjd_day, g.day_fraction, g.gps_minus_utc_s);
+               if (!g.nan)
+                 b = ephemeris::sun_and_moon_ecef(g.mjd_day, g.day_fraction, g.gps_minus_utc_s);
                if (sun != nullptr) store(sun + 3 * k, b.sun);
                if (moon != nullptr) store(moon + 3 * k, b.moon);
              }

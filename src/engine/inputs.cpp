@@ -160,6 +160,16 @@ bool instant_reader::check(std::size_t k, std::int64_t index, const char* noun,
     if (l.mjd < time::scale_first_mjd || l.mjd > time::scale_last_mjd) return out_of_years(l.mjd);
     return true;
   }
+  // On the GPS, TAI and TT scales a day two or more after the table's first entry and
+  // one or more before its expiry, with seconds within the day, is converted without
+  // fault or warning (its UTC day lies within one of it): no need to convert it here.
+  const std::int64_t day = l.mjd;
+  if (scale_ != time::time_scale::utc && table_.count >= 1 &&
+      table_.count <= time::utc_leap_capacity && l.seconds >= 0.0 &&
+      l.seconds <= seconds_per_day && day >= std::int64_t{table_.entries[0].mjd} + 2 &&
+      day <= time::scale_last_mjd && day + 1 < std::int64_t{table_.expiry_mjd}) {
+    return true;
+  }
   const time::gps_instant g = time::to_gps_instant(table_, scale_, l.mjd, l.seconds);
   switch (g.status) {
     case time::scale_status::ok:

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "constants.hpp"
@@ -33,8 +33,7 @@ phasor phasor_of_outline(double angle) noexcept { return phasor_of(angle); }
 namespace batch {
 
 double sidereal_angle_outline(double mjd_day, double day_fraction, double leap_seconds) noexcept {
-  return ephemeris::sidereal_angle(static_cast<std::int32_t>(mjd_day), day_fraction,
-                                   leap_seconds);
+  return ephemeris::sidereal_angle(static_cast<std::int32_t>(mjd_day), day_fraction, leap_seconds);
 }
 
 double hour_tt_outline(double mjd_tt) noexcept {
@@ -137,12 +136,12 @@ bool tide_outer(isa which, const points_view& points, std::size_t first, std::si
 #endif
 #if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
     case isa::sse2:
-      return kernel::outer<wide::w2>(points, first, last, instants, count, options, out,
-                                     row_stride, given);
+      return kernel::outer<wide::w2>(points, first, last, instants, count, options, out, row_stride,
+                                     given);
 #endif
     default:
-      return kernel::outer<wide::w1>(points, first, last, instants, count, options, out,
-                                     row_stride, given);
+      return kernel::outer<wide::w1>(points, first, last, instants, count, options, out, row_stride,
+                                     given);
   }
 }
 
@@ -176,13 +175,11 @@ vec3 reference_tide(const points_view& points, std::size_t i, const instant_inpu
   if (points.kind == point_kind::geodetic) {
     const double lat_deg = points.a[i], lon_deg = points.b[i];
     const double h = points.c ? points.c[i] : 0.0;
-    nan_point = std::isnan(lat_deg) || std::isnan(lon_deg) || std::isnan(h) ||
-                std::isinf(lon_deg);
+    nan_point = std::isnan(lat_deg) || std::isnan(lon_deg) || std::isnan(h) || std::isinf(lon_deg);
     lat = phasor_of(radians_by_division(lat_deg));
     lon = phasor_of(radians_by_division(std::fmod(lon_deg, 360.0)));
     // geodetic_to_ecef with the kernel's sines and cosines.
-    const double n =
-        grs80_semi_major_axis / std::sqrt(1.0 - grs80_ecc_squared * lat.s * lat.s);
+    const double n = grs80_semi_major_axis / std::sqrt(1.0 - grs80_ecc_squared * lat.s * lat.s);
     s.ecef = {(n + h) * lat.c * lon.c, (n + h) * lat.c * lon.s,
               (n * grs80_one_minus_ecc_squared + h) * lat.s};
   } else {

@@ -39,7 +39,8 @@ struct instant_input {
 };
 
 // The instant of a day number and seconds of that GPS day.
-inline instant_input gps_instant(std::int32_t mjd_day, double seconds, double leap_seconds) noexcept {
+inline instant_input gps_instant(std::int32_t mjd_day, double seconds,
+                                 double leap_seconds) noexcept {
   return {mjd_day, seconds / 86400.0, leap_seconds};
 }
 

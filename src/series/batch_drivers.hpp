@@ -26,7 +26,7 @@ void block_indices(std::size_t first, std::size_t last, std::size_t* index) noex
 
 template <class V>
 ORVADEL_LANES_INLINE station_lanes<V> stations_at(const points_view& p, const std::size_t* index,
-                             bool mean_tide) noexcept {
+                                                  bool mean_tide) noexcept {
   const V zero = V::all(0.0);
   if (p.kind == point_kind::geodetic) {
     return station_from_geodetic(gather<V>(p.a, index), gather<V>(p.b, index),
@@ -51,8 +51,8 @@ instant_lanes<V> instants_at(const instant_input* t, const std::size_t* index) n
 
 // The results of the lanes as rows of three.
 template <class V>
-ORVADEL_LANES_INLINE void store_rows(const station_lanes<V>& s, const instant_lanes<V>& t, const tide_options& o,
-                double* rows) noexcept {
+ORVADEL_LANES_INLINE void store_rows(const station_lanes<V>& s, const instant_lanes<V>& t,
+                                     const tide_options& o, double* rows) noexcept {
   const tide_lanes<V> r = result_at(s, t, o.frame == out_frame::neu, o.mean_tide);
   double x[V::n], y[V::n], z[V::n];
   r.x.store(x);
@@ -82,8 +82,8 @@ instant_lanes<V>* cache_in(scratch* given, scratch& own) noexcept {
 
 template <class V>
 bool outer(const points_view& points, std::size_t first, std::size_t last,
-           const instant_input* instants, std::size_t count, const tide_options& o,
-           double* out, std::size_t row_stride, scratch* given) noexcept {
+           const instant_input* instants, std::size_t count, const tide_options& o, double* out,
+           std::size_t row_stride, scratch* given) noexcept {
   constexpr std::size_t w = V::n;
   if (first >= last || count == 0) return true;
   if (row_stride == 0) row_stride = count;

@@ -46,18 +46,18 @@ using wide::vphasor;
 // forms before it meets an instant's numbers, in the order it forms them.
 template <class V>
 struct station_lanes {
-  V x, y, z;                         // Earth-fixed, m
-  V inverse_r, sin_phi, cos_phi;     // geocentric
+  V x, y, z;                      // Earth-fixed, m
+  V inverse_r, sin_phi, cos_phi;  // geocentric
   V sin_lon, cos_lon;
   V love_p2, love_h2_half, love_x2;  // 3 (h2/2 - l2), h2/2, 3 l2
   V cos_2lon, sin_2lon;
-  V k_dr_diu, k_dn_diu, k_de_diu;    // step 1, out of phase, diurnal
-  V k_dr_sem, k_dn_sem, k_de_sem;    // step 1, out of phase, semidiurnal
-  V k_dn1, k_de1, k_dn2, k_de2;      // step 1, l(1)
-  V k_2sc, k_cos_2phi, k_lp_dr;      // step 2: 2 sin cos, cos 2phi, (3 sin^2 - 1)/2
+  V k_dr_diu, k_dn_diu, k_de_diu;            // step 1, out of phase, diurnal
+  V k_dr_sem, k_dn_sem, k_de_sem;            // step 1, out of phase, semidiurnal
+  V k_dn1, k_de1, k_dn2, k_de2;              // step 1, l(1)
+  V k_2sc, k_cos_2phi, k_lp_dr;              // step 2: 2 sin cos, cos 2phi, (3 sin^2 - 1)/2
   V n_x, n_y, n_z, e_x, e_y, u_x, u_y, u_z;  // rows of the turn into north, east, up
-  V perm_x, perm_y, perm_z;          // the permanent deformation, m (when asked for)
-  typename V::mask nan_point;        // a NaN coordinate: every element NaN
+  V perm_x, perm_y, perm_z;                  // the permanent deformation, m (when asked for)
+  typename V::mask nan_point;                // a NaN coordinate: every element NaN
 };
 
 // The station of an Earth-fixed position and the sines and cosines of its geodetic
@@ -65,8 +65,9 @@ struct station_lanes {
 #define ORVADEL_LANES_INLINE __attribute__((always_inline)) inline
 
 template <class V>
-ORVADEL_LANES_INLINE station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat, V cos_lat, V sin_lon, V cos_lon,
-                                   bool mean_tide) noexcept {
+ORVADEL_LANES_INLINE station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat, V cos_lat,
+                                                        V sin_lon, V cos_lon,
+                                                        bool mean_tide) noexcept {
   using A = V;
   station_lanes<V> s;
   s.x = x;
@@ -147,7 +148,8 @@ ORVADEL_LANES_INLINE station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat
 // them) and ellipsoidal height (m) on GRS80; the kernel's sines and cosines serve both
 // the position and the frame.
 template <class V>
-ORVADEL_LANES_INLINE station_lanes<V> station_from_geodetic(V lat_deg, V lon_deg, V height, bool mean_tide) noexcept {
+ORVADEL_LANES_INLINE station_lanes<V> station_from_geodetic(V lat_deg, V lon_deg, V height,
+                                                            bool mean_tide) noexcept {
   using A = V;
   // fmod(x, 360) is x itself below 360 in size; larger (and non-finite) longitudes go
   // through the C library lane by lane.
@@ -161,8 +163,8 @@ ORVADEL_LANES_INLINE station_lanes<V> station_from_geodetic(V lat_deg, V lon_deg
   const vphasor<V> lat = wide::phasor_lanes(lat_deg / A::all(deg_per_rad));
   const vphasor<V> lon = wide::phasor_lanes(lon_rest / A::all(deg_per_rad));
   // geodetic_to_ecef.
-  const V n = A::all(grs80_semi_major_axis) /
-              sqrt(A::all(1.0) - A::all(grs80_ecc_squared) * lat.s * lat.s);
+  const V n =
+      A::all(grs80_semi_major_axis) / sqrt(A::all(1.0) - A::all(grs80_ecc_squared) * lat.s * lat.s);
   const V x = (n + height) * lat.c * lon.c;
   const V y = (n + height) * lat.c * lon.s;
   const V z = (n * A::all(grs80_one_minus_ecc_squared) + height) * lat.s;
@@ -177,11 +179,11 @@ ORVADEL_LANES_INLINE station_lanes<V> station_from_geodetic(V lat_deg, V lon_deg
 // One body as the displacement takes it.
 template <class V>
 struct body_lanes {
-  V x, y, z;            // Earth-fixed, m
-  V inverse_distance;   // 1/m
-  V f2, f3;             // degree-2 and degree-3 scale factors, m
-  V f_over_r2, f_z;     // F2 / r^2 and F2 Z / r^2 of step 1
-  V xx_yy, xy2;         // X^2 - Y^2 and 2 X Y of step 1
+  V x, y, z;           // Earth-fixed, m
+  V inverse_distance;  // 1/m
+  V f2, f3;            // degree-2 and degree-3 scale factors, m
+  V f_over_r2, f_z;    // F2 / r^2 and F2 Z / r^2 of step 1
+  V xx_yy, xy2;        // X^2 - Y^2 and 2 X Y of step 1
 };
 
 template <class V>
@@ -461,15 +463,15 @@ __attribute__((flatten)) instant_lanes<V> instant_at(V mjd_day, V day_fraction,
   // sidereal_angle: days of UTC from J2000.0, the angle in degrees, less whole turns.
   V theta;
   {
-    const V d = (mjd_day - A::all(51544.0)) +
-                ((s - leap_seconds) / A::all(seconds_per_day) - A::all(0.5));
+    const V d =
+        (mjd_day - A::all(51544.0)) + ((s - leap_seconds) / A::all(seconds_per_day) - A::all(0.5));
     const V theta_deg = A::all(280.46061837504) + A::all(360.9856473662862) * d;
     const V q = theta_deg / A::all(360.0);
     V x = (theta_deg - A::all(360.0) * trunc_small(q)) / A::all(deg_per_rad);
     x = select(x > A::all(two_pi), x - A::all(two_pi), x);
     x = select(x < A::all(0.0), x + A::all(two_pi), x);
-    const auto regular = (abs(q) < A::all(2147483647.0)) & !(x > A::all(two_pi)) &
-                         !(x < A::all(0.0));
+    const auto regular =
+        (abs(q) < A::all(2147483647.0)) & !(x > A::all(two_pi)) & !(x < A::all(0.0));
     if (__builtin_expect(bits(regular) != wide::full_mask<V>, 0)) {
       double m[V::n], f[V::n], l[V::n], out[V::n];
       mjd_day.store(m);
@@ -483,8 +485,8 @@ __attribute__((flatten)) instant_lanes<V> instant_at(V mjd_day, V day_fraction,
   const V m = A::all(357.5256) + A::all(35999.049) * t;
   const vphasor<V> e_m = wide::phasor_lanes(m * A::all(rad_per_deg));
   const vphasor<V> e_theta = wide::phasor_lanes(theta);
-  const V l0 = A::all(218.31617) + A::all(481267.88088) * t -
-               A::all(static_cast<double>(1.3972f)) * t;
+  const V l0 =
+      A::all(218.31617) + A::all(481267.88088) * t - A::all(static_cast<double>(1.3972f)) * t;
   const V al = A::all(134.96292) + A::all(477198.86753) * t;
   const V alp = A::all(357.52543) + A::all(35999.04944) * t;
   const V af = A::all(93.27283) + A::all(483202.01873) * t;
@@ -498,8 +500,8 @@ __attribute__((flatten)) instant_lanes<V> instant_at(V mjd_day, V day_fraction,
   const V sun_lambda = m + A::all(282.94) +
                        (A::all(6892.0) * e_m.s + A::all(72.0) * e_2m.s) / A::all(3600.0) +
                        A::all(1.3972) * t;
-  const V sun_r = ((A::all(149.619) - A::all(2.499) * e_m.c) - A::all(0.021) * e_2m.c) *
-                  A::all(1000000000.0);
+  const V sun_r =
+      ((A::all(149.619) - A::all(2.499) * e_m.c) - A::all(0.021) * e_2m.c) * A::all(1000000000.0);
   // moon_series_from.
   moon_powers<V> e;
   fill_powers(e.l, e_l);
@@ -512,8 +514,7 @@ __attribute__((flatten)) instant_lanes<V> instant_at(V mjd_day, V day_fraction,
   const V sum_lon = sine_series_deg<V, moon_longitude_terms>(e, rows_of<moon_longitude_terms>);
   const V moon_s = af + sum_lon + A::all(ephemeris::moon_s_sin_2f_arcsec / 3600.0) * e.f[4].s +
                    A::all(ephemeris::moon_s_sin_lp_arcsec / 3600.0) * e_lp.s;
-  const V other_latitude =
-      sine_series_deg<V, moon_latitude_terms>(e, rows_of<moon_latitude_terms>);
+  const V other_latitude = sine_series_deg<V, moon_latitude_terms>(e, rows_of<moon_latitude_terms>);
   const V moon_r = A::all(ephemeris::moon_mean_distance_m) +
                    cosine_series<V, moon_distance_terms>(e, rows_of<moon_distance_terms>);
   const V moon_lambda = (l0 + sum_lon) + A::all(1.3972) * t;
@@ -602,7 +603,8 @@ __attribute__((flatten)) instant_lanes<V> instant_at(V mjd_day, V day_fraction,
   // make_diurnal_sums: Horner's rule in e^(i s'), then the turn by tau and -3 s'.
   const diurnal_factors<V> f = make_diurnal_factors(g);
   const diurnal_acc<V> w = diurnal_horner<V, highest_s - 1>(
-      f, diurnal_level<V, highest_s>(f, std::make_index_sequence<std::size(tide::diurnal_table)>{}));
+      f,
+      diurnal_level<V, highest_s>(f, std::make_index_sequence<std::size(tide::diurnal_table)>{}));
   const vphasor<V> turn = g.tau * power<lowest_s>(g.s_prime);
   out.diurnal_radial = turn * w.w1;
   out.diurnal_transverse = turn * w.w2;
@@ -628,7 +630,8 @@ struct body_terms {
 };
 
 template <class V>
-ORVADEL_LANES_INLINE body_terms<V> make_body_terms(const station_lanes<V>& s, const body_lanes<V>& b) noexcept {
+ORVADEL_LANES_INLINE body_terms<V> make_body_terms(const station_lanes<V>& s,
+                                                   const body_lanes<V>& b) noexcept {
   using A = V;
   const V inverse_rb = b.inverse_distance;
   const V sc = (s.x * b.x + s.y * b.y + s.z * b.z) * s.inverse_r * inverse_rb;
@@ -646,7 +649,8 @@ ORVADEL_LANES_INLINE body_terms<V> make_body_terms(const station_lanes<V>& s, co
 // tide_displacement of displacement.cpp: the degree-2 and degree-3 tides and the five
 // corrections, Earth-fixed, m.
 template <class V>
-ORVADEL_LANES_INLINE tide_lanes<V> tide_at(const station_lanes<V>& s, const instant_lanes<V>& t) noexcept {
+ORVADEL_LANES_INLINE tide_lanes<V> tide_at(const station_lanes<V>& s,
+                                           const instant_lanes<V>& t) noexcept {
   using A = V;
   const body_lanes<V>& sun = t.sun;
   const body_lanes<V>& moon = t.moon;
@@ -674,8 +678,8 @@ ORVADEL_LANES_INLINE tide_lanes<V> tide_at(const station_lanes<V>& s, const inst
   const vphasor<V> lon{cl, sl};
   const vphasor<V> radial = t.diurnal_radial * lon, transverse = t.diurnal_transverse * lon;
   const V dr2 = (s.k_2sc * radial.c + s.k_lp_dr * t.long_radial) * A::all(metres_per_millimetre);
-  const V dn2 = (s.k_cos_2phi * transverse.s + s.k_2sc * t.long_transverse) *
-                A::all(metres_per_millimetre);
+  const V dn2 =
+      (s.k_cos_2phi * transverse.s + s.k_2sc * t.long_transverse) * A::all(metres_per_millimetre);
   const V de2 = (sp * transverse.c + A::all(0.0)) * A::all(metres_per_millimetre);
   const V dr = dr1 + dr2, dn = dn1 + dn2, de = de1 + de2;
   // local_to_ecef.
@@ -694,7 +698,8 @@ ORVADEL_LANES_INLINE tide_lanes<V> tide_at(const station_lanes<V>& s, const inst
 
 // ecef_to_local: north, east, up at the station.
 template <class V>
-ORVADEL_LANES_INLINE tide_lanes<V> to_local(const station_lanes<V>& s, const tide_lanes<V>& d) noexcept {
+ORVADEL_LANES_INLINE tide_lanes<V> to_local(const station_lanes<V>& s,
+                                            const tide_lanes<V>& d) noexcept {
   return {s.n_x * d.x - s.n_y * d.y + s.n_z * d.z, s.e_x * d.x + s.e_y * d.y,
           s.u_x * d.x + s.u_y * d.y + s.u_z * d.z};
 }
@@ -702,8 +707,8 @@ ORVADEL_LANES_INLINE tide_lanes<V> to_local(const station_lanes<V>& s, const tid
 // The displacement as asked for: less the permanent deformation for the mean-tide
 // system, in the local or the Earth-fixed frame, NaN for a NaN point or instant.
 template <class V>
-ORVADEL_LANES_INLINE tide_lanes<V> result_at(const station_lanes<V>& s, const instant_lanes<V>& t, bool local,
-                        bool mean_tide) noexcept {
+ORVADEL_LANES_INLINE tide_lanes<V> result_at(const station_lanes<V>& s, const instant_lanes<V>& t,
+                                             bool local, bool mean_tide) noexcept {
   tide_lanes<V> d = tide_at(s, t);
   if (mean_tide) d = {d.x - s.perm_x, d.y - s.perm_y, d.z - s.perm_z};
   if (local) d = to_local(s, d);

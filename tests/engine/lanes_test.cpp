@@ -33,7 +33,8 @@ points globe(std::size_t n, bool xyz) {
   }
   for (std::size_t i = 2; i < n; ++i) {
     const double u = static_cast<double>(i) / static_cast<double>(n);
-    const double lat = -89.0 + 178.0 * u, lon = -400.0 + 811.3 * u, h = 37.0 * static_cast<double>(i % 11);
+    const double lat = -89.0 + 178.0 * u, lon = -400.0 + 811.3 * u,
+                 h = 37.0 * static_cast<double>(i % 11);
     if (!xyz) {
       p.add(lat, lon, h);
       continue;

@@ -2,6 +2,8 @@
 // element, in every shape, position, split and instruction set; over a day at 1 s and a
 // year at 30 s; and within 1e-12 m of the station as the daily series forms it (the C
 // library's sines and cosines of its latitude and longitude).
+#include "series/batch.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,10 +15,9 @@
 #include <vector>
 
 #include "constants.hpp"
-#include "same_double.hpp"
-#include "series/batch.hpp"
-#include "series/station_tide.hpp"
 #include "reference.hpp"
+#include "same_double.hpp"
+#include "series/station_tide.hpp"
 #include "time/leap_second_table.hpp"
 #include "time/leap_seconds.hpp"
 
@@ -44,12 +45,15 @@ struct geodetic_set {
 geodetic_set varied_points() {
   geodetic_set p;
   const double rows[][3] = {
-      {49.1442, 12.8789, 0.0}, {0.0, 0.0, 0.0},         {90.0, 0.0, 0.0},
-      {-90.0, 180.0, 10.0},    {-33.9, -70.6, 2500.0},  {60.2, 359.9, -30.0},
-      {0.0, -0.0, 100.0},      {45.0, 1e5, 0.0},        {nan, 10.0, 0.0},
-      {10.0, nan, 0.0},        {-0.0, 90.0, 8848.0},    {89.9999999, 45.0, 0.0},
-      {23.5, 200.0, 1.0},      {-12.0, -725.5, 0.0},    {30.0, 1e20, 0.0},
-      {30.0, std::numeric_limits<double>::infinity(), 0.0},  {5.0, 6.0, nan},
+      {49.1442, 12.8789, 0.0}, {0.0, 0.0, 0.0},
+      {90.0, 0.0, 0.0},        {-90.0, 180.0, 10.0},
+      {-33.9, -70.6, 2500.0},  {60.2, 359.9, -30.0},
+      {0.0, -0.0, 100.0},      {45.0, 1e5, 0.0},
+      {nan, 10.0, 0.0},        {10.0, nan, 0.0},
+      {-0.0, 90.0, 8848.0},    {89.9999999, 45.0, 0.0},
+      {23.5, 200.0, 1.0},      {-12.0, -725.5, 0.0},
+      {30.0, 1e20, 0.0},       {30.0, std::numeric_limits<double>::infinity(), 0.0},
+      {5.0, 6.0, nan},
   };
   for (const auto& r : rows) {
     p.lat.push_back(r[0]);
@@ -76,8 +80,8 @@ std::vector<instant_input> varied_instants() {
 
 void expect_same_rows(const double* got, const std::vector<double>& want, const std::string& what) {
   for (std::size_t i = 0; i < want.size(); ++i)
-    ASSERT_SAME_DOUBLE_OR_FAIL(got[i], want[i]) << what << ", element " << i / 3 << ", component "
-                                                << i % 3;
+    ASSERT_SAME_DOUBLE_OR_FAIL(got[i], want[i])
+        << what << ", element " << i / 3 << ", component " << i % 3;
 }
 
 std::vector<double> reference_outer(const points_view& p, std::size_t first, std::size_t last,
@@ -91,7 +95,9 @@ std::vector<double> reference_outer(const points_view& p, std::size_t first, std
 
 // Both frames, with and without the permanent deformation.
 std::vector<tide_options> all_options() {
-  return {{out_frame::neu, false}, {out_frame::ecef, false}, {out_frame::neu, true},
+  return {{out_frame::neu, false},
+          {out_frame::ecef, false},
+          {out_frame::neu, true},
           {out_frame::ecef, true}};
 }
 
@@ -118,8 +124,8 @@ TEST(Batch, OuterHasTheBitsOfTheOneElementEvaluation) {
   for (const tide_options& o : all_options()) {
     for (isa which : available_isas()) {
       SCOPED_TRACE(isa_name(which));
-      for (std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
-                                all.size()}) {
+      for (std::size_t count :
+           {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, all.size()}) {
         for (std::size_t offset : {std::size_t{0}, all.size() - count}) {
           const std::vector<instant_input> t(all.begin() + offset, all.begin() + offset + count);
           const std::vector<double> want = reference_outer(p, 0, np, t, o);
@@ -176,8 +182,8 @@ TEST(Batch, EarthFixedPoints) {
   const std::vector<double> z = {4801629.0, 6356752.0, 0.0, 6356752.0, -5e6, 0.0};
   const std::vector<double> lat = {0.8577, 1.5707963267948966, 0.0, 1.5707963267948966, -0.87, 0.0};
   const std::vector<double> lon = {0.2248, 0.0, 0.0, 0.0, 2.159, 1.5707963267948966};
-  const points_view with_frame{point_kind::ecef, x.data(), y.data(), z.data(), lat.data(),
-                               lon.data()};
+  const points_view with_frame{point_kind::ecef, x.data(),   y.data(),
+                               z.data(),         lat.data(), lon.data()};
   const points_view bare{point_kind::ecef, x.data(), y.data(), z.data()};
   const std::vector<instant_input> t = varied_instants();
   for (isa which : available_isas()) {
@@ -263,9 +269,9 @@ void check_long_run(std::int32_t first_day, std::size_t count, double step_s,
     const double days = std::floor(s / 86400.0);
     const std::int32_t day = first_day + static_cast<std::int32_t>(days);
     const double seconds = s - 86400.0 * days;
-    t[k] = gps_instant(day, seconds,
-                       orvadel::time::gps_minus_utc_s(orvadel::time::builtin_leap_seconds, day,
-                                                      seconds));
+    t[k] = gps_instant(
+        day, seconds,
+        orvadel::time::gps_minus_utc_s(orvadel::time::builtin_leap_seconds, day, seconds));
   }
   std::vector<double> got(3 * lat.size() * count);
   ASSERT_TRUE(tide_outer(best_isa(), p, 0, lat.size(), t.data(), count, {}, got.data()));

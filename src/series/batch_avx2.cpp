@@ -4,6 +4,10 @@
 // baseline sources: the loops and kernels are templates instantiated for w4 alone.
 #include "series/batch_avx2.hpp"
 
+// Compiled without AVX2 (a target that takes the core's sources without their flags),
+// the source is empty and batch.cpp does not call into it.
+#if defined(__AVX2__)
+
 #include "series/batch_drivers.hpp"
 
 namespace orvadel::batch {
@@ -21,3 +25,5 @@ void pairwise_avx2(const points_view& points, const instant_input* instants, std
 }
 
 }  // namespace orvadel::batch
+
+#endif  // __AVX2__

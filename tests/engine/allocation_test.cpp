@@ -25,6 +25,7 @@ namespace {
 std::atomic<long long> outstanding{0};
 std::atomic<long long> peak{0};
 
+#if !ORVADEL_TEST_SANITIZER_RUNTIMES
 // Each block carries its size in front of it (16 bytes keep the alignment of new).
 constexpr std::size_t prefix = 16;
 
@@ -46,6 +47,7 @@ void counted_delete(void* p) noexcept {
   outstanding.fetch_sub(static_cast<long long>(*static_cast<std::size_t*>(block)));
   std::free(block);
 }
+#endif
 
 }  // namespace
 

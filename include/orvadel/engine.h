@@ -112,7 +112,8 @@ typedef struct orvadel_leap_table orvadel_leap_table;
 /**
  * The built-in table: TAI - UTC from 1972-01-01 (10 s) through the 2017-01-01 leap
  * second (37 s), with the expiry of the newest announcement it was built from.
- * @param[out] table  a new handle; free it with orvadel_leap_table_free.
+ * @param[out] table  a new handle; free it with orvadel_leap_table_free.  A NULL table is
+ *                    an argument error.
  * Thread-safe.
  */
 ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_builtin(orvadel_leap_table** table,
@@ -125,7 +126,8 @@ ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_builtin(orvadel_leap_table*
  * 1972-01-01 at 10 s.
  * @param[in]  path   the file.
  * @param[out] table  a new handle on success, NULL otherwise.
- * @return ORVADEL_ERROR_LEAP_TABLE with a message naming the line on a bad list.
+ * @return ORVADEL_ERROR_LEAP_TABLE with a message naming the line on a bad list (the
+ *         path quoted, cut and escaped); ORVADEL_ERROR_ARGUMENT for a NULL path or table.
  * Thread-safe.
  */
 ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_load(const char* path,
@@ -139,7 +141,7 @@ ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_load(const char* path,
  * with every leap second of the built-in table.  The same table the options use when
  * their leap_table is NULL: it is chosen once per process, by the first call that needs
  * it (the list is read then and not again), and kept unchanged to the end.
- * @param[out] table  a new handle (a copy of that table).
+ * @param[out] table  a new handle (a copy of that table); NULL is an argument error.
  * Thread-safe.
  */
 ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_default(orvadel_leap_table** table,

@@ -60,23 +60,25 @@ batch::instant_input input_of(const gps_time& t) noexcept {
 // What one member of a team needs, bounded whatever the size of the call.
 struct member_room {
   std::vector<batch::instant_input> instants;
-  std::vector<double> lat_rad, lon_rad;
+  std::vector<double> x, y, z, lat_rad, lon_rad;  // Earth-fixed points of a chunk
   batch::scratch terms;
 
   // Throws std::bad_alloc when the memory cannot be had (the entry turns it into
   // ORVADEL_ERROR_RESOURCES before anything is written).
-  explicit member_room(std::size_t instants_needed) {
-    instants.resize(std::min(instants_needed, batch::instant_cache_capacity));
-    lat_rad.resize(points_per_chunk);
-    lon_rad.resize(points_per_chunk);
-    if (!terms.reserve()) throw std::bad_alloc();
+  // The same room for every call that keeps instants' terms, whatever its size.
+  explicit member_room(bool keeps_terms) {
+    instants.resize(std::max(batch::instant_cache_capacity, points_per_chunk));
+    for (auto* v : {&x, &y, &z, &lat_rad, &lon_rad}) v->resize(points_per_chunk);
+    if (keeps_terms && !terms.reserve()) throw std::bad_alloc();
   }
 
   void fill_instants(const instant_reader& r, std::size_t first, std::size_t last) noexcept {
     for (std::size_t k = first; k < last; ++k) instants[k - first] = input_of(r.time(k));
   }
 
-  // Points [first, last) as the kernels take them, indexed from 0.
+  // Points [first, last) as the kernels take them, indexed from 0.  An Earth-fixed point
+  // so close to the polar axis that x^2 + y^2 underflows is taken on the axis (as
+  // point_reader::station takes it).
   batch::points_view points(const point_reader& r, std::size_t first, std::size_t last) noexcept {
     const orvadel_points& p = r.arrays();
     if (!r.xyz()) {
@@ -84,12 +86,17 @@ struct member_room {
               p.c != nullptr ? p.c + first : nullptr};
     }
     for (std::size_t i = first; i < last; ++i) {
-      const geodesy::geodetic_point g = geodesy::ecef_to_geodetic({p.a[i], p.b[i], p.c[i]});
-      lat_rad[i - first] = g.lat_rad;
-      lon_rad[i - first] = g.lon_rad;
+      vec3 e{p.a[i], p.b[i], p.c[i]};
+      if (e[0] * e[0] + e[1] * e[1] == 0.0) e[0] = e[1] = 0.0;
+      const geodesy::geodetic_point g = geodesy::ecef_to_geodetic(e);
+      const std::size_t k = i - first;
+      x[k] = e[0];
+      y[k] = e[1];
+      z[k] = e[2];
+      lat_rad[k] = g.lat_rad;
+      lon_rad[k] = g.lon_rad;
     }
-    return {batch::point_kind::ecef, p.a + first,   p.b + first, p.c + first,
-            lat_rad.data(),          lon_rad.data()};
+    return {batch::point_kind::ecef, x.data(), y.data(), z.data(), lat_rad.data(), lon_rad.data()};
   }
 };
 
@@ -194,7 +201,9 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
   const unsigned wanted = threads_for(s.threads, work);
   // Each member's room, before anything is written.  The team may come out smaller.
   std::vector<std::unique_ptr<member_room>> rooms;
-  for (unsigned k = 0; k < wanted; ++k) rooms.push_back(std::make_unique<member_room>(n_instants));
+  // Instants' terms are kept when there are several points (batch::tide_outer).
+  const bool keeps_terms = n_points > 1;
+  for (unsigned k = 0; k < wanted; ++k) rooms.push_back(std::make_unique<member_room>(keeps_terms));
   const batch::isa lanes = lanes_of_call();
   const batch::tide_options opts = options_of(s);
 
@@ -235,7 +244,7 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
   const unsigned wanted = threads_for(s.threads, work);
   std::vector<std::unique_ptr<member_room>> rooms;
   for (unsigned k = 0; k < wanted; ++k)
-    rooms.push_back(std::make_unique<member_room>(points_per_chunk));
+    rooms.push_back(std::make_unique<member_room>(false));
   const batch::isa lanes = lanes_of_call();
   const batch::tide_options opts = options_of(s);
   // A pair's point and instant are checked together, pair after pair.

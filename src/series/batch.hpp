@@ -73,7 +73,7 @@ struct tide_options {
 
 // Scratch for the terms of up to instant_cache_capacity instants, formed once by a
 // caller before it writes anything; a call given none forms its own.
-inline constexpr std::size_t instant_cache_capacity = 4096;
+inline constexpr std::size_t instant_cache_capacity = 1024;
 class scratch {
  public:
   scratch() noexcept;

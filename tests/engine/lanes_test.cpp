@@ -60,9 +60,9 @@ constexpr call calls[] = {
     {37, 1, 0.0, false, "a grid"},
     {21, 3, 900.0, false, "a grid of three instants"},
     {9, 61, 3600.5, false, "a stack"},
-    {1, 4099, 30.0, false, "a series longer than the scratch"},
-    {2, 4096, 30.0, false, "a scratch-full of instants"},
-    {3, 4500, 20.0, false, "a stack longer than the scratch"},
+    {1, 1027, 30.0, false, "a series longer than the scratch"},
+    {2, 1024, 30.0, false, "a scratch-full of instants"},
+    {3, 1500, 20.0, false, "a stack longer than the scratch"},
     {1001, 1001, 17.0, true, "a track"},
 };
 

@@ -65,6 +65,16 @@ def build_c(args, found, work):
     return [str(exe)], None
 
 
+def build_engine(args, found, work):
+    src = work / "tide.c"
+    src.write_text(snippet(found, "engine"))
+    exe = work / "tide"
+    so.run([args.cc, *shlex.split(args.flags), "-std=c99", "-Wall", "-Wextra", "-Wpedantic",
+            "-Werror", f"-I{args.include}", str(src), f"-L{args.libdir}", "-lorvadel-engine",
+            f"-Wl,-rpath,{args.libdir}", "-o", str(exe)])
+    return [str(exe)], None
+
+
 def build_cpp(args, found, work):
     cmakelists = snippet(found, "cpp-cmake")
     (work / "CMakeLists.txt").write_text(cmakelists)
@@ -110,7 +120,8 @@ def build_python(args, found, work):
     return [args.python, str(src)], env
 
 
-BUILDERS = {"c": build_c, "cpp": build_cpp, "fortran": build_fortran, "python": build_python}
+BUILDERS = {"c": build_c, "cpp": build_cpp, "fortran": build_fortran, "python": build_python,
+            "engine": build_engine}
 
 
 def main():
@@ -147,8 +158,12 @@ def main():
     if len(rows) < 3 or 0.0 not in times or 86400.0 not in times:
         sys.exit(f"snippet {args.snippet} printed {len(rows)} rows; expected at least 3, "
                  "0 s and 86400 s among them")
-    so.compare(reference, rows, f"snippet {args.snippet}", by_time=True)
-    print(f"snippet {args.snippet}: {len(rows)} rows identical to the C host")
+    # The engine takes a geodetic point's sines and cosines from the library's kernel:
+    # its displacements lie within 1e-12 m of calctide_'s, not on its bits.
+    tolerance = 1e-12 if args.snippet == "engine" else 0.0
+    so.compare(reference, rows, f"snippet {args.snippet}", by_time=True, tolerance=tolerance)
+    print(f"snippet {args.snippet}: {len(rows)} rows "
+          + ("within 1e-12 m of" if tolerance else "identical to") + " the C host")
     return 0
 
 

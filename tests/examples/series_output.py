@@ -72,9 +72,10 @@ def check_reference(rows):
         sys.exit("reference: the vertical hardly moves over the day")
 
 
-def compare(reference, candidate, what, by_time=False):
-    """Every candidate row equals the reference row of the same time to the last bit.
-    With by_time the candidate may hold a subset of the rows."""
+def compare(reference, candidate, what, by_time=False, tolerance=0.0):
+    """Every candidate row equals the reference row of the same time to the last bit
+    (the displacements within tolerance metres when it is not 0).  With by_time the
+    candidate may hold a subset of the rows."""
     if not by_time and len(candidate) != len(reference):
         sys.exit(f"{what}: {len(candidate)} rows, the reference has {len(reference)}")
     mismatches = []
@@ -85,6 +86,8 @@ def compare(reference, candidate, what, by_time=False):
             if row[0] != 60.0 * k or not 0 <= k < len(reference):
                 sys.exit(f"{what}: row {n} has time {row[0]!r}, not a minute of the day")
         for c, name in enumerate(("seconds", "north", "east", "up")):
+            if c > 0 and tolerance > 0.0 and abs(row[c] - reference[k][c]) <= tolerance:
+                continue
             if not same(row[c], reference[k][c]):
                 mismatches.append(f"row {k} {name}: {describe(row[c])}, "
                                   f"reference {describe(reference[k][c])}")

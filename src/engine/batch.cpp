@@ -71,9 +71,7 @@ unsigned threads_for(unsigned allowed, double work_units) noexcept {
   return static_cast<unsigned>(n);
 }
 
-std::size_t instants_per_block(unsigned threads) noexcept {
-  return instants_per_member * threads;
-}
+std::size_t instants_per_block(unsigned threads) noexcept { return instants_per_member * threads; }
 
 outcome tide_outer(const settings& s, const point_reader& points, const instant_reader& instants,
                    double* out) {
@@ -126,8 +124,8 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
   return o;
 }
 
-outcome tide_pairwise(const settings& s, const point_reader& points,
-                      const instant_reader& instants, double* out) {
+outcome tide_pairwise(const settings& s, const point_reader& points, const instant_reader& instants,
+                      double* out) {
   const std::size_t n = points.count();
   outcome o;
   for (std::size_t k = 0; k < n; ++k) {
@@ -158,7 +156,8 @@ outcome sun_moon(const settings& s, const instant_reader& instants, double* sun,
              for (std::size_t k = sk.begin; k < sk.end; ++k) {
                const gps_time g = instants.time(k);
                ephemeris::sun_and_moon b{{nan, nan, nan}, {nan, nan, nan}};
-               if (!g.nan) b = ephemeris::sun_and_moon_ecef(g.mjd_day, g.day_fraction, g.gps_minus_utc_s);
+               if (!g.nan)
+                 b = ephemeris::sun_and_moon_ecef(g.mjd_day, g.day_fraction, g.gps_minus_utc_s);
                if (sun != nullptr) store(sun + 3 * k, b.sun);
                if (moon != nullptr) store(moon + 3 * k, b.moon);
              }

@@ -42,17 +42,24 @@ outcome read_settings(const orvadel_options* options, settings& s) {
   }
   const orvadel_options o = options != nullptr ? *options : default_options();
   switch (o.scale) {
-    case ORVADEL_SCALE_GPS: s.scale = time::time_scale::gps; break;
-    case ORVADEL_SCALE_UTC: s.scale = time::time_scale::utc; break;
-    case ORVADEL_SCALE_TAI: s.scale = time::time_scale::tai; break;
-    case ORVADEL_SCALE_TT: s.scale = time::time_scale::tt; break;
+    case ORVADEL_SCALE_GPS:
+      s.scale = time::time_scale::gps;
+      break;
+    case ORVADEL_SCALE_UTC:
+      s.scale = time::time_scale::utc;
+      break;
+    case ORVADEL_SCALE_TAI:
+      s.scale = time::time_scale::tai;
+      break;
+    case ORVADEL_SCALE_TT:
+      s.scale = time::time_scale::tt;
+      break;
     default:
       return failure(ORVADEL_ERROR_ARGUMENT, -1, "options.scale %d is not an orvadel_scale",
                      o.scale);
   }
   if (o.frame != ORVADEL_FRAME_NEU && o.frame != ORVADEL_FRAME_XYZ) {
-    return failure(ORVADEL_ERROR_ARGUMENT, -1, "options.frame %d is not an orvadel_frame",
-                   o.frame);
+    return failure(ORVADEL_ERROR_ARGUMENT, -1, "options.frame %d is not an orvadel_frame", o.frame);
   }
   if (o.tide_system != ORVADEL_TIDE_FREE && o.tide_system != ORVADEL_MEAN_TIDE) {
     return failure(ORVADEL_ERROR_ARGUMENT, -1,
@@ -64,12 +71,12 @@ outcome read_settings(const orvadel_options* options, settings& s) {
                    "only the series (ORVADEL_EPHEMERIS_SERIES)");
   }
   if (o.ephemeris != ORVADEL_EPHEMERIS_SERIES) {
-    return failure(ORVADEL_ERROR_ARGUMENT, -1,
-                   "options.ephemeris %d is not an orvadel_ephemeris", o.ephemeris);
+    return failure(ORVADEL_ERROR_ARGUMENT, -1, "options.ephemeris %d is not an orvadel_ephemeris",
+                   o.ephemeris);
   }
   if (o.points != ORVADEL_POINTS_GEODETIC && o.points != ORVADEL_POINTS_XYZ) {
-    return failure(ORVADEL_ERROR_ARGUMENT, -1,
-                   "options.points %d is not an orvadel_point_kind", o.points);
+    return failure(ORVADEL_ERROR_ARGUMENT, -1, "options.points %d is not an orvadel_point_kind",
+                   o.points);
   }
   if (o.threads < 0) {
     return failure(ORVADEL_ERROR_ARGUMENT, -1,

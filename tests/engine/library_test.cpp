@@ -85,6 +85,8 @@ TEST_F(EngineFile, NeedsTheCAndCppRuntimesOnly) {
   }
 }
 
-TEST(EngineVersion, IsTheRelease) { EXPECT_STREQ(orvadel_engine_version(), ORVADEL_PROJECT_VERSION); }
+TEST(EngineVersion, IsTheRelease) {
+  EXPECT_STREQ(orvadel_engine_version(), ORVADEL_PROJECT_VERSION);
+}
 
 }  // namespace

@@ -14,7 +14,7 @@
 //      (the span of the built-in leap-second table);
 //   2. the largest tide difference (north, east, up and the length of the vector, mm)
 //      between the series and the precise bodies at a few stations over 2009 every
-//      10 minutes;
+//      10 minutes, and over the whole span of 1. every 3 h 7 min;
 //   3. the tide difference that light time would make (the Sun and the Moon taken where
 //      they were when the light now arriving left them), and light time with
 //      aberration (where the moving Earth sees them), over the same stations every 6 h
@@ -206,6 +206,22 @@ int main() {
     per_station[i].print("");
   }
   all.print("  all stations");
+
+  // 2b. The same over the whole span of the built-in table, coarser: 3 h 7 min, which
+  // walks through the hours of the day.
+  tide_maxima span;
+  for (double t = 44244.0; t < 57570.0; t += 187.0 / 1440.0) {
+    const auto mjd = static_cast<std::int32_t>(t);
+    const double fraction = t - mjd;
+    const double leap = leap_on(mjd);
+    const ser::instant s = ser::instant_at(mjd, fraction, leap);
+    const ser::instant p = instant_with(
+        mjd, fraction,
+        eph::precise_sun_and_moon_ecef(eph::precise_instant_of_gps(mjd, fraction, leap, 0.0)));
+    for (const ser::station& st : stations)
+      span.add(ser::station_tide(st, s).neu, ser::station_tide(st, p).neu);
+  }
+  span.print("  1980-2016 every 3 h 7 min, all stations");
 
   // 3. Light time, and light time with aberration: against the geometric bodies, 2009
   // every 6 h.

@@ -3,6 +3,9 @@
 #include <erfa.h>
 #include <erfam.h>
 
+#include <cmath>
+#include <limits>
+
 #include "constants.hpp"
 
 namespace orvadel::ephemeris {
@@ -10,6 +13,9 @@ namespace orvadel::ephemeris {
 namespace {
 
 constexpr double tt_minus_tai_s = 32.184;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr vec3 nan3 = {nan, nan, nan};
 
 vec3 metres_from_au(const double p[3]) noexcept {
   return {p[0] * ERFA_DAU, p[1] * ERFA_DAU, p[2] * ERFA_DAU};
@@ -29,6 +35,7 @@ precise_instant precise_instant_of_gps(std::int32_t mjd_day, double day_fraction
 }
 
 celestial_bodies precise_sun_and_moon_gcrs(std::int32_t mjd_tt, double seconds_tt) noexcept {
+  if (!std::isfinite(seconds_tt)) return {nan3, nan3};
   // TDB taken as TT (header).  The first part is exact: an integer plus 2400000.5.
   const double jd1 = ERFA_DJM0 + static_cast<double>(mjd_tt);
   const double jd2 = seconds_tt / seconds_per_day;
@@ -40,6 +47,8 @@ celestial_bodies precise_sun_and_moon_gcrs(std::int32_t mjd_tt, double seconds_t
 }
 
 matrix3 celestial_to_terrestrial(const precise_instant& instant) noexcept {
+  if (!std::isfinite(instant.seconds_tt) || !std::isfinite(instant.ut1_minus_tt_s))
+    return {nan3, nan3, nan3};
   const double jd1 = ERFA_DJM0 + static_cast<double>(instant.mjd_tt);
   const double tt2 = instant.seconds_tt / seconds_per_day;
   const double ut2 = (instant.seconds_tt + instant.ut1_minus_tt_s) / seconds_per_day;
@@ -49,6 +58,8 @@ matrix3 celestial_to_terrestrial(const precise_instant& instant) noexcept {
 }
 
 sun_and_moon precise_sun_and_moon_ecef(const precise_instant& instant) noexcept {
+  if (!std::isfinite(instant.seconds_tt) || !std::isfinite(instant.ut1_minus_tt_s))
+    return {nan3, nan3};
   const celestial_bodies c = precise_sun_and_moon_gcrs(instant.mjd_tt, instant.seconds_tt);
   const matrix3 m = celestial_to_terrestrial(instant);
   double r[3][3];

@@ -33,7 +33,23 @@
 // Sun's part.
 //
 // Dates: eraEpv00 is fitted for 1900-2100 (it warns outside; the warning is not passed
-// on, the engine's dates lie within).
+// on, the engine's dates lie within).  A TT second or a UT1 - TT that is not finite
+// gives NaN in every component, without a call into ERFA.
+//
+// Cost (bench/precise_bench.cpp, one core): about 75 us per instant (eraEpv00 33 us,
+// eraC2t06a 37 us, eraMoon98 3 us), against 0.13 us for the series.
+//
+// The core's low-precision series measured against these bodies (both Earth-fixed, the
+// same GPS time pairs and leap seconds, UTC for UT1 on both sides, 6 January 1980 to
+// 30 June 2016 every 2 h; tools/precise_accuracy.cpp):
+//   Sun:  direction median 106", max 254"; distance median 2.1e-5, max 8.4e-5 relative.
+//         Most of it is a drift of the longitude, -0.32 degrees per century (the
+//         longitude of perihelion is held at 282.94 degrees): +200" in 1980, near 0 in
+//         2001, -170" in 2016, and on the same line outside (about -1200" in 2099).
+//   Moon: direction median 52", max 322"; distance median 3.0e-4, max 1.3e-3 relative.
+//   Tide: the two differ by at most 0.73 mm (up; 0.16 mm north or east) at eight
+//         stations over 2009 every 10 min, and by 1.05 mm over 1980-2016 every 3 h
+//         7 min; the Moon's error dominates, the Sun's drift adds to it far from 2000.
 #pragma once
 
 #include <array>
@@ -53,7 +69,12 @@ struct precise_instant {
 };
 
 // UT1 - TT from TAI - UTC and UT1 - UTC (dut1), seconds: dut1 - (TAI - UTC) - 32.184.
+// A TT instant (mjd, seconds) of a caller that knows TAI - UTC there becomes
+// {mjd, seconds, ut1_minus_tt_s(tai_minus_utc, dut1)}.
 double ut1_minus_tt_s(double tai_minus_utc_s, double dut1_s) noexcept;
+
+// Whether dut1 (UT1 - UTC, s) is one that UTC keeps: |dut1| < 0.9 s, NaN refused.
+inline bool dut1_in_range(double dut1_s) noexcept { return dut1_s > -0.9 && dut1_s < 0.9; }
 
 // The instant of a GPS time pair as the series take it (TT = GPS + 51.184 s), with
 // leap_seconds = GPS - UTC and dut1 = UT1 - UTC, both in seconds.

@@ -150,6 +150,33 @@ TEST(PreciseBodies, GpsTimePairAsTheSeriesTakeIt) {
   }
 }
 
+TEST(PreciseBodies, NonFiniteInstantGivesNaNEverywhere) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  for (const eph::precise_instant in : {eph::precise_instant{55000, nan, -66.184},
+                                        eph::precise_instant{55000, inf, -66.184},
+                                        eph::precise_instant{55000, 43200.0, nan},
+                                        eph::precise_instant{55000, 43200.0, -inf}}) {
+    const eph::sun_and_moon e = eph::precise_sun_and_moon_ecef(in);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_TRUE(std::isnan(e.sun[k])) << in.seconds_tt << " " << in.ut1_minus_tt_s;
+      EXPECT_TRUE(std::isnan(e.moon[k])) << in.seconds_tt << " " << in.ut1_minus_tt_s;
+    }
+  }
+}
+
+TEST(PreciseBodies, Dut1Range) {
+  struct dut1_case {
+    double dut1;
+    bool in_range;
+  };
+  for (const dut1_case c : {dut1_case{0.0, true}, dut1_case{0.8999, true},
+                            dut1_case{-0.8999, true}, dut1_case{0.9, false},
+                            dut1_case{-0.9, false}, dut1_case{std::nan(""), false},
+                            dut1_case{HUGE_VAL, false}}) {
+    EXPECT_EQ(eph::dut1_in_range(c.dut1), c.in_range) << c.dut1;
+  }
+}
+
 // ---- the series against the precise bodies ---------------------------------------------
 
 // The accuracy stated for the series (Earth-fixed, 1980-2016, UTC for UT1, measured by

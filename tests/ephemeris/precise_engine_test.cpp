@@ -164,7 +164,7 @@ TEST(EnginePrecise, Dut1OutsideItsRangeIsAnArgumentError) {
   for (const dut1_case c :
        {dut1_case{0.0, true}, dut1_case{0.8999, true}, dut1_case{-0.8999, true},
         dut1_case{0.9, false}, dut1_case{-0.9, false}, dut1_case{1.0, false},
-        dut1_case{engine_test::nan, false}, dut1_case{-HUGE_VAL, false}}) {
+        dut1_case{std::nan(""), false}, dut1_case{-HUGE_VAL, false}}) {
     for (const int ephemeris : {ORVADEL_EPHEMERIS_PRECISE, ORVADEL_EPHEMERIS_SERIES}) {
       SCOPED_TRACE(testing::Message() << "dut1 " << c.dut1 << ", ephemeris " << ephemeris);
       orvadel_options o = precise_options(ORVADEL_SCALE_GPS, c.dut1);

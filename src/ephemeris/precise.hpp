@@ -28,9 +28,10 @@
 // for the Earth rotation angle is TT + ut1_minus_tt; with UT1 - UTC (dut1) zero it is
 // UTC, as the series take it.
 //
-// The BCRS of eraEpv00 and the GCRS differ in their coordinate time scale by about 1.5e-8
-// relative; the Sun's distance carries that, which changes the tide by about 1e-8 of the
-// Sun's part.
+// eraEpv00 gives the Earth in the barycentric frame (BCRS, TDB-compatible units); its
+// heliocentric vector is taken as the geocentric Sun of the GCRS without the relativistic
+// change of scale between the two, of order 1e-8: the Sun's part of the tide (1/r^3)
+// changes by a few 1e-8 of itself, some nanometres.
 //
 // Dates: eraEpv00 is fitted for 1900-2100 (it warns outside; the warning is not passed
 // on, the engine's dates lie within).  A TT second or a UT1 - TT that is not finite
@@ -44,12 +45,13 @@
 // 30 June 2016 every 2 h; tools/precise_accuracy.cpp):
 //   Sun:  direction median 106", max 254"; distance median 2.1e-5, max 8.4e-5 relative.
 //         Most of it is a drift of the longitude, -0.32 degrees per century (the
-//         longitude of perihelion is held at 282.94 degrees): +200" in 1980, near 0 in
-//         2001, -170" in 2016, and on the same line outside (about -1200" in 2099).
+//         longitude of perihelion is held at 282.94 degrees): +200" in 1980, near 0 about
+//         2000, -170" in 2016, and on the same line outside (about -1200" in 2099).
 //   Moon: direction median 52", max 322"; distance median 3.0e-4, max 1.3e-3 relative.
 //   Tide: the two differ by at most 0.73 mm (up; 0.16 mm north or east) at eight
 //         stations over 2009 every 10 min, and by 1.05 mm over 1980-2016 every 3 h
-//         7 min; the Moon's error dominates, the Sun's drift adds to it far from 2000.
+//         7 min.  Beyond that span it grows with the Sun's drift: up to 1.1 mm in 1972
+//         and 1.4 mm in 2099 (a grid of 64 stations every 5 h 17 min of those years).
 #pragma once
 
 #include <array>

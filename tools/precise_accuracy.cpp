@@ -14,7 +14,8 @@
 //      (the span of the built-in leap-second table);
 //   2. the largest tide difference (north, east, up and the length of the vector, mm)
 //      between the series and the precise bodies at a few stations over 2009 every
-//      10 minutes, and over the whole span of 1. every 3 h 7 min;
+//      10 minutes, and over the whole span of 1. every 3 h 7 min; then on a grid of 64
+//      stations through single years from 1972 to 2099;
 //   3. the tide difference that light time would make (the Sun and the Moon taken where
 //      they were when the light now arriving left them), and light time with
 //      aberration (where the moving Earth sees them), over the same stations every 6 h
@@ -222,6 +223,40 @@ int main() {
       span.add(ser::station_tide(st, s).neu, ser::station_tide(st, p).neu);
   }
   span.print("  1980-2016 every 3 h 7 min, all stations");
+
+  // 2c. Years outside the built-in table, on a grid of 64 stations (every 22.5 degrees
+  // of latitude from -90 to 90, every 45 degrees of longitude) every 5 h 17 min.  The
+  // table has no leap seconds there: both sides take the same GPS - UTC (the 1972 value,
+  // -9 s, and the 2017 one, 18 s), so like is still compared with like.
+  std::vector<ser::station> grid;
+  for (double lat = -90.0; lat <= 90.0; lat += 22.5)
+    for (double lon = -180.0; lon < 180.0; lon += 45.0)
+      grid.push_back(ser::station_at(lat * rad_per_deg, lon * rad_per_deg, 0.0));
+  struct year_case {
+    int year;
+    std::int32_t first_mjd;
+    double leap;
+  };
+  for (const year_case y : {year_case{1972, 41317, -9.0}, year_case{2009, 54832, 15.0},
+                            year_case{2050, 69807, 18.0}, year_case{2099, 87704, 18.0}}) {
+    tide_maxima m;
+    double sun_max = 0, moon_max = 0;
+    for (double t = y.first_mjd; t < y.first_mjd + 365.0; t += 317.0 / 1440.0) {
+      const auto mjd = static_cast<std::int32_t>(t);
+      const double fraction = t - mjd;
+      const ser::instant s = ser::instant_at(mjd, fraction, y.leap);
+      const ser::instant p = instant_with(
+          mjd, fraction,
+          eph::precise_sun_and_moon_ecef(eph::precise_instant_of_gps(mjd, fraction, y.leap, 0.0)));
+      sun_max = std::max(sun_max, angle_between(s.bodies.sun, p.bodies.sun) * arcsec_per_rad);
+      moon_max = std::max(moon_max, angle_between(s.bodies.moon, p.bodies.moon) * arcsec_per_rad);
+      for (const ser::station& st : grid)
+        m.add(ser::station_tide(st, s).neu, ser::station_tide(st, p).neu);
+    }
+    std::printf("  %d, 64 stations every 5 h 17 min: Sun up to %.0f\", Moon up to %.0f\"; ",
+                y.year, sun_max, moon_max);
+    m.print("tide");
+  }
 
   // 3. Light time, and light time with aberration: against the geometric bodies, 2009
   // every 6 h.

@@ -50,8 +50,9 @@
 //   Moon: direction median 52", max 322"; distance median 3.0e-4, max 1.3e-3 relative.
 //   Tide: the two differ by at most 0.73 mm (up; 0.16 mm north or east) at eight
 //         stations over 2009 every 10 min, and by 1.05 mm over 1980-2016 every 3 h
-//         7 min.  Beyond that span it grows with the Sun's drift: up to 1.1 mm in 1972
-//         and 1.4 mm in 2099 (a grid of 64 stations every 5 h 17 min of those years).
+//         7 min.  Beyond that span it grows with the Sun's drift: up to 1.1 mm in 1972,
+//         1.2 mm in 2050 and 1.4 mm in 2099 (64 stations every 5 h 17 min of those
+//         years, against 0.72 mm in 2009 on the same grid).
 #pragma once
 
 #include <array>

@@ -71,12 +71,13 @@ TEST_F(EngineFile, SonameIsLiborvadelEngineSo1) {
 
 // The C and maths libraries and the C++ runtime (threads, allocation); a sanitizer build
 // adds its own runtimes.
-TEST_F(EngineFile, NeedsTheCAndCppRuntimesOnly) {
+// The C and C++ runtimes, and ERFA for the precise Sun and Moon.
+TEST_F(EngineFile, NeedsTheCAndCppRuntimesAndErfaOnly) {
   for (const auto& name : contents_.needed) {
     SCOPED_TRACE(name);
     const auto starts = [&name](const char* prefix) { return name.rfind(prefix, 0) == 0; };
     bool allowed = starts("libc.so") || starts("libm.so") || starts("libstdc++.so") ||
-                   starts("libgcc_s.so") || starts("libpthread.so");
+                   starts("libgcc_s.so") || starts("libpthread.so") || starts("liberfa.so");
 #if ORVADEL_TEST_SANITIZER_RUNTIMES
     allowed = allowed || starts("libasan.so") || starts("libubsan.so") || starts("libtsan.so");
 #endif

@@ -7,6 +7,7 @@
 
 #include "engine/team.hpp"
 #include "ephemeris/bodies.hpp"
+#include "ephemeris/precise.hpp"
 #include "geodesy/geodetic.hpp"
 #include "series/station_tide.hpp"
 
@@ -23,6 +24,9 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double instant_cost = 4.0;
 constexpr double station_cost = 2.0;
 constexpr double sun_moon_cost = 3.0;
+// The precise Sun and Moon (ERFA's Earth orbit, Moon and IAU 2006/2000A Earth
+// orientation) take about 75 us an instant, some 750 units, in place of the series'.
+constexpr double precise_bodies_cost = 750.0;
 constexpr double min_work_per_thread = 2000.0;
 constexpr unsigned max_threads = 256;
 // Instants a member forms per block of an outer call.
@@ -33,12 +37,33 @@ struct instant_slot {
   bool nan;
 };
 
-instant_slot slot_at(const gps_time& t) noexcept {
-  instant_slot s{};
-  s.nan = t.nan;
-  if (!t.nan) s.instant = series::instant_at(t.mjd_day, t.day_fraction, t.gps_minus_utc_s);
-  return s;
+// The Sun and the Moon of an instant from the ephemeris the settings name.  The precise
+// bodies take UT1 as UTC + dut1, UTC being the GPS time less the same GPS - UTC that the
+// series' sidereal angle takes.
+ephemeris::sun_and_moon bodies_at(const settings& s, const gps_time& t) noexcept {
+  if (s.precise) {
+    return ephemeris::precise_sun_and_moon_ecef(
+        ephemeris::precise_instant_of_gps(t.mjd_day, t.day_fraction, t.gps_minus_utc_s, s.dut1));
+  }
+  return ephemeris::sun_and_moon_ecef(t.mjd_day, t.day_fraction, t.gps_minus_utc_s);
 }
+
+instant_slot slot_at(const settings& s, const gps_time& t) noexcept {
+  instant_slot slot{};
+  slot.nan = t.nan;
+  if (t.nan) return slot;
+  if (!s.precise) {
+    slot.instant = series::instant_at(t.mjd_day, t.day_fraction, t.gps_minus_utc_s);
+    return slot;
+  }
+  slot.instant.bodies = bodies_at(s, t);
+  slot.instant.terms = tide::make_instant_terms(t.mjd_day, t.day_fraction,
+                                                slot.instant.bodies.sun, slot.instant.bodies.moon);
+  return slot;
+}
+
+// The cost of the bodies an instant, in units of one station at one instant.
+double bodies_cost(const settings& s) noexcept { return s.precise ? precise_bodies_cost : 0.0; }
 
 void store(double* dst, const vec3& v) noexcept {
   dst[0] = v[0];
@@ -86,7 +111,7 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
   if (n_points == 0 || n_instants == 0) return o;
 
   const double work = static_cast<double>(n_points) * static_cast<double>(n_instants) +
-                      instant_cost * static_cast<double>(n_instants) +
+                      (instant_cost + bodies_cost(s)) * static_cast<double>(n_instants) +
                       station_cost * static_cast<double>(n_points);
   const unsigned wanted = threads_for(s.threads, work);
   // Scratch: every station, and the terms of two blocks of instants (one being used
@@ -106,7 +131,7 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
       const std::size_t nb = std::min(block, n_instants - first);
       instant_slot* terms = slots.data() + buffer * block;
       const share si = t.share_of(rank, nb);
-      for (std::size_t j = si.begin; j < si.end; ++j) terms[j] = slot_at(instants.time(first + j));
+      for (std::size_t j = si.begin; j < si.end; ++j) terms[j] = slot_at(s, instants.time(first + j));
       // Every station and every term of this block formed; the other buffer's block has
       // been finished by all, so the next round may overwrite it.
       t.barrier();
@@ -133,11 +158,11 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
     if (!points.check(k, index, "pair", o) || !instants.check(k, index, "pair", o)) return o;
   }
   if (n == 0) return o;
-  const double work = (1.0 + instant_cost + station_cost) * static_cast<double>(n);
+  const double work = (1.0 + instant_cost + bodies_cost(s) + station_cost) * static_cast<double>(n);
   run_team(threads_for(s.threads, work), [&](team& t, unsigned rank) {
     const share sk = t.share_of(rank, n);
     for (std::size_t k = sk.begin; k < sk.end; ++k) {
-      element(out + 3 * k, s, points.station(k), slot_at(instants.time(k)));
+      element(out + 3 * k, s, points.station(k), slot_at(s, instants.time(k)));
     }
   });
   return o;
@@ -150,14 +175,13 @@ outcome sun_moon(const settings& s, const instant_reader& instants, double* sun,
     if (!instants.check(k, static_cast<std::int64_t>(k), "instant", o)) return o;
   }
   if (n == 0 || (sun == nullptr && moon == nullptr)) return o;
-  run_team(threads_for(s.threads, sun_moon_cost * static_cast<double>(n)),
+  run_team(threads_for(s.threads, (sun_moon_cost + bodies_cost(s)) * static_cast<double>(n)),
            [&](team& t, unsigned rank) {
              const share sk = t.share_of(rank, n);
              for (std::size_t k = sk.begin; k < sk.end; ++k) {
                const gps_time g = instants.time(k);
                ephemeris::sun_and_moon b{{nan, nan, nan}, {nan, nan, nan}};
-               if (!g.nan)
-                 b = ephemeris::sun_and_moon_ecef(g.mjd_day, g.day_fraction, g.gps_minus_utc_s);
+               if (!g.nan) b = bodies_at(s, g);
                if (sun != nullptr) store(sun + 3 * k, b.sun);
                if (moon != nullptr) store(moon + 3 * k, b.moon);
              }

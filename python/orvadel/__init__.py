@@ -37,10 +37,14 @@ routines directly (through ``library().cdll``) while the package is in use must 
 :data:`lock` too.
 """
 
+from ._api import tide, tide_xyz
 from ._calendar import from_mjd, gps_minus_utc, reference_day, to_mjd
 from ._ephemeris import moon_position, sidereal_angle, sun_position
 from ._inputs import TABLE_FIRST_DAY, TABLE_LAST_DAY, DateLike, InstantLike
-from ._library import Library, LibraryNotFoundError, library, lock
+from ._discovery import LibraryNotFoundError
+from ._engine import Engine, EngineError, LeapSecondsExpiredWarning, engine
+from ._library import Library, library, lock
+from ._los import line_of_sight
 from ._plot import plot_series
 from ._tide import (
     SAMPLES_PER_DAY,
@@ -62,14 +66,19 @@ __all__ = [
     "TABLE_LAST_DAY",
     "DateLike",
     "Displacement",
+    "Engine",
+    "EngineError",
     "InstantLike",
+    "LeapSecondsExpiredWarning",
     "Library",
     "LibraryNotFoundError",
     "daily_series",
     "displacement",
+    "engine",
     "from_mjd",
     "gps_minus_utc",
     "library",
+    "line_of_sight",
     "lock",
     "moon_position",
     "plot_series",
@@ -77,5 +86,7 @@ __all__ = [
     "series",
     "sidereal_angle",
     "sun_position",
+    "tide",
+    "tide_xyz",
     "to_mjd",
 ]

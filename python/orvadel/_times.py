@@ -1,0 +1,198 @@
+"""Instants of any kind -> the engine's (day number, seconds of day) on a time scale.
+
+datetime64 values are split by integer arithmetic on their count: whole days, whole
+seconds of the day, then the remaining ticks as a fraction of a second, so no value is
+ever held as a float count of seconds since an epoch.  NaT becomes a NaN second, which
+the engine turns into NaN in that element only.
+"""
+
+from __future__ import annotations
+
+import datetime as _dt
+import re
+from typing import Any, Tuple
+
+import numpy as np
+
+__all__ = ["SCALE_NAMES", "convert", "describe_index", "scale_code"]
+
+#: MJD of 1970-01-01, the datetime64 epoch.
+_MJD_1970 = 40587
+_ORDINAL_MJD0 = _dt.date(1858, 11, 17).toordinal()
+_SECONDS_PER_DAY = 86400
+
+SCALE_NAMES = ("utc", "gps", "tai", "tt")
+_SCALE_CODES = {"gps": 0, "utc": 1, "tai": 2, "tt": 3}
+
+# Ticks per second of the datetime64 units finer than a second, and seconds per tick
+# of the coarser linear ones.
+_SUBSECOND = {"ms": 10**3, "us": 10**6, "ns": 10**9, "ps": 10**12, "fs": 10**15, "as": 10**18}
+_SECONDS_PER_UNIT = {"s": 1, "m": 60, "h": 3600, "D": 86400, "W": 7 * 86400}
+
+_ISO = re.compile(
+    r"^\s*(\d{4})-(\d{2})-(\d{2})"
+    r"(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,18}))?)?)?"
+    r"\s*(Z|[+-]\d{2}:?\d{2})?\s*$"
+)
+
+
+def scale_code(scale: Any) -> int:
+    if not isinstance(scale, str):
+        raise TypeError(f"scale must be one of {', '.join(map(repr, SCALE_NAMES))}, got "
+                        f"{type(scale).__name__}")
+    code = _SCALE_CODES.get(scale.lower())
+    if code is None:
+        raise ValueError(f"scale {scale!r} is not one of {', '.join(map(repr, SCALE_NAMES))}")
+    return code
+
+
+def describe_index(shape: Tuple[int, ...], flat: int) -> str:
+    """'' for a scalar, '[i, j]' for an element of an array of that shape."""
+    if not shape:
+        return ""
+    return "[" + ", ".join(str(int(i)) for i in np.unravel_index(flat, shape)) + "]"
+
+
+def _from_datetime64(values: np.ndarray, name: str) -> Tuple[np.ndarray, np.ndarray]:
+    shape = values.shape
+    values = values.reshape(-1)
+    unit, count = np.datetime_data(values.dtype)
+    if unit in ("Y", "M") or unit == "generic":
+        # Calendar units: exact as whole days.
+        nat = np.isnat(values)
+        values = values.astype("datetime64[D]")
+        unit, count = "D", 1
+    else:
+        nat = np.isnat(values)
+    ticks = values.view(np.int64)
+    any_nat = bool(nat.any())
+    if count != 1:
+        limit = np.iinfo(np.int64).max // count
+        safe = np.where(nat, 0, ticks)
+        if np.any(np.abs(safe) > limit):
+            bad = int(np.flatnonzero(np.abs(safe) > limit)[0])
+            raise ValueError(f"{name}{describe_index(shape, bad)} = "
+                             f"{values[bad]} lies outside the years the engine supports")
+        ticks = safe * count
+    elif any_nat:
+        ticks = np.where(nat, 0, ticks)
+    if unit in _SUBSECOND:
+        per_second = _SUBSECOND[unit]
+        whole, fraction = np.divmod(ticks, per_second)
+        days, second = np.divmod(whole, _SECONDS_PER_DAY)
+        seconds = second.astype(np.float64) + fraction.astype(np.float64) / per_second
+    else:
+        whole = ticks * _SECONDS_PER_UNIT[unit]  # at most weeks: no overflow for int32 days
+        days, second = np.divmod(whole, _SECONDS_PER_DAY)
+        seconds = second.astype(np.float64)
+    mjd = days + _MJD_1970
+    low, high = np.iinfo(np.int32).min, np.iinfo(np.int32).max
+    if mjd.size and (mjd.min() < low or mjd.max() > high):
+        out_of_range = (mjd < low) | (mjd > high)
+        bad = int(np.flatnonzero(out_of_range)[0])
+        raise ValueError(f"{name}{describe_index(shape, bad)} = {values[bad]} "
+                         "lies outside the years the engine supports")
+    mjd = mjd.astype(np.int32)
+    if any_nat:
+        seconds[nat] = np.nan
+        mjd[nat] = 51544
+    return mjd.reshape(shape), seconds.reshape(shape)
+
+
+def _parse_string(text: str, scale: int, name: str) -> Tuple[int, float]:
+    m = _ISO.match(text)
+    if m is None:
+        raise ValueError(f"{name} = {_short(text)} is not an ISO 8601 date and time "
+                         "(YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss[.fff]])")
+    year, month, day = int(m.group(1)), int(m.group(2)), int(m.group(3))
+    hour = int(m.group(4) or 0)
+    minute = int(m.group(5) or 0)
+    second = int(m.group(6) or 0)
+    digits = m.group(7) or ""
+    try:
+        date = _dt.date(year, month, day)
+    except ValueError as error:
+        raise ValueError(f"{name} = {_short(text)}: {error}") from None
+    end_of_day = hour == 24 and minute == 0 and second == 0 and not digits.strip("0")
+    if (hour > 23 and not end_of_day) or minute > 59 or second > 60:
+        raise ValueError(f"{name} = {_short(text)}: the time of day is out of range")
+    if second == 60 and scale != 1:
+        raise ValueError(f"{name} = {_short(text)}: a 60th second exists only on the UTC "
+                         "scale (scale='utc')")
+    mjd = date.toordinal() - _ORDINAL_MJD0
+    whole = hour * 3600 + minute * 60 + second
+    fraction = int(digits) / 10 ** len(digits) if digits else 0.0
+    zone = m.group(8)
+    if zone is not None:
+        if scale != 1:
+            raise ValueError(f"{name} = {_short(text)} carries a time zone, which only the "
+                             "UTC scale takes (scale='utc')")
+        if zone != "Z":
+            sign = -1 if zone[0] == "-" else 1
+            digits_zone = zone[1:].replace(":", "")
+            offset = sign * (int(digits_zone[:2]) * 3600 + int(digits_zone[2:]) * 60)
+            # A 60th second stays the last second of its UTC day: shift the second
+            # before it, then put it back.
+            leap = 1 if second == 60 else 0
+            shift, whole = divmod(whole - leap - offset, _SECONDS_PER_DAY)
+            whole += leap
+            mjd += shift
+    return mjd, whole + fraction
+
+
+def _short(text: str) -> str:
+    return repr(text if len(text) <= 40 else text[:37] + "...")
+
+
+def _from_datetime(value: _dt.datetime, scale: int, name: str) -> Tuple[int, float]:
+    if value.tzinfo is not None and value.utcoffset() is not None:
+        if scale != 1:
+            raise ValueError(f"{name} = {value.isoformat()} has a time zone; a zone gives a "
+                             "UTC instant, so pass scale='utc' or a naive datetime")
+        value = value.astimezone(_dt.timezone.utc).replace(tzinfo=None)
+    mjd = value.toordinal() - _ORDINAL_MJD0
+    micro = (value.hour * 3600 + value.minute * 60 + value.second) * 10**6 + value.microsecond
+    return mjd, micro / 1e6
+
+
+def _scalar(value: Any, scale: int, name: str) -> Tuple[int, float]:
+    if isinstance(value, _dt.datetime):
+        return _from_datetime(value, scale, name)
+    if isinstance(value, _dt.date):
+        return value.toordinal() - _ORDINAL_MJD0, 0.0
+    if isinstance(value, str):
+        return _parse_string(value, scale, name)
+    if isinstance(value, np.datetime64):
+        mjd, seconds = _from_datetime64(np.asarray(value), name)
+        return int(mjd), float(seconds)
+    if value is None:
+        return 51544, float("nan")
+    raise TypeError(f"{name} must hold datetime.datetime, datetime.date, numpy.datetime64 "
+                    f"or ISO strings, got {type(value).__name__}")
+
+
+def convert(time: Any, scale: int, name: str = "time") -> Tuple[np.ndarray, np.ndarray]:
+    """(mjd int32, seconds float64), both of the shape of ``time``."""
+    if isinstance(time, (str, _dt.date, np.datetime64)):
+        mjd, seconds = _scalar(time, scale, name)
+        return np.array(mjd, dtype=np.int32), np.array(seconds, dtype=np.float64)
+    values = np.asarray(time)
+    if values.dtype.kind == "M":
+        return _from_datetime64(values, name)
+    if values.dtype.kind in "OUS":
+        mjd = np.empty(values.shape, dtype=np.int64)
+        seconds = np.empty(values.shape, dtype=np.float64)
+        for flat, item in enumerate(values.flat):
+            if isinstance(item, bytes):
+                item = item.decode("ascii", "replace")
+            where = f"{name}{describe_index(values.shape, flat)}"
+            mjd.flat[flat], seconds.flat[flat] = _scalar(item, scale, where)
+        if mjd.size and (mjd.min() < -(2**31) or mjd.max() >= 2**31):
+            bad = int(np.flatnonzero((mjd < -(2**31)) | (mjd >= 2**31))[0])
+            raise ValueError(f"{name}{describe_index(values.shape, bad)} lies outside the "
+                             "years the engine supports")
+        return mjd.astype(np.int32), seconds
+    raise TypeError(
+        f"{name} must be datetime.datetime, datetime.date, numpy.datetime64, an ISO string "
+        f"or an array of them, got {type(time).__name__} of dtype {values.dtype}"
+    )

@@ -9,8 +9,9 @@ the engine turns into NaN in that element only.
 from __future__ import annotations
 
 import datetime as _dt
+import os
 import re
-from typing import Any, Tuple
+from typing import Any, Optional, Tuple
 
 import numpy as np
 
@@ -20,6 +21,7 @@ __all__ = ["SCALE_NAMES", "convert", "describe_index", "scale_code"]
 _MJD_1970 = 40587
 _ORDINAL_MJD0 = _dt.date(1858, 11, 17).toordinal()
 _SECONDS_PER_DAY = 86400
+_NAT = np.iinfo(np.int64).min
 
 SCALE_NAMES = ("utc", "gps", "tai", "tt")
 _SCALE_CODES = {"gps": 0, "utc": 1, "tai": 2, "tt": 3}
@@ -53,50 +55,135 @@ def describe_index(shape: Tuple[int, ...], flat: int) -> str:
     return "[" + ", ".join(str(int(i)) for i in np.unravel_index(flat, shape)) + "]"
 
 
+def _split(ticks: np.ndarray, unit: str, mjd: np.ndarray, seconds: np.ndarray) -> None:
+    """Day numbers and seconds of day of datetime64 counts in ``unit`` (count 1)."""
+    if unit in _SUBSECOND:
+        per_second = _SUBSECOND[unit]
+        if per_second <= 10**9:
+            # The ticks of a day stay below 2**53, so one division rounds the exact
+            # seconds of the day once.
+            per_day = _SECONDS_PER_DAY * per_second
+            days = ticks // per_day
+            np.divide((ticks - days * per_day).astype(np.float64), per_second, out=seconds)
+        else:
+            whole = ticks // per_second
+            fraction = (ticks - whole * per_second).astype(np.float64) / per_second
+            days = whole // _SECONDS_PER_DAY
+            np.add((whole - days * _SECONDS_PER_DAY).astype(np.float64), fraction, out=seconds)
+    elif unit in ("D", "W"):
+        days = ticks * (_SECONDS_PER_UNIT[unit] // _SECONDS_PER_DAY)
+        seconds[...] = 0.0
+    else:
+        whole = ticks * _SECONDS_PER_UNIT[unit]
+        days = whole // _SECONDS_PER_DAY
+        seconds[...] = whole - days * _SECONDS_PER_DAY
+    days += _MJD_1970
+    low, high = np.iinfo(np.int32).min, np.iinfo(np.int32).max
+    if days.size and (days.min() < low or days.max() > high):
+        raise OverflowError  # reported with the element by the caller
+    mjd[...] = days
+
+
+_PARALLEL_MIN = 1 << 17  # elements below which one thread converts all
+_pool = None
+
+
+def _executor():
+    global _pool
+    if _pool is None:
+        from concurrent.futures import ThreadPoolExecutor
+        _pool = ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 1),
+                                   thread_name_prefix="orvadel-times")
+    return _pool
+
+
+def _forget_pool() -> None:  # a forked child has none of the parent's threads
+    global _pool
+    _pool = None
+
+
+if hasattr(os, "register_at_fork"):
+    os.register_at_fork(after_in_child=_forget_pool)
+
+
 def _from_datetime64(values: np.ndarray, name: str) -> Tuple[np.ndarray, np.ndarray]:
     shape = values.shape
     values = values.reshape(-1)
     unit, count = np.datetime_data(values.dtype)
-    if unit in ("Y", "M") or unit == "generic":
-        # Calendar units: exact as whole days.
-        nat = np.isnat(values)
-        values = values.astype("datetime64[D]")
+    if unit in ("Y", "M", "generic"):
+        values = values.astype("datetime64[D]")  # calendar units: exact as whole days
         unit, count = "D", 1
-    else:
-        nat = np.isnat(values)
-    ticks = values.view(np.int64)
+    nat = np.isnat(values)
     any_nat = bool(nat.any())
+    ticks = values.view(np.int64)
+    if any_nat:
+        ticks = np.where(nat, 0, ticks)
     if count != 1:
         limit = np.iinfo(np.int64).max // count
-        safe = np.where(nat, 0, ticks)
-        if np.any(np.abs(safe) > limit):
-            bad = int(np.flatnonzero(np.abs(safe) > limit)[0])
-            raise ValueError(f"{name}{describe_index(shape, bad)} = "
-                             f"{values[bad]} lies outside the years the engine supports")
-        ticks = safe * count
-    elif any_nat:
-        ticks = np.where(nat, 0, ticks)
-    if unit in _SUBSECOND:
-        per_second = _SUBSECOND[unit]
-        whole, fraction = np.divmod(ticks, per_second)
-        days, second = np.divmod(whole, _SECONDS_PER_DAY)
-        seconds = second.astype(np.float64) + fraction.astype(np.float64) / per_second
-    else:
-        whole = ticks * _SECONDS_PER_UNIT[unit]  # at most weeks: no overflow for int32 days
-        days, second = np.divmod(whole, _SECONDS_PER_DAY)
-        seconds = second.astype(np.float64)
-    mjd = days + _MJD_1970
-    low, high = np.iinfo(np.int32).min, np.iinfo(np.int32).max
-    if mjd.size and (mjd.min() < low or mjd.max() > high):
-        out_of_range = (mjd < low) | (mjd > high)
-        bad = int(np.flatnonzero(out_of_range)[0])
-        raise ValueError(f"{name}{describe_index(shape, bad)} = {values[bad]} "
-                         "lies outside the years the engine supports")
-    mjd = mjd.astype(np.int32)
+        if ticks.size and (ticks.max() > limit or ticks.min() < -limit):
+            bad = int(np.flatnonzero(np.abs(ticks) > limit)[0])
+            raise ValueError(f"{name}{describe_index(shape, bad)} = {values[bad]} lies "
+                             "outside the years the engine supports")
+        ticks = ticks * count
+    mjd = np.empty(ticks.size, dtype=np.int32)
+    seconds = np.empty(ticks.size, dtype=np.float64)
+    try:
+        if ticks.size < _PARALLEL_MIN or (os.cpu_count() or 1) == 1:
+            _split(ticks, unit, mjd, seconds)
+        else:
+            # numpy releases the GIL inside each operation: convert slices at once.
+            step = -(-ticks.size // min(8, os.cpu_count() or 1))
+            parts = [slice(i, i + step) for i in range(0, ticks.size, step)]
+            jobs = [_executor().submit(_split, ticks[p], unit, mjd[p], seconds[p])
+                    for p in parts]
+            for job in jobs:
+                job.result()
+    except OverflowError:
+        days = ticks // (_SECONDS_PER_DAY * _SUBSECOND.get(unit, 1)) if unit in _SUBSECOND \
+            else ticks * _SECONDS_PER_UNIT[unit] // _SECONDS_PER_DAY
+        days = days + _MJD_1970
+        bad = int(np.flatnonzero((days < np.iinfo(np.int32).min) |
+                                 (days > np.iinfo(np.int32).max))[0])
+        raise ValueError(f"{name}{describe_index(shape, bad)} = {values[bad]} lies outside "
+                         "the years the engine supports") from None
     if any_nat:
         seconds[nat] = np.nan
         mjd[nat] = 51544
     return mjd.reshape(shape), seconds.reshape(shape)
+
+
+def even_spacing(time: Any) -> Optional[Tuple[int, float, float]]:
+    """(start MJD, start seconds, step seconds) of a 1-D datetime64 array that starts on
+    a whole second and steps by a constant whole number of seconds, else None.
+
+    Such an array goes to the engine as evenly spaced instants: no arrays of day numbers
+    and seconds at all, and the same (day, seconds) for every element as the explicit
+    split gives, since every value involved is a whole number of seconds."""
+    if not isinstance(time, np.ndarray) or time.dtype.kind != "M" or time.ndim != 1 \
+            or time.size < 2:
+        return None
+    unit, count = np.datetime_data(time.dtype)
+    if count != 1:
+        return None
+    if unit in _SUBSECOND and _SUBSECOND[unit] <= 10**9:
+        per_second, seconds_per_tick = _SUBSECOND[unit], 1
+    elif unit in ("s", "m", "h", "D"):
+        per_second, seconds_per_tick = 1, _SECONDS_PER_UNIT[unit]
+    else:
+        return None
+    ticks = time.view(np.int64)
+    start, step = int(ticks[0]), int(ticks[1]) - int(ticks[0])
+    if step <= 0 or step % per_second or start % per_second or start == _NAT:
+        return None
+    if int(ticks[-1]) != start + (time.size - 1) * step:
+        return None
+    if not np.array_equal(np.subtract(ticks[1:], ticks[:-1]), np.broadcast_to(step, (time.size - 1,))):
+        return None
+    start_seconds = start // per_second * seconds_per_tick
+    day, second = divmod(start_seconds, _SECONDS_PER_DAY)
+    if not -(2**31) <= day + _MJD_1970 < 2**31:
+        return None
+    return day + _MJD_1970, float(second), float(step // per_second * seconds_per_tick)
 
 
 def _parse_string(text: str, scale: int, name: str) -> Tuple[int, float]:

@@ -1,13 +1,6 @@
-// Leap-second lists in the format of the IERS/IETF file leap-seconds.list (as shipped
-// by tzdata, e.g. /usr/share/zoneinfo/leap-seconds.list):
-//
-//   NTP_SECONDS  TAI_MINUS_UTC  # comment     an entry, from 0h UTC of its day on
-//   #$ NTP_SECONDS                            when the list was last updated
-//   #@ NTP_SECONDS                            when the list expires
-//   #h HEX HEX HEX HEX HEX                    SHA-1 of the list's numbers
-//   # anything                                a comment
-//
-// NTP seconds count from 1900-01-01 0h, which is MJD 15020.
+// Leap-second lists for the tool: the core's parser (time/leap_second_list.hpp, which
+// describes the format and the rules a list must follow), its refusals thrown as
+// input_error, and the GPS-day table that the daily series reads.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "time/leap_second_file.hpp"
 #include "time/leap_seconds.hpp"
 
 namespace orvadel::cli {
 
-inline constexpr std::int32_t ntp_epoch_mjd = 15020;  // 1900-01-01
+using time::ntp_epoch_mjd;
 inline constexpr std::int32_t gps_epoch_mjd = 44244;  // 1980-01-06
-inline constexpr double tai_minus_gps_s = 19.0;
 
 struct leap_second_list {
   std::string name;                        // the path, for messages
@@ -37,8 +30,8 @@ struct leap_second_list {
 };
 
 // Reads and checks a list; every problem throws input_error, naming the line where
-// there is one ("FILE:12: ...").  A list may omit the #$, #@ and #h lines; when the #h
-// line is present, its hash must match.
+// there is one ("FILE:12: ...") and otherwise the file ("FILE: ...", or "cannot read
+// leap-second file 'FILE': ..." when it cannot be read).
 leap_second_list parse_leap_second_list(std::istream& in, const std::string& name);
 leap_second_list read_leap_second_list(const std::string& path);
 

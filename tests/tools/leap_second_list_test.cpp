@@ -73,15 +73,31 @@ TEST(LeapSecondList, FixtureWithHash) {
   EXPECT_SAME_DOUBLE(gps_minus_utc_on_day_s(list.table(), 57754), 18.0);
 }
 
+// The entries of 1972 through 1980 (TAI - UTC 10 s to 19 s, IERS Bulletin C), lines 1
+// to 10 of a list that begins with them.
+const std::string from_1972 =
+    "2272060800 10\n2287785600 11\n2303683200 12\n2335219200 13\n2366755200 14\n"
+    "2398291200 15\n2429913600 16\n2461449600 17\n2492985600 18\n2524521600 19\n";
+
+// text with each line end written CR LF.
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 TEST(LeapSecondList, AcceptedVariations) {
-  // CRLF line ends, blank lines, indentation, comments anywhere, no #$/#@/#h lines.
+  // CRLF line ends, blank lines, indentation, comments anywhere, no #$ or #h line.
   const auto list = parse(
-      "# two entries\r\n"
+      "# the entries through 1981\r\n"
       "\r\n"
-      "  \t# an indented comment\r\n"
-      "   2524521600 19 # 1 Jan 1980\r\n"
+      "  \t# an indented comment\r\n" +
+      crlf(from_1972) +
       "#@ 3723408000 # expires\r\n"
-      "2571782400\t20\r\n");
+      "   2571782400\t20 # 1 Jul 1981\r\n");
   ASSERT_EQ(list.steps.size(), 1u);
   EXPECT_EQ(list.steps[0].after_day, 44785);  // from 1981-07-01, MJD 44786
   EXPECT_SAME_DOUBLE(list.steps[0].gps_minus_utc_s, 1.0);
@@ -89,12 +105,13 @@ TEST(LeapSecondList, AcceptedVariations) {
   EXPECT_EQ(list.expiry_ntp.value_or(0), 3723408000);
 }
 
-TEST(LeapSecondList, ListStartingAfterTheGpsEpochCoversOnlyItsOwnDays) {
-  const auto list = parse("2571782400 20\n2603318400 21\n");  // 1981-07-01, 1982-07-01
-  EXPECT_EQ(list.first_day, 44786);
+TEST(LeapSecondList, ListWithoutExpiryCoversEveryLaterDay) {
+  const auto list = parse(from_1972 + "2571782400 20\n2603318400 21\n");  // 1981, 1982
+  EXPECT_EQ(list.first_day, 44244);
   EXPECT_FALSE(list.expiry_ntp.has_value());
   const auto table = list.table();
-  EXPECT_TRUE(std::isnan(gps_minus_utc_on_day_s(table, 44785)));
+  EXPECT_TRUE(std::isnan(gps_minus_utc_on_day_s(table, 44243)));
+  EXPECT_SAME_DOUBLE(gps_minus_utc_on_day_s(table, 44244), 0.0);
   EXPECT_SAME_DOUBLE(gps_minus_utc_on_day_s(table, 44786), 1.0);
   EXPECT_SAME_DOUBLE(gps_minus_utc_on_day_s(table, 45151), 2.0);
   EXPECT_SAME_DOUBLE(gps_minus_utc_on_day_s(table, 2147483647), 2.0);  // no upper end
@@ -102,33 +119,40 @@ TEST(LeapSecondList, ListStartingAfterTheGpsEpochCoversOnlyItsOwnDays) {
 
 TEST(LeapSecondList, DamagedListsNameTheLine) {
   struct bad_case {
-    const char* text;
+    std::string text;
     const char* message;
     const char* why;
   };
   const bad_case cases[] = {
-      {"2524521600 19\n2571782400 twenty\n", "test.list:2: expected 'NTP_SECONDS TAI_MINUS_UTC",
+      {from_1972 + "2571782400 twenty\n", "test.list:11: expected 'NTP_SECONDS TAI_MINUS_UTC",
        "a word for a number"},
-      {"2524521600 19\n2571782400\n", "test.list:2: expected", "one number"},
-      {"2524521600 19 20\n", "test.list:1: expected", "three numbers"},
-      {"2524521600 -19\n", "test.list:1: expected", "a sign"},
-      {"2524521601 19\n", "test.list:1: timestamp 2524521601 is not at 0h of a day",
+      {from_1972 + "2571782400\n", "test.list:11: expected", "one number"},
+      {from_1972 + "2571782400 20 21\n", "test.list:11: expected", "three numbers"},
+      {from_1972 + "2571782400 -20\n", "test.list:11: expected", "a sign"},
+      {from_1972 + "2571782401 20\n", "test.list:11: timestamp 2571782401 is not at 0h of a day",
        "one second past midnight"},
-      {"2571782400 20\n2524521600 19\n", "test.list:2: timestamp 2524521600 does not come after",
+      {from_1972 + "2492985600 20\n",
+       "test.list:11: timestamp 2492985600 does not come after the entry of line 10",
        "out of order"},
-      {"2524521600 19\n2524521600 19\n", "test.list:2: timestamp", "repeated"},
-      {"2524521600 20\n", "test.list:1: TAI - UTC on 1980-01-06 is 20 s, not 19 s",
-       "GPS time equals UTC at its epoch"},
-      {"#@ soon\n2524521600 19\n", "test.list:1: expected '#@ NTP_SECONDS'", "bad expiry"},
-      {"#@ 3723408000\n#@ 3723408000\n2524521600 19\n",
+      {from_1972 + "2524521600 19\n", "test.list:11: timestamp", "repeated"},
+      {"2571782400 20\n2603318400 21\n", "test.list:1: the first entry must be 2272060800 10",
+       "a list that begins after 1972"},
+      // 1972 to 1979, then leap seconds at the ends of June 1979 and of December 1979.
+      {from_1972.substr(0, 9 * 14) + "2508624000 19\n2524521600 20\n",
+       "test.list: TAI - UTC on 1980-01-06 is 20 s, not 19 s", "GPS time equals UTC at its epoch"},
+      {"#@ soon\n" + from_1972, "test.list:1: expected '#@ NTP_SECONDS'", "bad expiry"},
+      {"#@ 3723408000\n#@ 3723408000\n" + from_1972,
        "test.list:2: a second #@ line (the first is line 1)", "two expiries"},
-      {"#$\n2524521600 19\n", "test.list:1: expected '#$ NTP_SECONDS'", "empty update"},
-      {"2524521600 19\n#h 1 2 3 4\n", "test.list:2: expected '#h' and five groups",
+      {"#$\n" + from_1972, "test.list:1: expected '#$ NTP_SECONDS'", "empty update"},
+      {from_1972 + "#h 1 2 3 4\n", "test.list:11: expected '#h' and five groups",
        "four hash groups"},
-      {"2524521600 19\n#h 1 2 3 4 123456789\n", "test.list:2: expected '#h'", "long group"},
-      {"2524521600 19\n#h 1 2 3 4 5\n", "test.list:2: the #h hash does not match", "wrong hash"},
+      {from_1972 + "#h 1 2 3 4 123456789\n", "test.list:11: expected '#h'", "long group"},
+      {from_1972 + "#h 1 2 3 4 5\n", "test.list:11: the #h hash does not match", "wrong hash"},
       {"# nothing but comments\n", "test.list: no leap-second entries", "empty"},
-      {"99999999999999999999 19\n", "test.list:1: expected", "timestamp beyond any day number"},
+      {from_1972 + "99999999999999999999 20\n", "test.list:11: expected",
+       "timestamp beyond any day number"},
+      {from_1972 + std::string(70000, '#'), "cannot read leap-second file 'test.list': larger than",
+       "over the size limit"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -138,17 +162,33 @@ TEST(LeapSecondList, DamagedListsNameTheLine) {
 }
 
 TEST(LeapSecondList, HashCoversEveryNumber) {
-  // The fixture with one entry changed (TAI - UTC of 2017 from 37 to 38): the numbers
-  // no longer match the hash line.
+  // The fixture with one number changed, each change leaving a list that is valid but
+  // for its hash line.
   std::ifstream in(ORVADEL_TOOL_TEST_DATA "/leap_2017.list");
   std::stringstream buf;
   buf << in.rdbuf();
-  std::string text = buf.str();
-  ASSERT_EQ(refusal(text), "");
-  const auto at = text.find("3692217600\t37");
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, 13, "3692217600\t38");
-  EXPECT_NE(refusal(text).find(": the #h hash does not match"), std::string::npos);
+  const std::string fixture = buf.str();
+  ASSERT_EQ(refusal(fixture), "");
+  struct edit_case {
+    const char* from;
+    const char* to;
+    const char* why;
+  };
+  const edit_case edits[] = {
+      {"#$\t3692908800", "#$\t3692822400", "the update a day earlier"},
+      {"#@\t3723408000", "#@\t3723321600", "the expiry a day earlier"},
+      {"3692217600\t37", "3676320000\t37", "the last leap second half a year earlier"},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.why);
+    std::string text = fixture;
+    const auto at = text.find(e.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(e.from).size(), e.to);
+    const std::string message = refusal(text);
+    EXPECT_NE(message.find("test.list:37: the #h hash does not match"), std::string::npos)
+        << message;
+  }
 }
 
 TEST(LeapSecondList, UnreadableFile) {

@@ -61,7 +61,7 @@ from ._tide import (
     series,
 )
 
-__version__ = "1.0.0"
+__version__ = "1.1.0"
 
 __all__ = [
     "SAMPLES_PER_DAY",

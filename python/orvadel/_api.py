@@ -114,7 +114,9 @@ class _Call:
         self.even = even_spacing(time)
         self.time = time
         if self.even is None:
-            self.mjd, self.seconds = convert(time, self.scale)
+            leap_labels: list = []
+            self.mjd, self.seconds = convert(time, self.scale, leap_labels=leap_labels)
+            self._check_leap_labels(leap_labels)
             time_shape = self.mjd.shape
         else:
             self.mjd = self.seconds = None
@@ -128,6 +130,22 @@ class _Call:
         except ValueError:
             described = ", ".join(f"{n} {s}" for n, s in zip(("time",) + self.names, shapes))
             raise ValueError(f"the shapes do not broadcast together: {described}") from None
+
+    def _check_leap_labels(self, labels: list) -> None:
+        """23:59:60 only on a UTC day that ends with a leap second: the engine takes 86400 s
+        as the end of any day, so the label is checked by asking for the second after
+        it, which exists on such a day alone."""
+        for name, text, mjd in labels:
+            day = np.array([mjd], dtype=np.int32)
+            second = np.array([86400.5])
+            out = np.empty(1)
+            report = E.Report()
+            status = self.engine.cdll.orvadel_gps_minus_utc(
+                ctypes.byref(self.options), ctypes.byref(E.instants_explicit(day, second)),
+                out.ctypes.data, 1, ctypes.byref(report))
+            if status != E.OK:
+                raise ValueError(f"{name} = {text!r}: that UTC day does not end with a leap "
+                                 "second in the leap-second table")
 
     def _explicit(self) -> None:
         if self.mjd is None:

@@ -186,7 +186,8 @@ def even_spacing(time: Any) -> Optional[Tuple[int, float, float]]:
     return day + _MJD_1970, float(second), float(step // per_second * seconds_per_tick)
 
 
-def _parse_string(text: str, scale: int, name: str) -> Tuple[int, float]:
+def _parse_string(text: str, scale: int, name: str,
+                  leap_labels: Optional[list] = None) -> Tuple[int, float]:
     m = _ISO.match(text)
     if m is None:
         raise ValueError(f"{name} = {_short(text)} is not an ISO 8601 date and time "
@@ -224,6 +225,8 @@ def _parse_string(text: str, scale: int, name: str) -> Tuple[int, float]:
             shift, whole = divmod(whole - leap - offset, _SECONDS_PER_DAY)
             whole += leap
             mjd += shift
+    if second == 60 and leap_labels is not None:
+        leap_labels.append((name, text, mjd))
     return mjd, whole + fraction
 
 
@@ -242,13 +245,14 @@ def _from_datetime(value: _dt.datetime, scale: int, name: str) -> Tuple[int, flo
     return mjd, micro / 1e6
 
 
-def _scalar(value: Any, scale: int, name: str) -> Tuple[int, float]:
+def _scalar(value: Any, scale: int, name: str,
+            leap_labels: Optional[list] = None) -> Tuple[int, float]:
     if isinstance(value, _dt.datetime):
         return _from_datetime(value, scale, name)
     if isinstance(value, _dt.date):
         return value.toordinal() - _ORDINAL_MJD0, 0.0
     if isinstance(value, str):
-        return _parse_string(value, scale, name)
+        return _parse_string(value, scale, name, leap_labels)
     if isinstance(value, np.datetime64):
         mjd, seconds = _from_datetime64(np.asarray(value), name)
         return int(mjd), float(seconds)
@@ -258,10 +262,14 @@ def _scalar(value: Any, scale: int, name: str) -> Tuple[int, float]:
                     f"or ISO strings, got {type(value).__name__}")
 
 
-def convert(time: Any, scale: int, name: str = "time") -> Tuple[np.ndarray, np.ndarray]:
-    """(mjd int32, seconds float64), both of the shape of ``time``."""
+def convert(time: Any, scale: int, name: str = "time",
+            leap_labels: Optional[list] = None) -> Tuple[np.ndarray, np.ndarray]:
+    """(mjd int32, seconds float64), both of the shape of ``time``.
+
+    Strings labelled with a 60th second are appended to ``leap_labels`` as (name, text,
+    MJD of the UTC day), for the caller to check that the day ends with a leap second."""
     if isinstance(time, (str, _dt.date, np.datetime64)):
-        mjd, seconds = _scalar(time, scale, name)
+        mjd, seconds = _scalar(time, scale, name, leap_labels)
         return np.array(mjd, dtype=np.int32), np.array(seconds, dtype=np.float64)
     values = np.asarray(time)
     if values.dtype.kind == "M":
@@ -273,7 +281,7 @@ def convert(time: Any, scale: int, name: str = "time") -> Tuple[np.ndarray, np.n
             if isinstance(item, bytes):
                 item = item.decode("ascii", "replace")
             where = f"{name}{describe_index(values.shape, flat)}"
-            mjd.flat[flat], seconds.flat[flat] = _scalar(item, scale, where)
+            mjd.flat[flat], seconds.flat[flat] = _scalar(item, scale, where, leap_labels)
         if mjd.size and (mjd.min() < -(2**31) or mjd.max() >= 2**31):
             bad = int(np.flatnonzero((mjd < -(2**31)) | (mjd >= 2**31))[0])
             raise ValueError(f"{name}{describe_index(values.shape, bad)} lies outside the "

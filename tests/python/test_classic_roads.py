@@ -80,10 +80,10 @@ def test_the_sidereal_formula_is_getghar_bit_for_bit(raw):
 
 
 def test_after_the_table_the_leap_seconds_go_on(engine):
-    # (GPS instant, GPS - UTC): 2016-12-31's leap second took effect at 2017-01-01
-    # 00:00:17 GPS.
-    for t, leap in ((dt.datetime(2016, 7, 1), 17.0), (dt.datetime(2017, 1, 1, 0, 0, 17), 18.0),
-                    (dt.datetime(2026, 6, 1), 18.0)):
+    # (GPS instant, GPS - UTC): 2016-12-31 23:59:60 UTC was 2017-01-01 00:00:17 GPS, and
+    # 0h UTC of 2017 00:00:18 GPS.
+    for t, leap in ((dt.datetime(2016, 7, 1), 17.0), (dt.datetime(2017, 1, 1, 0, 0, 16), 17.0),
+                    (dt.datetime(2017, 1, 1, 0, 0, 18), 18.0), (dt.datetime(2026, 6, 1), 18.0)):
         assert orvadel.gps_minus_utc(t) == leap, t
     sun = orvadel.sun_position(dt.datetime(2026, 6, 21, 12))
     assert 1.5e11 < np.linalg.norm(sun) < 1.53e11

@@ -10,7 +10,7 @@ from typing import Any, List, Optional, Sequence, Tuple
 import numpy as np
 
 from . import _engine as E
-from ._times import convert, describe_index, even_spacing, scale_code
+from ._times import convert, describe_index, scale_code
 
 __all__ = ["tide", "tide_xyz"]
 
@@ -110,17 +110,10 @@ class _Call:
             scale=self.scale, frame=_choice(frame, "frame", E.FRAMES),
             system=_choice(system, "system", E.SYSTEMS), ephemeris=_ephemeris(ephemeris),
             points=kind, threads=_threads(threads), leap_table=table)
-        # Evenly spaced instants need no arrays of day numbers and seconds at all.
-        self.even = even_spacing(time)
-        self.time = time
-        if self.even is None:
-            leap_labels: list = []
-            self.mjd, self.seconds = convert(time, self.scale, leap_labels=leap_labels)
-            self._check_leap_labels(leap_labels)
-            time_shape = self.mjd.shape
-        else:
-            self.mjd = self.seconds = None
-            time_shape = time.shape
+        leap_labels: list = []
+        self.mjd, self.seconds = convert(time, self.scale, leap_labels=leap_labels)
+        self._check_leap_labels(leap_labels)
+        time_shape = self.mjd.shape
         self.coords = [_real(value, name) for value, name in zip(coords, names)]
         if kind == E.POINTS_GEODETIC and self.coords[2].ndim == 0 and self.coords[2] == 0.0:
             self.coords[2] = None  # height 0 everywhere: the engine takes NULL
@@ -147,20 +140,15 @@ class _Call:
                 raise ValueError(f"{name} = {text!r}: that UTC day does not end with a leap "
                                  "second in the leap-second table")
 
-    def _explicit(self) -> None:
-        if self.mjd is None:
-            self.mjd, self.seconds = convert(self.time, self.scale)
-
     def run(self, stacklevel: int) -> np.ndarray:
         shape, ndim = self.shape, len(self.shape)
         if 0 in shape:
             return np.empty(shape + (3,), dtype=np.float64)
-        time_axes = _varying(self.time.shape if self.mjd is None else self.mjd.shape, ndim)
+        time_axes = _varying(self.mjd.shape, ndim)
         point_axes = sorted({i for c in self.coords if c is not None
                              for i in _varying(c.shape, ndim)})
         if set(time_axes) & set(point_axes):
             # The times vary along an axis the points vary along too: pair by pair.
-            self._explicit()
             mjd = _flat(self.mjd, shape)
             seconds = _flat(self.seconds, shape)
             coords = [None if c is None else _flat(c, shape) for c in self.coords]
@@ -172,15 +160,10 @@ class _Call:
         point_shape = tuple(shape[i] if i in point_axes else 1 for i in range(ndim))
         time_shape = tuple(shape[i] if i in time_axes else 1 for i in range(ndim))
         coords = [None if c is None else _flat(c, point_shape) for c in self.coords]
-        if self.even is not None:
-            mjd = seconds = None
-            count = self.time.size
-        else:
-            mjd = _flat(self.mjd, time_shape)
-            seconds = _flat(self.seconds, time_shape)
-            count = mjd.size
+        mjd = _flat(self.mjd, time_shape)
+        seconds = _flat(self.seconds, time_shape)
         out = self._call(E.engine().cdll.orvadel_tide_outer, coords, mjd, seconds,
-                         coords[0].size * count, stacklevel + 1)
+                         coords[0].size * mjd.size, stacklevel + 1)
         order = point_axes + time_axes
         out = out.reshape([shape[i] for i in order] + [3])
         if order != sorted(order):
@@ -192,10 +175,7 @@ class _Call:
         out = np.empty((elements, 3), dtype=np.float64)
         report = E.Report()
         points = E.points_of(*coords)
-        if mjd is None:
-            instants = E.instants_even(self.time.size, *self.even)
-        else:
-            instants = E.instants_explicit(mjd, seconds)
+        instants = E.instants_explicit(mjd, seconds)
         status = routine(ctypes.byref(self.options), ctypes.byref(points),
                          ctypes.byref(instants), out.ctypes.data, out.size,
                          ctypes.byref(report))
@@ -227,7 +207,6 @@ class _Call:
 
     def _explain(self) -> None:
         """Raises a ValueError naming the first out-of-domain element of an argument."""
-        self._explicit()
         def first(mask: np.ndarray, array: np.ndarray, name: str, what: str) -> None:
             if mask.any():
                 flat = int(np.flatnonzero(mask.reshape(-1))[0])

@@ -21,7 +21,6 @@ __all__ = ["SCALE_NAMES", "convert", "describe_index", "scale_code"]
 _MJD_1970 = 40587
 _ORDINAL_MJD0 = _dt.date(1858, 11, 17).toordinal()
 _SECONDS_PER_DAY = 86400
-_NAT = np.iinfo(np.int64).min
 
 SCALE_NAMES = ("utc", "gps", "tai", "tt")
 _SCALE_CODES = {"gps": 0, "utc": 1, "tai": 2, "tt": 3}
@@ -150,40 +149,6 @@ def _from_datetime64(values: np.ndarray, name: str) -> Tuple[np.ndarray, np.ndar
         seconds[nat] = np.nan
         mjd[nat] = 51544
     return mjd.reshape(shape), seconds.reshape(shape)
-
-
-def even_spacing(time: Any) -> Optional[Tuple[int, float, float]]:
-    """(start MJD, start seconds, step seconds) of a 1-D datetime64 array that starts on
-    a whole second and steps by a constant whole number of seconds, else None.
-
-    Such an array goes to the engine as evenly spaced instants: no arrays of day numbers
-    and seconds at all, and the same (day, seconds) for every element as the explicit
-    split gives, since every value involved is a whole number of seconds."""
-    if not isinstance(time, np.ndarray) or time.dtype.kind != "M" or time.ndim != 1 \
-            or time.size < 2:
-        return None
-    unit, count = np.datetime_data(time.dtype)
-    if count != 1:
-        return None
-    if unit in _SUBSECOND and _SUBSECOND[unit] <= 10**9:
-        per_second, seconds_per_tick = _SUBSECOND[unit], 1
-    elif unit in ("s", "m", "h", "D"):
-        per_second, seconds_per_tick = 1, _SECONDS_PER_UNIT[unit]
-    else:
-        return None
-    ticks = time.view(np.int64)
-    start, step = int(ticks[0]), int(ticks[1]) - int(ticks[0])
-    if step <= 0 or step % per_second or start % per_second or start == _NAT:
-        return None
-    if int(ticks[-1]) != start + (time.size - 1) * step:
-        return None
-    if not np.array_equal(np.subtract(ticks[1:], ticks[:-1]), np.broadcast_to(step, (time.size - 1,))):
-        return None
-    start_seconds = start // per_second * seconds_per_tick
-    day, second = divmod(start_seconds, _SECONDS_PER_DAY)
-    if not -(2**31) <= day + _MJD_1970 < 2**31:
-        return None
-    return day + _MJD_1970, float(second), float(step // per_second * seconds_per_tick)
 
 
 def _parse_string(text: str, scale: int, name: str,

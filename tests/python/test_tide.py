@@ -31,9 +31,9 @@ SHAPES = [
     ("one point, one instant", T0, 45.0, 7.0, 0.0, (3,), lambda i: (T0, 45.0, 7.0, 0.0)),
     ("grid at one instant", T0, LAT[:, None], LON[None, :], 0.0, (5, 4, 3),
      lambda i: (T0, LAT[i[0]], LON[i[1]], 0.0)),
-    ("station series, evenly spaced", TIMES, 45.0, 7.0, 250.0, (6, 3),
+    ("station series", TIMES, 45.0, 7.0, 250.0, (6, 3),
      lambda i: (TIMES[i[0]], 45.0, 7.0, 250.0)),
-    ("station series, unevenly spaced with fractions of a second", UNEVEN, 45.0, 7.0, 0.0,
+    ("station series, uneven, with fractions of a second", UNEVEN, 45.0, 7.0, 0.0,
      (4, 3), lambda i: (UNEVEN[i[0]], 45.0, 7.0, 0.0)),
     ("stack: points with a trailing axis of 1 against times", TIMES, LAT[:, None, None],
      LON[None, :, None], 0.0, (5, 4, 6, 3),
@@ -233,28 +233,3 @@ def test_large_time_arrays_convert_as_small_ones():
     assert np.isnan(seconds[12345]) and np.isfinite(np.delete(seconds, 12345)).all()
     assert ((0 <= np.delete(seconds, 12345)) & (np.delete(seconds, 12345) < 86400)).all()
 
-
-# (why, times, evenly spaced as the engine takes them)
-SPACINGS = [
-    ("whole seconds", np.arange(0, 100, 30).astype("M8[s]") + np.timedelta64(20000, "D"),
-     (40587 + 20000, 0.0, 30.0)),
-    ("nanoseconds on whole seconds", np.array(["2026-01-01T23:59:58", "2026-01-01T23:59:59",
-                                               "2026-01-02T00:00:00"], dtype="M8[ns]"),
-     (61041, 86398.0, 1.0)),
-    ("hours", np.arange("2026-01-01T00", "2026-01-02T00", dtype="M8[h]"), (61041, 0.0, 3600.0)),
-    ("a fraction of a second: explicit", np.array([0, 500, 1000], dtype="M8[ms]"), None),
-    ("a start off the second: explicit", np.array([1, 1001, 2001], dtype="M8[ms]"), None),
-    ("one step out of line: explicit", np.array([0, 30, 60, 91, 120], dtype="M8[s]"), None),
-    ("NaT: explicit", np.array([0, 30, "NaT"], dtype="M8[s]"), None),
-    ("descending: explicit", np.array([60, 30, 0], dtype="M8[s]"), None),
-    ("a 2-D array: explicit", np.arange(4).astype("M8[s]").reshape(2, 2), None),
-]
-
-
-@pytest.mark.parametrize("why, times, expected", SPACINGS, ids=[c[0] for c in SPACINGS])
-def test_evenly_spaced_times_go_to_the_engine_as_a_start_and_a_step(why, times, expected):
-    assert _times.even_spacing(times) == expected, why
-    if expected is not None:
-        mjd, seconds = _times.convert(times, 1)
-        k = np.arange(times.size)
-        assert (seconds == expected[1] + k * expected[2] - 86400.0 * (mjd - expected[0])).all()

@@ -18,7 +18,7 @@
 namespace engine_test {
 
 inline constexpr double sentinel = -7777.25;
-inline constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
 struct points {
   std::vector<double> a, b, c;  // latitude, longitude, height (or x, y, z)

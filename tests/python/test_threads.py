@@ -55,7 +55,7 @@ def test_tide_from_many_threads_equals_serial_results(engine):
         lambda: orvadel.tide("2026-04-01T06:00", lat[:, None], lon, scale="utc"),
         lambda: orvadel.tide(times, 48.2, 16.37, 200.0, scale="gps", frame="xyz"),
         lambda: orvadel.tide(times[:, None], lat, 10.0, scale="tai", system="mean_tide"),
-        lambda: orvadel.tide(times[:33], lat, lon[:33], scale="tt", threads=1),
+        lambda: orvadel.tide(times[:30], lat[:30], lon[:30], scale="tt", threads=1),
     ]
     expected = [job() for job in jobs]
     start = threading.Barrier(THREADS)

@@ -210,7 +210,7 @@ class _Call:
         def first(mask: np.ndarray, array: np.ndarray, name: str, what: str) -> None:
             if mask.any():
                 flat = int(np.flatnonzero(mask.reshape(-1))[0])
-                value = array.reshape(-1)[flat]
+                value = array.reshape(-1)[flat].item()
                 raise ValueError(f"{name}{describe_index(array.shape, flat)} = {value!r} "
                                  f"{what}")
 
@@ -231,8 +231,8 @@ class _Call:
                     flat = int(np.flatnonzero(bad.reshape(-1))[0])
                     at = describe_index(x.shape, flat)
                     raise ValueError(
-                        f"point (x, y, z){at} = ({x.reshape(-1)[flat]!r}, "
-                        f"{y.reshape(-1)[flat]!r}, {z.reshape(-1)[flat]!r}) lies "
+                        f"point (x, y, z){at} = ({x.reshape(-1)[flat].item()!r}, "
+                        f"{y.reshape(-1)[flat].item()!r}, {z.reshape(-1)[flat].item()!r}) lies "
                         f"{radius.reshape(-1)[flat]:.6g} m from the geocentre, outside "
                         "[6.0e6, 6.6e6] m")
             seconds, mjd = self.seconds, self.mjd

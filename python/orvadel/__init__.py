@@ -10,7 +10,7 @@ angles degrees, except :func:`sidereal_angle`, which returns radians.
 >>> orvadel.tide("2026-03-01T12:00", lat[:, None], lon[None, :], scale="utc").shape
 (5, 36, 3)
 
-Over the engine library (liborvadel-engine; any date 1900-2099, any time scale, arrays,
+Over the engine library (liborvadel-engine; any instant from 1972 through 2099, any time scale, arrays,
 no lock):
 
 * :func:`tide` -- geodetic points, broadcast against instants by numpy's rules; xarray

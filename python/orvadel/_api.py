@@ -19,7 +19,6 @@ __all__ = ["tide", "tide_xyz"]
 _LAT_RANGE = (-90.0, 90.0)
 _HEIGHT_RANGE = (-12000.0, 100000.0)
 _RADIUS_RANGE = (6.0e6, 6.6e6)
-_FIRST_MJD = 15020  # 1900-01-01
 _LAST_MJD = 88068  # 2099-12-31
 _FIRST_UTC_MJD = 41317  # 1972-01-01
 
@@ -240,12 +239,11 @@ class _Call:
             first((seconds < 0) | (seconds > limit), seconds, "time",
                   "seconds of the day are out of range")
             finite = ~np.isnan(seconds)
-            first(((mjd < _FIRST_MJD) | (mjd > _LAST_MJD)) & finite, mjd, "time (MJD)",
-                  "lies outside the years 1900-2099")
-            if self.scale == 1:
-                first((mjd < _FIRST_UTC_MJD) & finite, mjd, "time (MJD)",
-                      "is a UTC instant before 1972-01-01, where UTC had no whole-second "
-                      "offset from TAI")
+            first((mjd > _LAST_MJD) & finite, mjd, "time (MJD)", "lies after 2099")
+            # The leap-second table, and with it every scale's tie to UTC, begins with
+            # 1972: UTC had no whole-second offset from TAI before.
+            first((mjd < _FIRST_UTC_MJD) & finite, mjd, "time (MJD)",
+                  "lies before 1972-01-01, where the leap-second table begins")
 
 
 def _has_xarray(*values: Any) -> bool:

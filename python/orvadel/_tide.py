@@ -91,7 +91,7 @@ def daily_series(
 
     For the days 1980-01-06..2016-06-29, whose 1441 rows liborvadel's leap-second table
     covers, this is liborvadel's calctide_, bit for bit.  Every other day the engine
-    supports (1900-2099) comes from the engine, within 1e-12 m of the model, with its
+    supports (1972-2099) comes from the engine, within 1e-12 m of the model, with its
     own leap-second table (the default one).
 
     Args:
@@ -108,7 +108,8 @@ def daily_series(
 
     Raises:
         ValueError: latitude or longitude out of range or not finite, a date before
-            1900, or (unless ``allow_nan``) a day outside the engine's years.
+            1900, or (unless ``allow_nan``) a day outside the engine's years,
+            1972-2099.
 
     Thread-safe: the liborvadel call runs under the package lock and leaves its
     reference day set to ``date``; the engine needs no lock.

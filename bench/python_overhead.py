@@ -40,7 +40,11 @@ def _locate(build: str) -> None:
         if not found:
             sys.exit(f"no {pattern} under {build}: build it, or set {variable}")
         os.environ[variable] = os.path.abspath(found[0])
-    sys.path.insert(0, str(HERE.parent / "python"))
+    # The package as the build stages it (with its _version.py) when there is one, else
+    # the source tree's.
+    staged = Path(build) / "python"
+    package = staged if (staged / "orvadel" / "_version.py").exists() else HERE.parent / "python"
+    sys.path.insert(0, str(package.resolve()))
 
 
 def _engine_call(orvadel, routine, coords, mjd, seconds, elements, threads):

@@ -44,8 +44,8 @@ class LeapSecondsExpiredWarning(UserWarning):
     """An instant lies past the expiry of the leap-second table in use.
 
     The tide was still computed, with the table's last TAI - UTC; a leap second
-    announced after the table was written would change the UTC instants past it (by
-    a second, so the tide by well under a micrometre).  Issued once per table."""
+    announced after the table was written would move the UTC instants past it by a
+    second, and the tide by up to some tens of micrometres.  Issued once per table."""
 
     __module__ = "orvadel"
 

@@ -10,7 +10,7 @@ from conftest import PACKAGE_SOURCE, SOURCE_DIR
 
 
 def test_version_is_the_cmake_project_version():
-    expected = os.environ.get("ORVADEL_PROJECT_VERSION")
+    expected = os.environ.get("ORVADEL_VERSION")
     if not expected:
         text = (SOURCE_DIR / "CMakeLists.txt").read_text()
         expected = re.search(r"project\(orvadel VERSION ([\d.]+)", text).group(1)

@@ -3,7 +3,6 @@
 import os
 import re
 
-
 import orvadel
 from conftest import PACKAGE_SOURCE, SOURCE_DIR
 

@@ -1,9 +1,10 @@
 """Instants of any kind -> the engine's (day number, seconds of day) on a time scale.
 
-datetime64 values are split by integer arithmetic on their count: whole days, whole
-seconds of the day, then the remaining ticks as a fraction of a second, so no value is
-ever held as a float count of seconds since an epoch.  NaT becomes a NaN second, which
-the engine turns into NaN in that element only.
+datetime64 values are split by integer arithmetic on their count: whole days, then the
+ticks of the day, divided once by the ticks of a second (units down to the nanosecond,
+where a day's ticks stay below 2**53) or as whole seconds plus a fraction (finer units),
+so no value is ever held as a float count of seconds since an epoch.  NaT becomes a NaN
+second, which the engine turns into NaN in that element only.
 """
 
 from __future__ import annotations

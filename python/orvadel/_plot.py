@@ -66,9 +66,10 @@ def plot_series(
         components: the fields to draw.
         title: the Axes title, instead of the one formed from the station and date.
         path: when given, the figure is saved there (format from the extension).
-        lat, lon: the station, degrees, for the title.
-        date: the day of a :func:`daily_series`, for the title (a :func:`series`
-            carries its dates).
+        lat, lon: the station, degrees, for the title; by default those that
+            :func:`daily_series` and :func:`series` record in their dtype's metadata.
+        date: the day of a :func:`daily_series`, for the title (recorded likewise; a
+            :func:`series` carries its dates).
 
     Returns:
         the matplotlib Figure.
@@ -109,6 +110,10 @@ def plot_series(
     ax.grid(True, linewidth=0.5, alpha=0.5)
     ax.legend()
     if title is None:
+        recorded = data.dtype.metadata or {}
+        lat = recorded.get("lat") if lat is None else lat
+        lon = recorded.get("lon") if lon is None else lon
+        date = recorded.get("date") if date is None else date
         parts = []
         if lat is not None and lon is not None:
             parts.append(describe_station(lat, lon))

@@ -104,7 +104,8 @@ def daily_series(
 
     Returns:
         structured array of 1441 rows, fields ``seconds`` (0, 60, ..., 86400),
-        ``north``, ``east``, ``up`` (metres), all float64.
+        ``north``, ``east``, ``up`` (metres), all float64; its dtype's metadata holds
+        ``lat``, ``lon`` and ``date``, which :func:`plot_series` puts in its title.
 
     Raises:
         ValueError: latitude or longitude out of range or not finite, a date before
@@ -117,7 +118,10 @@ def daily_series(
     day = _inputs.day(date)
     lat_deg, lon_deg = _station(lat, lon)
     seconds, neu = _day_rows(day, lat_deg, lon_deg, 60.0, allow_nan)
-    out = np.empty(seconds.size, dtype=SERIES_DTYPE)
+    # The station and the day ride along in the dtype's metadata, for plot_series.
+    described = np.dtype(SERIES_DTYPE, metadata={"lat": lat_deg, "lon": lon_deg,
+                                                 "date": day.isoformat()})
+    out = np.empty(seconds.size, dtype=described)
     out["seconds"] = seconds
     for column, name in enumerate(_COLUMNS[1:]):
         out[name] = neu[:, column]
@@ -166,7 +170,8 @@ def series(
     step_s = _step(step)
     rows_per_day = int(86400.0 // step_s) + 1
     days = [first + _dt.timedelta(days=n) for n in range((last - first).days + 1)]
-    out = np.empty(len(days) * rows_per_day, dtype=SERIES_RUN_DTYPE)
+    described = np.dtype(SERIES_RUN_DTYPE, metadata={"lat": lat_deg, "lon": lon_deg})
+    out = np.empty(len(days) * rows_per_day, dtype=described)
     for n, day in enumerate(days):
         rows = out[n * rows_per_day : (n + 1) * rows_per_day]
         rows["date"] = np.datetime64(day, "D")

@@ -14,6 +14,7 @@ PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 def test_plot_series_writes_png_files(tmp_path):
     matplotlib = pytest.importorskip("matplotlib")
     matplotlib.use("Agg")
+    import numpy as np
     day = orvadel.daily_series("2009-04-13", 48.2, 16.37)
     figure = orvadel.plot_series(day, lat=48.2, lon=16.37, date="2009-04-13",
                                  path=tmp_path / "day.png")
@@ -30,6 +31,11 @@ def test_plot_series_writes_png_files(tmp_path):
                                           "2009-04-13 to 2009-04-15")
     figure.savefig(tmp_path / "run.png")
     assert orvadel.plot_series(day, title="mine").axes[0].get_title() == "mine"
+    # Without lat, lon and date the series' own record of them gives the same title.
+    assert orvadel.plot_series(day[::60]).axes[0].get_title() == ax.get_title()
+    assert orvadel.plot_series(run).axes[0].get_title() == figure.axes[0].get_title()
+    assert orvadel.plot_series(np.zeros(3, dtype=orvadel.SERIES_DTYPE)).axes[0].get_title() \
+        == "Solid Earth tide"
     for name in ("day.png", "run.png"):
         data = (tmp_path / name).read_bytes()
         assert data.startswith(PNG_SIGNATURE) and len(data) > 10_000, name

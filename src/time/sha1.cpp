@@ -1,79 +1,38 @@
 #include "time/sha1.hpp"
 
+#include <openssl/evp.h>
+
 namespace orvadel::time {
 
-namespace {
-
-constexpr std::uint32_t rotl(std::uint32_t x, int n) noexcept { return (x << n) | (x >> (32 - n)); }
-
-}  // namespace
-
-void sha1::compress() noexcept {
-  // FIPS 180-4, 6.1.2: the message schedule of 80 words, then 80 rounds in four groups
-  // of 20 with their functions f and constants K.
-  std::uint32_t w[80];
-  for (int t = 0; t < 16; ++t) {
-    w[t] = (std::uint32_t{block_[4 * t]} << 24) | (std::uint32_t{block_[4 * t + 1]} << 16) |
-           (std::uint32_t{block_[4 * t + 2]} << 8) | std::uint32_t{block_[4 * t + 3]};
+sha1::sha1() noexcept : context_(EVP_MD_CTX_new()), ok_(false) {
+  if (context_) {
+    ok_ = EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(context_), EVP_sha1(), nullptr) == 1;
   }
-  for (int t = 16; t < 80; ++t) w[t] = rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
-
-  std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4];
-  for (int t = 0; t < 80; ++t) {
-    std::uint32_t f, k;
-    if (t < 20) {
-      f = (b & c) | (~b & d);  // Ch
-      k = 0x5A827999u;
-    } else if (t < 40) {
-      f = b ^ c ^ d;  // Parity
-      k = 0x6ED9EBA1u;
-    } else if (t < 60) {
-      f = (b & c) | (b & d) | (c & d);  // Maj
-      k = 0x8F1BBCDCu;
-    } else {
-      f = b ^ c ^ d;
-      k = 0xCA62C1D6u;
-    }
-    const std::uint32_t temp = rotl(a, 5) + f + e + k + w[t];
-    e = d;
-    d = c;
-    c = rotl(b, 30);
-    b = a;
-    a = temp;
-  }
-  h_[0] += a;
-  h_[1] += b;
-  h_[2] += c;
-  h_[3] += d;
-  h_[4] += e;
 }
 
+sha1::~sha1() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_)); }
+
 void sha1::update(std::string_view bytes) noexcept {
-  length_ += bytes.size();
-  for (const char ch : bytes) {
-    block_[fill_++] = static_cast<unsigned char>(ch);
-    if (fill_ == block_.size()) {
-      compress();
-      fill_ = 0;
-    }
+  if (ok_ && !bytes.empty()) {
+    ok_ = EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(context_), bytes.data(), bytes.size()) == 1;
   }
 }
 
 sha1_digest sha1::finish() noexcept {
-  // FIPS 180-4, 5.1.1: a 1 bit, zeros up to 56 bytes modulo 64, then the message length
-  // in bits as a big-endian 64-bit number.
-  const std::uint64_t bits = length_ * 8;
-  block_[fill_++] = 0x80;
-  if (fill_ > 56) {
-    while (fill_ < 64) block_[fill_++] = 0;
-    compress();
-    fill_ = 0;
+  sha1_digest words{};
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (!ok_ || EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(context_), digest, &size) != 1 ||
+      size != 20) {
+    return words;
   }
-  while (fill_ < 56) block_[fill_++] = 0;
-  for (int i = 7; i >= 0; --i) block_[fill_++] = static_cast<unsigned char>(bits >> (8 * i));
-  compress();
-  fill_ = 0;
-  return h_;
+  ok_ = false;
+  // Big-endian words, as FIPS 180-4 writes H0..H4.
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    words[i] = (std::uint32_t{digest[4 * i]} << 24) | (std::uint32_t{digest[4 * i + 1]} << 16) |
+               (std::uint32_t{digest[4 * i + 2]} << 8) | std::uint32_t{digest[4 * i + 3]};
+  }
+  return words;
 }
 
 sha1_digest sha1_of(std::string_view message) noexcept {

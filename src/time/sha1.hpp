@@ -1,9 +1,8 @@
-// SHA-1 (FIPS 180-4, section 6.1), for the integrity line of a leap-second list.  Not a
+// SHA-1 of the integrity line of a leap-second list, by OpenSSL's libcrypto.  Not a
 // security measure: the list's own hash guards against a damaged or hand-edited file.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -13,21 +12,22 @@ namespace orvadel::time {
 using sha1_digest = std::array<std::uint32_t, 5>;
 
 // An incremental SHA-1: feed the message in any number of pieces, then finish once.
-// Holds all its state; no allocation, no global data.
 class sha1 {
  public:
-  // Appends bytes to the message.  Messages of up to 2^61 - 1 bytes are digested.
+  sha1() noexcept;
+  ~sha1();
+  sha1(const sha1&) = delete;
+  sha1& operator=(const sha1&) = delete;
+
+  // Appends bytes to the message.
   void update(std::string_view bytes) noexcept;
-  // The digest of everything fed so far.  The object is used up: feed it no more.
+  // The digest of everything fed so far; all zero bits (which no list prints) when
+  // libcrypto could not digest.  The object is used up: feed it no more.
   sha1_digest finish() noexcept;
 
  private:
-  void compress() noexcept;  // processes block_ into h_
-
-  sha1_digest h_{0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
-  std::array<unsigned char, 64> block_{};
-  std::size_t fill_ = 0;      // bytes waiting in block_
-  std::uint64_t length_ = 0;  // message length in bytes
+  void* context_;  // EVP_MD_CTX, or nullptr when none could be had
+  bool ok_;
 };
 
 // The digest of a whole message.

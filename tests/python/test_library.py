@@ -171,3 +171,7 @@ def test_the_engine_next_to_the_package(engine_path, package_copy):
     shutil.copy(engine_path, local)
     status, out = _run(SHOW_ENGINE, {"PYTHONPATH": str(package_copy)}, package_copy)
     assert status == 0 and f"engine {local}\n" in out, out
+
+
+def test_the_engine_is_of_the_package_s_release(engine):
+    assert engine.version == orvadel.__version__

@@ -28,9 +28,6 @@ from pathlib import Path
 
 import numpy as np
 
-HERE = Path(__file__).resolve().parent
-
-
 def _locate(build: str) -> None:
     for variable, pattern in (("ORVADEL_LIBRARY", "liborvadel.so"),
                               ("ORVADEL_ENGINE_LIBRARY", "liborvadel-engine.so")):
@@ -40,11 +37,11 @@ def _locate(build: str) -> None:
         if not found:
             sys.exit(f"no {pattern} under {build}: build it, or set {variable}")
         os.environ[variable] = os.path.abspath(found[0])
-    # The package as the build stages it (with its _version.py) when there is one, else
-    # the source tree's.
+    # The package as the build stages it, with its _version.py.
     staged = Path(build) / "python"
-    package = staged if (staged / "orvadel" / "_version.py").exists() else HERE.parent / "python"
-    sys.path.insert(0, str(package.resolve()))
+    if not (staged / "orvadel" / "_version.py").exists():
+        sys.exit(f"no staged package in {staged}: build the project there first")
+    sys.path.insert(0, str(staged.resolve()))
 
 
 def _engine_call(orvadel, routine, coords, mjd, seconds, elements, threads):

@@ -63,8 +63,10 @@ def _split(ticks: np.ndarray, unit: str, mjd: np.ndarray, seconds: np.ndarray) -
             # The ticks of a day stay below 2**53, so one division rounds the exact
             # seconds of the day once.
             per_day = _SECONDS_PER_DAY * per_second
-            days = ticks // per_day
-            np.divide((ticks - days * per_day).astype(np.float64), per_second, out=seconds)
+            days = np.floor_divide(ticks, per_day)
+            rest = np.multiply(days, per_day)
+            np.subtract(ticks, rest, out=rest)
+            np.divide(rest, per_second, out=seconds, casting="unsafe")
         else:
             whole = ticks // per_second
             fraction = (ticks - whole * per_second).astype(np.float64) / per_second
@@ -113,10 +115,11 @@ def _from_datetime64(values: np.ndarray, name: str) -> Tuple[np.ndarray, np.ndar
     if unit in ("Y", "M", "generic"):
         values = values.astype("datetime64[D]")  # calendar units: exact as whole days
         unit, count = "D", 1
-    nat = np.isnat(values)
-    any_nat = bool(nat.any())
     ticks = values.view(np.int64)
+    # NaT is the smallest count: one pass tells whether there is any.
+    any_nat = bool(ticks.size) and int(ticks.min()) == np.iinfo(np.int64).min
     if any_nat:
+        nat = np.isnat(values)
         ticks = np.where(nat, 0, ticks)
     if count != 1:
         limit = np.iinfo(np.int64).max // count

@@ -250,7 +250,6 @@ class geotiff_writer final : public raster_writer {
     GDALDriverH driver = GDALGetDriverByName("GTiff");
     const std::size_t bands = l.variables.size() * l.instants.size();
     char** options = nullptr;
-    options = CSLSetNameValue(options, "TILED", "YES");
     options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
     ds_ = driver ? GDALCreate(driver, path.c_str(), static_cast<int>(g.cols),
                               static_cast<int>(g.rows), static_cast<int>(bands), GDT_Float64,
@@ -425,7 +424,6 @@ class netcdf_writer final : public raster_writer {
                      sizeof(double) * values.size());
     string_attribute_on(a, "units", units);
     string_attribute_on(a, "standard_name", standard_name);
-    GDALDimensionSetIndexingVariable(dim, a);
     return a;
   }
 

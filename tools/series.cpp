@@ -131,7 +131,8 @@ class table_writer final : public series_writer {
     out_ << ", " << l_.dates << "\n# " << (l_.seconds_column ? "time of day" : "time") << " in "
          << scale_name(l_.scale) << " time; displacement in millimetres (mm)"
          << (l_.frame == ORVADEL_FRAME_XYZ ? ", Earth-fixed" : "") << '\n';
-    out_ << (l_.seconds_column ? " time" : " time              ");
+    // As wide as the times below it: HH:MM, or YYYY-MM-DDTHH:MM:SS.
+    out_ << (l_.seconds_column ? " time" : "time               ");
     const char* const* names = component_names(l_.frame);
     for (int k = 0; k < 3; ++k) {
       char buf[32];

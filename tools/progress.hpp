@@ -11,8 +11,8 @@
 namespace orvadel::cli {
 
 // The work from which a bar is shown: tide evaluations (a point at an instant), whose
-// computing and printing together take some microseconds each.
-inline constexpr double progress_threshold = 2e6;
+// computing and writing together take a few microseconds each.
+inline constexpr double progress_threshold = 1e6;
 
 class progress {
  public:

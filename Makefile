@@ -1,22 +1,27 @@
 # Set-up and everyday commands.  Everything goes through CMake; see README.md.
 #   make run    build everything and print the tide series of a sample station
-#   make test   configure, build and run every test: the suite, each fuzz harness for
-#               20 s (clang build) and the threads test under ThreadSanitizer
+#   make test   configure, build and run every test: the suite, the suite again with the
+#               portable kernels (bit for bit the default build's results), each fuzz
+#               harness for 20 s (clang build) and the threads test under ThreadSanitizer
 #   make fuzz   run each fuzz harness for FUZZ_SECONDS (default 60)
 #   make test-sanitize   the whole suite under ASan+UBSan and under TSan
+#   make format-check    clang-format's verdict on the C and C++ sources; make format applies it
 
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 # The Python tests need numpy; Debian's interpreter has it from python3-numpy.
 PYTHON ?= $(shell test -x /usr/bin/python3 && echo /usr/bin/python3 || command -v python3)
 CMAKE_FLAGS ?=
+# These are developer builds: warnings are errors in every one of them (a plain CMake
+# build makes them errors only at top level in Debug).
+DEV_FLAGS ?= -DORVADEL_WERROR=ON
 # The fuzz harnesses need clang's libFuzzer.
 FUZZ_CC ?= clang
 FUZZ_CXX ?= clang++
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build run test test-sanitize test-asan test-tsan bench clean \
-        fuzz fuzz-build tsan-threads-build
+        fuzz fuzz-build tsan-threads-build scalar-build format format-check
 
 all: build
 
@@ -25,7 +30,7 @@ deps:
 	@bash .ci/install-deps
 
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DPython3_EXECUTABLE=$(PYTHON) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS)
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -42,15 +47,31 @@ run: deps
 	@echo
 	@sh tools/demo.sh $(BUILD)
 
-test: build fuzz-build tsan-threads-build
+test: build scalar-build fuzz-build tsan-threads-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(BUILD)/tests/golden/orvadel_golden_dump $(GOLDEN_DUMP)
+	cd $(BUILD)-scalar && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)-fuzz && FUZZ_SECONDS=20 ctest -L fuzz --output-on-failure -j $(JOBS) --timeout 600
 	cd $(BUILD)-tsan && ctest -L threads --output-on-failure
+
+# The portable kernels (ORVADEL_SCALAR_KERNELS) in a build of their own: its suite runs
+# as the default build's does, and golden.same_bits_as_reference requires every routine's
+# outputs over the golden case sets to be, byte for byte, those the default build wrote
+# into $(GOLDEN_DUMP) just before.
+GOLDEN_DUMP = $(abspath $(BUILD))/golden-dump.bin
+
+$(BUILD)-scalar/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD)-scalar -DORVADEL_SCALAR_KERNELS=ON \
+	  -DORVADEL_GOLDEN_REFERENCE=$(GOLDEN_DUMP) -DPython3_EXECUTABLE=$(PYTHON) \
+	  $(DEV_FLAGS) $(CMAKE_FLAGS)
+
+scalar-build: deps $(BUILD)-scalar/CMakeCache.txt
+	cmake --build $(BUILD)-scalar -j $(JOBS)
 
 # The harnesses and the core, compiled by clang with libFuzzer, ASan and UBSan.
 $(BUILD)-fuzz/CMakeCache.txt: | deps
 	CC=$(FUZZ_CC) CXX=$(FUZZ_CXX) cmake -S . -B $(BUILD)-fuzz -DORVADEL_FUZZ=ON \
-	  -DORVADEL_BUILD_TESTS=OFF -DORVADEL_BUILD_TOOLS=OFF $(CMAKE_FLAGS)
+	  -DORVADEL_BUILD_TESTS=OFF -DORVADEL_BUILD_TOOLS=OFF $(DEV_FLAGS) $(CMAKE_FLAGS)
 
 fuzz-build: deps $(BUILD)-fuzz/CMakeCache.txt
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
@@ -61,16 +82,16 @@ fuzz: fuzz-build
 
 # Only the threads test of the ThreadSanitizer build; test-tsan builds the rest there.
 tsan-threads-build: deps
-	cmake -S . -B $(BUILD)-tsan -DORVADEL_TSAN=ON -DPython3_EXECUTABLE=$(PYTHON) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)-tsan -DORVADEL_TSAN=ON -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-tsan -j $(JOBS) --target pure_routines_threads_test
 
 test-asan: deps
-	cmake -S . -B $(BUILD)-asan -DORVADEL_SANITIZE=ON -DPython3_EXECUTABLE=$(PYTHON) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)-asan -DORVADEL_SANITIZE=ON -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
 
 test-tsan: deps
-	cmake -S . -B $(BUILD)-tsan -DORVADEL_TSAN=ON -DPython3_EXECUTABLE=$(PYTHON) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)-tsan -DORVADEL_TSAN=ON -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-tsan -j $(JOBS)
 	cd $(BUILD)-tsan && ctest --output-on-failure -j $(JOBS)
 
@@ -84,10 +105,24 @@ BENCH_FLAGS ?= --benchmark_repetitions=9 --benchmark_enable_random_interleaving=
                --benchmark_min_time=0.25 --benchmark_display_aggregates_only=true
 
 bench: deps
-	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DORVADEL_BUILD_BENCH=ON -DORVADEL_BUILD_TESTS=OFF -DORVADEL_BUILD_TOOLS=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DORVADEL_BUILD_BENCH=ON -DORVADEL_BUILD_TESTS=OFF -DORVADEL_BUILD_TOOLS=OFF $(DEV_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bench/orvadel_bench --benchmark_out=$(BUILD)-bench/bench.json \
 	  --benchmark_out_format=json $(BENCH_FLAGS)
 
+# clang-format (Debian's clang-format 14, style in .clang-format) over every C and C++
+# source that git tracks: format-check reports each file it would change and fails,
+# format rewrites them in place.
+CLANG_FORMAT ?= clang-format
+FORMAT_SOURCES = $(shell git ls-files '*.cpp' '*.hpp' '*.h' '*.c')
+
+format-check:
+	@test -n "$(FORMAT_SOURCES)" || { echo "git ls-files lists no C or C++ source" >&2; exit 1; }
+	$(CLANG_FORMAT) --dry-run -Werror $(FORMAT_SOURCES)
+
+format:
+	@test -n "$(FORMAT_SOURCES)" || { echo "git ls-files lists no C or C++ source" >&2; exit 1; }
+	$(CLANG_FORMAT) -i $(FORMAT_SOURCES)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-bench $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-bench $(BUILD)-fuzz $(BUILD)-scalar

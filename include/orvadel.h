@@ -18,6 +18,17 @@
  * Threads: the library starts no threads and takes no locks.  The blocks below are
  * process-wide.  Serialise against each other the routines marked "writes blocks" or
  * "reads mjdoff_"; the others use only their arguments and may run concurrently.
+ *
+ * Accuracy: two evaluations, one contract.  The routines use optimised kernels (their
+ * own sines and cosines, products of phasors, sums in another order); a test-only
+ * reference evaluation of the model, in the order it is written with the C library's
+ * functions, holds them to it.  getghar_ is bit-identical to the reference; the
+ * displacements (detide_, st1idiu_, st1isem_, st1l1_, step2diu_, step2lon_, and the
+ * north, east and up of calctide_) stay within 1e-12 m; sunxyz_ and moonxyz_ within
+ * 1e-9 relative to the distance; the sidereal angle within 1e-12 of a turn; a NaN
+ * comes out exactly where the reference gives one.  Largest deviations measured over
+ * the test cases: 1.5e-13 m (calctide_), 2.8e-16 m (detide_), 1.2e-17 m or less (each
+ * correction), 1.4e-14 (Sun) and 3.9e-13 (Moon) relative, 0 for the sidereal angle.
  */
 #ifndef ORVADEL_H
 #define ORVADEL_H

@@ -8,7 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
+// ORVADEL_SCALAR_KERNELS selects the portable code below (and in phasor_lanes.hpp) even
+// where SSE2 is available, so that a build can hold it to the SSE2 results bit for bit.
+#if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
+#define ORVADEL_SSE2_KERNELS 1
 #include <emmintrin.h>
 #endif
 
@@ -45,41 +48,44 @@ inline phasor library_sincos(double angle) noexcept {
 
 namespace detail {
 
-// e^(i k pi/32) for k = 0..63, each part the double nearest the exact value.
+// e^(i k pi/32) for k = 0..63, each part the double nearest the exact value (and 0 where
+// that is 0).  tests/numeric/print_turn_table prints these rows from their generator
+// (tests/numeric/turn_table_generator.hpp), and turn_table_test holds every part to it,
+// bit for bit.
 inline constexpr phasor turn_table[64] = {
-    {0x1.0000000000000p+0, 0x0.0p+0},  // 0
-    {0x1.fd88da3d12526p-1, 0x1.917a6bc29b42cp-4},  // 1
-    {0x1.f6297cff75cb0p-1, 0x1.8f8b83c69a60bp-3},  // 2
-    {0x1.e9f4156c62ddap-1, 0x1.294062ed59f06p-2},  // 3
-    {0x1.d906bcf328d46p-1, 0x1.87de2a6aea963p-2},  // 4
-    {0x1.c38b2f180bdb1p-1, 0x1.e2b5d3806f63bp-2},  // 5
-    {0x1.a9b66290ea1a3p-1, 0x1.1c73b39ae68c8p-1},  // 6
-    {0x1.8bc806b151741p-1, 0x1.44cf325091dd6p-1},  // 7
-    {0x1.6a09e667f3bcdp-1, 0x1.6a09e667f3bcdp-1},  // 8
-    {0x1.44cf325091dd6p-1, 0x1.8bc806b151741p-1},  // 9
-    {0x1.1c73b39ae68c8p-1, 0x1.a9b66290ea1a3p-1},  // 10
-    {0x1.e2b5d3806f63bp-2, 0x1.c38b2f180bdb1p-1},  // 11
-    {0x1.87de2a6aea963p-2, 0x1.d906bcf328d46p-1},  // 12
-    {0x1.294062ed59f06p-2, 0x1.e9f4156c62ddap-1},  // 13
-    {0x1.8f8b83c69a60bp-3, 0x1.f6297cff75cb0p-1},  // 14
-    {0x1.917a6bc29b42cp-4, 0x1.fd88da3d12526p-1},  // 15
-    {0x1.50ac872c91c65p-197, 0x1.0000000000000p+0},  // 16
-    {-0x1.917a6bc29b42cp-4, 0x1.fd88da3d12526p-1},  // 17
-    {-0x1.8f8b83c69a60bp-3, 0x1.f6297cff75cb0p-1},  // 18
-    {-0x1.294062ed59f06p-2, 0x1.e9f4156c62ddap-1},  // 19
-    {-0x1.87de2a6aea963p-2, 0x1.d906bcf328d46p-1},  // 20
-    {-0x1.e2b5d3806f63bp-2, 0x1.c38b2f180bdb1p-1},  // 21
-    {-0x1.1c73b39ae68c8p-1, 0x1.a9b66290ea1a3p-1},  // 22
-    {-0x1.44cf325091dd6p-1, 0x1.8bc806b151741p-1},  // 23
-    {-0x1.6a09e667f3bcdp-1, 0x1.6a09e667f3bcdp-1},  // 24
-    {-0x1.8bc806b151741p-1, 0x1.44cf325091dd6p-1},  // 25
-    {-0x1.a9b66290ea1a3p-1, 0x1.1c73b39ae68c8p-1},  // 26
-    {-0x1.c38b2f180bdb1p-1, 0x1.e2b5d3806f63bp-2},  // 27
-    {-0x1.d906bcf328d46p-1, 0x1.87de2a6aea963p-2},  // 28
-    {-0x1.e9f4156c62ddap-1, 0x1.294062ed59f06p-2},  // 29
-    {-0x1.f6297cff75cb0p-1, 0x1.8f8b83c69a60bp-3},  // 30
-    {-0x1.fd88da3d12526p-1, 0x1.917a6bc29b42cp-4},  // 31
-    {-0x1.0000000000000p+0, -0x1.2d8a1d54beb93p-195},  // 32
+    {0x1.0000000000000p+0, 0x0.0000000000000p+0},    // 0
+    {0x1.fd88da3d12526p-1, 0x1.917a6bc29b42cp-4},    // 1
+    {0x1.f6297cff75cb0p-1, 0x1.8f8b83c69a60bp-3},    // 2
+    {0x1.e9f4156c62ddap-1, 0x1.294062ed59f06p-2},    // 3
+    {0x1.d906bcf328d46p-1, 0x1.87de2a6aea963p-2},    // 4
+    {0x1.c38b2f180bdb1p-1, 0x1.e2b5d3806f63bp-2},    // 5
+    {0x1.a9b66290ea1a3p-1, 0x1.1c73b39ae68c8p-1},    // 6
+    {0x1.8bc806b151741p-1, 0x1.44cf325091dd6p-1},    // 7
+    {0x1.6a09e667f3bcdp-1, 0x1.6a09e667f3bcdp-1},    // 8
+    {0x1.44cf325091dd6p-1, 0x1.8bc806b151741p-1},    // 9
+    {0x1.1c73b39ae68c8p-1, 0x1.a9b66290ea1a3p-1},    // 10
+    {0x1.e2b5d3806f63bp-2, 0x1.c38b2f180bdb1p-1},    // 11
+    {0x1.87de2a6aea963p-2, 0x1.d906bcf328d46p-1},    // 12
+    {0x1.294062ed59f06p-2, 0x1.e9f4156c62ddap-1},    // 13
+    {0x1.8f8b83c69a60bp-3, 0x1.f6297cff75cb0p-1},    // 14
+    {0x1.917a6bc29b42cp-4, 0x1.fd88da3d12526p-1},    // 15
+    {0x0.0000000000000p+0, 0x1.0000000000000p+0},    // 16
+    {-0x1.917a6bc29b42cp-4, 0x1.fd88da3d12526p-1},   // 17
+    {-0x1.8f8b83c69a60bp-3, 0x1.f6297cff75cb0p-1},   // 18
+    {-0x1.294062ed59f06p-2, 0x1.e9f4156c62ddap-1},   // 19
+    {-0x1.87de2a6aea963p-2, 0x1.d906bcf328d46p-1},   // 20
+    {-0x1.e2b5d3806f63bp-2, 0x1.c38b2f180bdb1p-1},   // 21
+    {-0x1.1c73b39ae68c8p-1, 0x1.a9b66290ea1a3p-1},   // 22
+    {-0x1.44cf325091dd6p-1, 0x1.8bc806b151741p-1},   // 23
+    {-0x1.6a09e667f3bcdp-1, 0x1.6a09e667f3bcdp-1},   // 24
+    {-0x1.8bc806b151741p-1, 0x1.44cf325091dd6p-1},   // 25
+    {-0x1.a9b66290ea1a3p-1, 0x1.1c73b39ae68c8p-1},   // 26
+    {-0x1.c38b2f180bdb1p-1, 0x1.e2b5d3806f63bp-2},   // 27
+    {-0x1.d906bcf328d46p-1, 0x1.87de2a6aea963p-2},   // 28
+    {-0x1.e9f4156c62ddap-1, 0x1.294062ed59f06p-2},   // 29
+    {-0x1.f6297cff75cb0p-1, 0x1.8f8b83c69a60bp-3},   // 30
+    {-0x1.fd88da3d12526p-1, 0x1.917a6bc29b42cp-4},   // 31
+    {-0x1.0000000000000p+0, 0x0.0000000000000p+0},   // 32
     {-0x1.fd88da3d12526p-1, -0x1.917a6bc29b42cp-4},  // 33
     {-0x1.f6297cff75cb0p-1, -0x1.8f8b83c69a60bp-3},  // 34
     {-0x1.e9f4156c62ddap-1, -0x1.294062ed59f06p-2},  // 35
@@ -95,22 +101,22 @@ inline constexpr phasor turn_table[64] = {
     {-0x1.294062ed59f06p-2, -0x1.e9f4156c62ddap-1},  // 45
     {-0x1.8f8b83c69a60bp-3, -0x1.f6297cff75cb0p-1},  // 46
     {-0x1.917a6bc29b42cp-4, -0x1.fd88da3d12526p-1},  // 47
-    {0x1.67d66a128f938p-192, -0x1.0000000000000p+0},  // 48
-    {0x1.917a6bc29b42cp-4, -0x1.fd88da3d12526p-1},  // 49
-    {0x1.8f8b83c69a60bp-3, -0x1.f6297cff75cb0p-1},  // 50
-    {0x1.294062ed59f06p-2, -0x1.e9f4156c62ddap-1},  // 51
-    {0x1.87de2a6aea963p-2, -0x1.d906bcf328d46p-1},  // 52
-    {0x1.e2b5d3806f63bp-2, -0x1.c38b2f180bdb1p-1},  // 53
-    {0x1.1c73b39ae68c8p-1, -0x1.a9b66290ea1a3p-1},  // 54
-    {0x1.44cf325091dd6p-1, -0x1.8bc806b151741p-1},  // 55
-    {0x1.6a09e667f3bcdp-1, -0x1.6a09e667f3bcdp-1},  // 56
-    {0x1.8bc806b151741p-1, -0x1.44cf325091dd6p-1},  // 57
-    {0x1.a9b66290ea1a3p-1, -0x1.1c73b39ae68c8p-1},  // 58
-    {0x1.c38b2f180bdb1p-1, -0x1.e2b5d3806f63bp-2},  // 59
-    {0x1.d906bcf328d46p-1, -0x1.87de2a6aea963p-2},  // 60
-    {0x1.e9f4156c62ddap-1, -0x1.294062ed59f06p-2},  // 61
-    {0x1.f6297cff75cb0p-1, -0x1.8f8b83c69a60bp-3},  // 62
-    {0x1.fd88da3d12526p-1, -0x1.917a6bc29b42cp-4},  // 63
+    {0x0.0000000000000p+0, -0x1.0000000000000p+0},   // 48
+    {0x1.917a6bc29b42cp-4, -0x1.fd88da3d12526p-1},   // 49
+    {0x1.8f8b83c69a60bp-3, -0x1.f6297cff75cb0p-1},   // 50
+    {0x1.294062ed59f06p-2, -0x1.e9f4156c62ddap-1},   // 51
+    {0x1.87de2a6aea963p-2, -0x1.d906bcf328d46p-1},   // 52
+    {0x1.e2b5d3806f63bp-2, -0x1.c38b2f180bdb1p-1},   // 53
+    {0x1.1c73b39ae68c8p-1, -0x1.a9b66290ea1a3p-1},   // 54
+    {0x1.44cf325091dd6p-1, -0x1.8bc806b151741p-1},   // 55
+    {0x1.6a09e667f3bcdp-1, -0x1.6a09e667f3bcdp-1},   // 56
+    {0x1.8bc806b151741p-1, -0x1.44cf325091dd6p-1},   // 57
+    {0x1.a9b66290ea1a3p-1, -0x1.1c73b39ae68c8p-1},   // 58
+    {0x1.c38b2f180bdb1p-1, -0x1.e2b5d3806f63bp-2},   // 59
+    {0x1.d906bcf328d46p-1, -0x1.87de2a6aea963p-2},   // 60
+    {0x1.e9f4156c62ddap-1, -0x1.294062ed59f06p-2},   // 61
+    {0x1.f6297cff75cb0p-1, -0x1.8f8b83c69a60bp-3},   // 62
+    {0x1.fd88da3d12526p-1, -0x1.917a6bc29b42cp-4},   // 63
 };
 
 // The reduction and series of phasor_of below.
@@ -164,9 +170,9 @@ struct phasor_pair {
 
 // phasor_of of two angles at once, in the two lanes of the SSE2 registers that every
 // x86-64 processor has: the same operations in the same order, so each result is bit
-// for bit the one phasor_of gives.
+// for bit the one phasor_of gives.  The portable code calls phasor_of twice.
 inline phasor_pair phasors_of(double a, double b) noexcept {
-#if defined(__SSE2__)
+#if defined(ORVADEL_SSE2_KERNELS)
   using namespace detail;
   const __m128d angle = _mm_set_pd(b, a);
   // Both lanes on the fast path: below the limit in size (false for NaN) and not zero.

@@ -1,14 +1,14 @@
 // Phasors held in the two lanes of an SSE2 register (cosine low, sine high), for the
 // long sums of products in the step-2 series: one packed product and one packed sum
-// do the work of four scalar products and two sums.  Without SSE2 the same formulas
-// run on pairs of doubles.
+// do the work of four scalar products and two sums.  Without SSE2, or with
+// ORVADEL_SCALAR_KERNELS, the same lane operations run on pairs of doubles.
 #pragma once
 
 #include "phasor.hpp"
 
 namespace orvadel {
 
-#if defined(__SSE2__)
+#if defined(ORVADEL_SSE2_KERNELS)
 
 struct lane_phasor {
   __m128d v;  // (cos, sin)
@@ -61,33 +61,55 @@ inline lane_phasor lanes_of(double c, double s) noexcept { return {_mm_set_pd(s,
 
 #else
 
-struct lane_phasor {
-  double c, s;
-};
-struct lane_factor {
-  double c, s;
-};
+// The same operations on pairs of doubles, lane by lane and in the order of the SSE2
+// code above, so that both give the same bits: (lo, hi) stands for (low lane, high lane).
 struct lane_pair {
   double lo, hi;
 };
 
-inline lane_factor as_factor(const phasor& f) noexcept { return {f.c, f.s}; }
-inline lane_factor conj(const lane_factor& f) noexcept { return {f.c, -f.s}; }
-inline lane_phasor as_lanes(const phasor& p) noexcept { return {p.c, p.s}; }
-inline lane_phasor as_lanes(const lane_factor& f) noexcept { return {f.c, f.s}; }
-inline phasor as_phasor(const lane_phasor& p) noexcept { return {p.c, p.s}; }
-inline lane_pair straight(const lane_phasor& z) noexcept { return {z.c, z.s}; }
-inline lane_pair swapped(const lane_phasor& z) noexcept { return {z.s, z.c}; }
+inline lane_pair lane_add(const lane_pair& a, const lane_pair& b) noexcept {
+  return {a.lo + b.lo, a.hi + b.hi};
+}
+inline lane_pair lane_mul(const lane_pair& a, const lane_pair& b) noexcept {
+  return {a.lo * b.lo, a.hi * b.hi};
+}
+
+struct lane_phasor {
+  lane_pair v;  // (cos, sin)
+};
+
+// A phasor f ready to multiply by: (cos f, cos f) and (-sin f, sin f).
+struct lane_factor {
+  lane_pair cc, ms;
+};
+
+inline lane_factor as_factor(const phasor& f) noexcept { return {{f.c, f.c}, {-f.s, f.s}}; }
+
+inline lane_factor conj(const lane_factor& f) noexcept { return {f.cc, {-f.ms.lo, -f.ms.hi}}; }
+
+inline lane_phasor as_lanes(const phasor& p) noexcept { return {{p.c, p.s}}; }
+inline lane_phasor as_lanes(const lane_factor& f) noexcept { return {{f.cc.lo, f.ms.hi}}; }
+inline phasor as_phasor(const lane_phasor& p) noexcept { return {p.v.lo, p.v.hi}; }
+
+inline lane_pair straight(const lane_phasor& z) noexcept { return z.v; }
+inline lane_pair swapped(const lane_phasor& z) noexcept { return {z.v.hi, z.v.lo}; }
+
+// z f = (zc fc + zs (-fs), zs fc + zc fs), as the SSE2 code forms it (the sum with the
+// product by -fs has the bits of the difference zc fc - zs fs).
 inline lane_phasor operator*(const lane_phasor& z, const lane_factor& f) noexcept {
-  return {z.c * f.c + z.s * -f.s, z.s * f.c + z.c * f.s};
+  return {lane_add(lane_mul(z.v, f.cc), lane_mul(swapped(z), f.ms))};
 }
+
 inline lane_phasor operator+(const lane_phasor& a, const lane_phasor& b) noexcept {
-  return {a.c + b.c, a.s + b.s};
+  return {lane_add(a.v, b.v)};
 }
-inline lane_phasor add_product(const lane_phasor& a, lane_pair v, double p, double q) noexcept {
-  return {a.c + v.lo * p, a.s + v.hi * q};
+
+inline lane_phasor add_product(const lane_phasor& a, const lane_pair& v, double p,
+                               double q) noexcept {
+  return {lane_add(a.v, lane_mul(v, {p, q}))};
 }
-inline lane_phasor lanes_of(double c, double s) noexcept { return {c, s}; }
+
+inline lane_phasor lanes_of(double c, double s) noexcept { return {{c, s}}; }
 
 #endif
 

@@ -52,7 +52,7 @@ from ._tide import (
     series,
 )
 
-__version__ = "1.0.0"
+from ._version import __version__  # written by the build (python/CMakeLists.txt)
 
 __all__ = [
     "SAMPLES_PER_DAY",

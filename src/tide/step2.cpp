@@ -2,8 +2,6 @@
 // (2003), chapter 7, Tables 7.5a and 7.5b.
 #include "tide/step2.hpp"
 
-#include <cmath>
-#include <cstdint>
 #include <iterator>
 #include <utility>
 

@@ -1,13 +1,12 @@
-// Inputs of the golden regression fixtures, drawn from a fixed pseudo-random sequence so
-// that the recorder and the test see the same cases without storing them.  The fixtures
-// hold the outputs, as little-endian IEEE doubles, in the order the cases are drawn.
+// Inputs of the golden comparison, drawn from a fixed pseudo-random sequence so that every
+// program that evaluates them (the test, a dump of the outputs) sees the same cases
+// without storing them.
 #pragma once
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <string>
 #include <vector>
 
 namespace golden {
@@ -123,27 +122,5 @@ constexpr std::size_t tide_count = 2000;
 constexpr std::size_t body_count = 2000;
 constexpr std::size_t correction_count = 500;
 constexpr std::size_t series_rows = 1441;
-
-inline std::string fixture_path(const std::string& dir, const char* name) {
-  return dir + "/" + name + ".f64";
-}
-
-inline bool write_doubles(const std::string& path, const std::vector<double>& v) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(v.data(), sizeof(double), v.size(), f) == v.size();
-  return std::fclose(f) == 0 && ok;
-}
-
-inline std::vector<double> read_doubles(const std::string& path) {
-  std::vector<double> v;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return v;
-  double buf[512];
-  std::size_t n;
-  while ((n = std::fread(buf, sizeof(double), 512, f)) > 0) v.insert(v.end(), buf, buf + n);
-  std::fclose(f);
-  return v;
-}
 
 }  // namespace golden

@@ -14,7 +14,8 @@ import numpy as np
 import pytest
 
 SOURCE_DIR = Path(__file__).resolve().parents[2]
-PACKAGE_SOURCE = SOURCE_DIR / "python"
+# The package as the build stages it, with its _version.py (ctest names it).
+PACKAGE_SOURCE = Path(os.environ.get("ORVADEL_PYTHON_PACKAGE", SOURCE_DIR / "build" / "python"))
 HEADER = SOURCE_DIR / "include" / "orvadel.h"
 
 I32 = ctypes.c_int32

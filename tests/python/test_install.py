@@ -49,10 +49,14 @@ def test_offline_pip_install(tmp_path, library_path, where):
         home = tmp_path / "venv"
     env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
     env.update(env_path, ORVADEL_LIBRARY=library_path)
-    out = _run([python, "-c", "import orvadel, pathlib; "
+    out = _run([python, "-c", "import importlib.metadata, orvadel, pathlib; "
                 "print(pathlib.Path(orvadel.__file__).parent); "
-                "print(orvadel.to_mjd('2000-01-01T12:00'))"], env=env, cwd=tmp_path)
-    location, pair = out.splitlines()
+                "print(orvadel.to_mjd('2000-01-01T12:00')); "
+                "print(orvadel.__version__); print(importlib.metadata.version('orvadel'))"],
+               env=env, cwd=tmp_path)
+    location, pair, version, distribution_version = out.splitlines()
     assert pair == "(51544, 0.5)"
+    # The package and its metadata carry the version of the CMake project.
+    assert version == distribution_version == os.environ["ORVADEL_VERSION"]
     assert location.startswith(str(home)), location  # the installed copy, not the source
     assert (Path(location) / "py.typed").exists()  # the package says it is typed

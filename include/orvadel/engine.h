@@ -18,12 +18,20 @@
  *    ellipsoid normal, GRS80);
  *  - every function returns an orvadel_status and, when report is not NULL, fills it;
  *    on any status other than ORVADEL_OK nothing has been written to the outputs;
- *  - a NaN coordinate or a NaN second is not an error: it gives NaN in that element only.
+ *  - a NaN coordinate or a NaN second is not an error: it gives NaN in that element only
+ *    (all three components);
+ *  - outputs must not overlap the inputs or each other.
  *
  * Accuracy: every displacement lies within 1e-12 m of a plain evaluation of the model
  * in the order it is written (the reference of the test suite), and the same point at
  * the same instant gives the same bits in every pairing, batch shape, position within a
  * batch and thread count.
+ *
+ * State: none that a call changes.  The one thing kept between calls is the default
+ * leap-second table (orvadel_leap_table_default), built by the first call that needs it
+ * and immutable afterwards; it is installed without a lock, so threads may race to
+ * build it and a process may fork at any moment: a child can call the engine at once.
+ * Calls start their threads and join them before returning; none outlives a call.
  */
 #ifndef ORVADEL_ENGINE_H
 #define ORVADEL_ENGINE_H
@@ -58,18 +66,22 @@ typedef enum orvadel_status {
   ORVADEL_OK = 0,
   /* An option out of its set, a NULL pointer with a nonzero count, counts whose product
    * (or an output size) overflows, an output too small, a struct size the engine does
-   * not know.  Nothing written. */
+   * not know, an infinite start or step of evenly spaced instants.  report->index is -1.
+   * Nothing written. */
   ORVADEL_ERROR_ARGUMENT = 1,
   /* An element outside the domain: a latitude outside [-90, 90], a height outside
    * [-12000, 100000] m, an Earth-fixed point whose distance from the geocentre lies
-   * outside [6.0e6, 6.6e6] m, a non-finite longitude while latitude and height are
-   * finite, seconds outside their day, a date outside 1900-2099, or a UTC instant
-   * before 1972-01-01.  report->index names the first offending element.  Nothing
-   * written. */
+   * outside [6.0e6, 6.6e6] m, an infinite longitude while latitude and height are not
+   * NaN, seconds outside their day, a date outside 1900-2099, or an instant before
+   * 1972-01-01 0h UTC (on any scale: no leap-second table reaches further back).
+   * report->index names the first offending element: for orvadel_tide_outer the points
+   * are checked before the instants and the message says which; for
+   * orvadel_tide_pairwise the pair (its point, then its instant).  Nothing written. */
   ORVADEL_ERROR_DOMAIN = 2,
-  /* A leap-second list that cannot be read or is not a valid list. */
+  /* A leap-second list that cannot be read or is not a valid list.  *table is NULL. */
   ORVADEL_ERROR_LEAP_TABLE = 3,
-  /* Memory or threads could not be had.  Nothing written. */
+  /* Memory could not be had.  Nothing written.  (When fewer threads can be started
+   * than a call would use, it runs on those it has, with the same results.) */
   ORVADEL_ERROR_RESOURCES = 4
 } orvadel_status;
 
@@ -80,6 +92,10 @@ enum {
   ORVADEL_WARNING_LEAP_TABLE_EXPIRED = 1u
 };
 
+/* On success: status ORVADEL_OK, the warnings of the call, index -1, message empty.
+ * On failure: no warnings, index as the status says, a message that names the first
+ * offending element and quotes its value (shortest round-trip decimal; paths cut to a
+ * few dozen characters with every byte outside printable ASCII escaped). */
 typedef struct orvadel_report {
   int status;          /* the orvadel_status returned */
   unsigned warnings;   /* ORVADEL_WARNING_* bits */
@@ -119,16 +135,18 @@ ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_load(const char* path,
 
 /**
  * The default table: the newer (later expiry) of the built-in table and the system's
- * list /usr/share/zoneinfo/leap-seconds.list when that is present and valid.  The same
- * table the options use when their leap_table is NULL.
- * @param[out] table  a new handle.
+ * list /usr/share/zoneinfo/leap-seconds.list when that is present, valid and agrees
+ * with every leap second of the built-in table.  The same table the options use when
+ * their leap_table is NULL: it is chosen once per process, by the first call that needs
+ * it (the list is read then and not again), and kept unchanged to the end.
+ * @param[out] table  a new handle (a copy of that table).
  * Thread-safe.
  */
 ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_default(orvadel_leap_table** table,
                                                              orvadel_report* report)
     ORVADEL_ENGINE_NOEXCEPT;
 
-/** Frees a handle from the functions above; NULL is allowed. */
+/** Frees a handle from the functions above; NULL is allowed.  No call may be using it. */
 ORVADEL_ENGINE_API void orvadel_leap_table_free(orvadel_leap_table* table) ORVADEL_ENGINE_NOEXCEPT;
 
 /**
@@ -138,7 +156,8 @@ ORVADEL_ENGINE_API void orvadel_leap_table_free(orvadel_leap_table* table) ORVAD
  * @param[out] tai_minus_utc   TAI - UTC after that step, s.
  * @param[out] source          "built-in" or the path it was read from; lives as long as
  *                             the handle.
- * Any output may be NULL.
+ * Any output may be NULL.  A NULL table writes nothing.  A list without an expiry line
+ * vouches only for its last entry: its expiry is the day of that entry.
  */
 ORVADEL_ENGINE_API void orvadel_leap_table_info(const orvadel_leap_table* table,
                                                 int32_t* expiry_mjd, int32_t* last_change_mjd,
@@ -169,7 +188,7 @@ typedef enum orvadel_tide_system {
 
 typedef enum orvadel_ephemeris {
   ORVADEL_EPHEMERIS_SERIES = 0, /* the low-precision series of sunxyz_ and moonxyz_ */
-  ORVADEL_EPHEMERIS_PRECISE = 1 /* reserved */
+  ORVADEL_EPHEMERIS_PRECISE = 1 /* reserved: refused (ORVADEL_ERROR_ARGUMENT) for now */
 } orvadel_ephemeris;
 
 typedef enum orvadel_point_kind {
@@ -179,7 +198,9 @@ typedef enum orvadel_point_kind {
 
 /* Settings of a call.  Fill with orvadel_options_init, then change fields: size stays
  * what init wrote, so a caller built against an older, smaller struct keeps meaning the
- * same thing when fields are added at the end. */
+ * same thing when fields are added at the end.  A size the engine does not know is an
+ * argument error.  An option outside its set is an argument error too: threads below
+ * 0, an enumeration value not listed, a dut1 that is not finite or exceeds 1 s. */
 typedef struct orvadel_options {
   size_t size;                          /* sizeof(orvadel_options), set by init */
   int scale;                            /* orvadel_scale, default GPS */
@@ -187,12 +208,18 @@ typedef struct orvadel_options {
   int tide_system;                      /* orvadel_tide_system, default tide-free */
   int ephemeris;                        /* orvadel_ephemeris, default series */
   int points;                           /* orvadel_point_kind, default geodetic */
-  int threads;                          /* 0: all cores (default); 1: the caller's thread */
+  int threads;                          /* 0: all cores (default); 1: the caller's thread;
+                                           calls too small to gain run on fewer */
   const orvadel_leap_table* leap_table; /* NULL: the default table */
-  double dut1;                          /* UT1 - UTC, s, for the precise ephemeris; 0 */
+  double dut1;                          /* UT1 - UTC, s, for the precise ephemeris; 0;
+                                           the series ephemeris takes UTC for UT1, as
+                                           sunxyz_ and moonxyz_ do, and ignores it */
 } orvadel_options;
 
-/** Fills options with the defaults above. */
+/** Fills options with the defaults above.  It writes exactly this layout of the struct,
+ * sizeof(orvadel_options) of this header, and will keep doing so: a later layout with
+ * more fields comes with a function of its own, so that this one never writes past an
+ * older caller's struct. */
 ORVADEL_ENGINE_API void orvadel_options_init(orvadel_options* options) ORVADEL_ENGINE_NOEXCEPT;
 
 /* ------------------------------------------------------------------------------------
@@ -200,7 +227,14 @@ ORVADEL_ENGINE_API void orvadel_options_init(orvadel_options* options) ORVADEL_E
  * ---------------------------------------------------------------------------------- */
 
 /* count points; a, b, c are latitude (deg), longitude (deg) and height (m), or x, y, z
- * (m) with ORVADEL_POINTS_XYZ.  c may be NULL for geodetic points: height 0. */
+ * (m) with ORVADEL_POINTS_XYZ.  c may be NULL for geodetic points: height 0.
+ *
+ * A geodetic longitude is reduced by fmod(longitude, 360), which is exact, before it
+ * is turned into radians (division by 180/pi): a longitude and its reduction give the
+ * same station.  An Earth-fixed point is the station itself; its local frame (north,
+ * east, up) comes from its geodetic latitude and longitude on GRS80.  The tide's
+ * latitude dependence and the mean-tide correction take the geocentric latitude of the
+ * station, as the model does. */
 typedef struct orvadel_points {
   size_t count;
   const double* a;
@@ -212,9 +246,18 @@ typedef struct orvadel_points {
  * seconds of that day in [0, 86400] (86400 is the day's end, 24:00), up to 86401 on a
  * UTC day that ends with a leap second; or, with mjd and seconds both NULL, evenly
  * spaced: instant k is start_mjd and start_seconds + k * step_seconds, carried into the
- * following days by whole days of 86400 s (on the UTC scale the label 23:59:60 is then
- * never produced: the step is in seconds of the day's label).  Both forms give the same
- * bits for the same (day, seconds). */
+ * following (or, going back, preceding) days by whole days of 86400 s (on the UTC scale
+ * the label 23:59:60 is then never produced: the step is in seconds of the day's
+ * label).  k * step_seconds and its sum with start_seconds are rounded as written; an
+ * infinite start_seconds or step_seconds is an argument error, a NaN one makes every
+ * instant NaN.  Both forms give the same bits for the same (day, seconds).
+ *
+ * Every instant is converted to a GPS day and seconds in [0, 86400) before the model
+ * sees it: 24:00 of a day and 0h of the next are the same instant and give the same
+ * bits, and so do the labels of one instant on different scales whenever the offsets
+ * between them (19 s for TAI, 51.184 s for TT, the leap seconds for UTC) add without
+ * rounding.  GPS - UTC, for the sidereal angle, changes at the exact UTC instant of
+ * each leap second: 23:59:60 still has the offset of the day it ends. */
 typedef struct orvadel_instants {
   size_t count;
   const int32_t* mjd;
@@ -237,7 +280,13 @@ typedef struct orvadel_instants {
  *                       displacement of point i at instant j is out[(i*instants.count + j)*3
  *                       + k], k = 0, 1, 2 for north, east, up (or x, y, z), metres.
  * @param[in]  out_count the number of doubles out holds; too few is an argument error.
- * Thread-safe; splits large calls over options->threads threads.
+ * Thread-safe; splits large calls over options->threads threads.  Forms each point's
+ * station once and each instant's Sun, Moon and tide terms once, the latter a block of
+ * instants at a time: besides out, the call allocates one station per point and a
+ * bounded scratch for the instants, never memory proportional to the product.
+ * Mean tide: the permanent deformation of IERS Conventions (2003), 7.1.2 (radial
+ * (-0.1206 + 0.0001 P2) P2 m, north (-0.0252 - 0.0001 P2) sin 2phi m, P2 = (3 sin^2 phi
+ * - 1)/2) subtracted from the tide-free displacement.
  */
 ORVADEL_ENGINE_API orvadel_status orvadel_tide_outer(const orvadel_options* options,
                                                      const orvadel_points* points,
@@ -262,6 +311,7 @@ ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise(const orvadel_options* o
  * The Earth-fixed Sun and Moon (m) at each instant, as the tide takes them.
  * @param[out] sun, moon  3 doubles per instant each (either may be NULL); out_count is
  *             the number of doubles each holds.
+ * The options' frame, points and tide_system play no part.
  */
 ORVADEL_ENGINE_API orvadel_status orvadel_sun_moon(const orvadel_options* options,
                                                    const orvadel_instants* instants,

@@ -10,6 +10,15 @@ station station_at(double lat_rad, double lon_rad, double height) noexcept {
   return s;
 }
 
+station station_at_ecef(const vec3& ecef) noexcept {
+  const geodesy::geodetic_point g = geodesy::ecef_to_geodetic(ecef);
+  station s{};
+  s.ecef = ecef;
+  s.geometry = tide::make_station_geometry(s.ecef);
+  s.frame = geodesy::make_local_frame(g.lat_rad, g.lon_rad);
+  return s;
+}
+
 instant instant_at(std::int32_t mjd_day, double day_fraction, double leap_seconds) noexcept {
   instant t{};
   t.bodies = ephemeris::sun_and_moon_ecef(mjd_day, day_fraction, leap_seconds);

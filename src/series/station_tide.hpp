@@ -25,6 +25,10 @@ struct station {
 // height (m) on GRS80.
 station station_at(double lat_rad, double lon_rad, double height) noexcept;
 
+// A station at an Earth-fixed position (m), which it keeps as it is; its local frame is
+// that of its geodetic latitude and longitude on GRS80 (ecef_to_geodetic).
+station station_at_ecef(const vec3& ecef) noexcept;
+
 struct instant {
   ephemeris::sun_and_moon bodies;  // Earth-fixed, m
   tide::instant_terms terms;

@@ -1,0 +1,32 @@
+// The computations of the engine over checked arguments: every element is checked
+// against the domain first, and only then is anything computed or written.
+#pragma once
+
+#include "engine/inputs.hpp"
+#include "engine/outcome.hpp"
+#include "engine/settings.hpp"
+
+namespace orvadel::engine {
+
+// Every point at every instant, points-major, 3 doubles an element.
+outcome tide_outer(const settings& s, const point_reader& points, const instant_reader& instants,
+                   double* out);
+
+// Point k at instant k, 3 doubles a pair.
+outcome tide_pairwise(const settings& s, const point_reader& points,
+                      const instant_reader& instants, double* out);
+
+// The Earth-fixed Sun and Moon at each instant (either output may be null).
+outcome sun_moon(const settings& s, const instant_reader& instants, double* sun, double* moon);
+
+// GPS - UTC at each instant.
+outcome gps_minus_utc(const settings& s, const instant_reader& instants, double* out);
+
+// How many threads a call of the given work would use, out of those it may: no more
+// than one per min_work_per_thread units (a unit is about one station at one instant).
+unsigned threads_for(unsigned allowed, double work_units) noexcept;
+
+// Instants whose terms an outer call forms at a time, for a team of `threads`.
+std::size_t instants_per_block(unsigned threads) noexcept;
+
+}  // namespace orvadel::engine

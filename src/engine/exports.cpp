@@ -1,0 +1,224 @@
+// The C entries of the engine (include/orvadel/engine.h).  Each checks its arguments,
+// hands the work to batch.cpp and copies the outcome into the caller's report.  No
+// exception leaves an entry: a failed allocation is ORVADEL_ERROR_RESOURCES.
+#include <cstdint>
+#include <new>
+
+#include "engine/batch.hpp"
+#include "engine/inputs.hpp"
+#include "engine/leap_tables.hpp"
+#include "engine/outcome.hpp"
+#include "engine/settings.hpp"
+#include "orvadel/engine.h"
+
+#ifndef ORVADEL_ENGINE_VERSION_STRING
+#error "ORVADEL_ENGINE_VERSION_STRING must be the release, MAJOR.MINOR.PATCH"
+#endif
+
+namespace {
+
+using namespace orvadel::engine;
+
+template <typename F>
+orvadel_status guarded(orvadel_report* report, F&& f) noexcept {
+  outcome o;
+  try {
+    o = f();
+  } catch (const std::bad_alloc&) {
+    o = failure(ORVADEL_ERROR_RESOURCES, -1, "out of memory");
+  } catch (...) {
+    o = failure(ORVADEL_ERROR_RESOURCES, -1, "the call could not get what it needed to run");
+  }
+  return deliver(o, report);
+}
+
+// a * b, or false when it does not fit a size_t.
+bool product(std::size_t a, std::size_t b, std::size_t& result) noexcept {
+  if (a != 0 && b > SIZE_MAX / a) return false;
+  result = a * b;
+  return true;
+}
+
+outcome check_output(const char* name, const double* out, std::size_t needed,
+                     std::size_t out_count) noexcept {
+  if (needed > 0 && out == nullptr) {
+    return failure(ORVADEL_ERROR_ARGUMENT, -1, "%s is NULL; the call writes %zu doubles", name,
+                   needed);
+  }
+  if (out_count < needed) {
+    return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                   "%s holds %zu doubles (out_count); the call writes %zu", name, out_count,
+                   needed);
+  }
+  return {};
+}
+
+outcome missing(const char* what) noexcept {
+  return failure(ORVADEL_ERROR_ARGUMENT, -1, "%s is NULL", what);
+}
+
+outcome too_many(const char* what) noexcept {
+  return failure(ORVADEL_ERROR_ARGUMENT, -1, "%s: the output's size overflows a size_t", what);
+}
+
+// Options, points and instants of a tide call, checked.
+outcome tide_arguments(const orvadel_options* options, const orvadel_points* points,
+                       const orvadel_instants* instants, settings& s) {
+  outcome o = read_settings(options, s);
+  if (!o.ok()) return o;
+  if (points == nullptr) return missing("points");
+  if (instants == nullptr) return missing("instants");
+  o = point_reader(*points, s).check_arrays();
+  if (!o.ok()) return o;
+  return instant_reader(*instants, s).check_arrays();
+}
+
+}  // namespace
+
+extern "C" {
+
+ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_builtin(orvadel_leap_table** table,
+                                                             orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    if (table == nullptr) return missing("table");
+    *table = nullptr;
+    *table = new_builtin_table();
+    return {};
+  });
+}
+
+ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_load(const char* path,
+                                                          orvadel_leap_table** table,
+                                                          orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    if (table == nullptr) return missing("table");
+    *table = nullptr;
+    outcome o;
+    *table = new_table_from_list(path, o);
+    return o;
+  });
+}
+
+ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_default(orvadel_leap_table** table,
+                                                             orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    if (table == nullptr) return missing("table");
+    *table = nullptr;
+    *table = new orvadel_leap_table(default_table());
+    return {};
+  });
+}
+
+ORVADEL_ENGINE_API void orvadel_leap_table_free(orvadel_leap_table* table) ORVADEL_ENGINE_NOEXCEPT {
+  delete table;
+}
+
+ORVADEL_ENGINE_API void orvadel_leap_table_info(const orvadel_leap_table* table,
+                                                int32_t* expiry_mjd, int32_t* last_change_mjd,
+                                                double* tai_minus_utc, const char** source)
+    ORVADEL_ENGINE_NOEXCEPT {
+  if (table == nullptr) return;
+  const auto& t = table->table;
+  const auto& last = t.entries[t.count - 1];
+  if (expiry_mjd != nullptr) *expiry_mjd = t.expiry_mjd;
+  if (last_change_mjd != nullptr) *last_change_mjd = last.mjd;
+  if (tai_minus_utc != nullptr) *tai_minus_utc = static_cast<double>(last.tai_minus_utc_s);
+  if (source != nullptr) *source = table->source.c_str();
+}
+
+ORVADEL_ENGINE_API void orvadel_options_init(orvadel_options* options) ORVADEL_ENGINE_NOEXCEPT {
+  if (options != nullptr) *options = default_options();
+}
+
+ORVADEL_ENGINE_API orvadel_status orvadel_tide_outer(const orvadel_options* options,
+                                                     const orvadel_points* points,
+                                                     const orvadel_instants* instants,
+                                                     double* out, size_t out_count,
+                                                     orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    settings s;
+    outcome o = tide_arguments(options, points, instants, s);
+    if (!o.ok()) return o;
+    std::size_t elements = 0, needed = 0;
+    if (!product(points->count, instants->count, elements) || !product(elements, 3, needed)) {
+      return too_many("points.count * instants.count * 3");
+    }
+    o = check_output("out", out, needed, out_count);
+    if (!o.ok()) return o;
+    return tide_outer(s, point_reader(*points, s), instant_reader(*instants, s), out);
+  });
+}
+
+ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise(const orvadel_options* options,
+                                                        const orvadel_points* points,
+                                                        const orvadel_instants* instants,
+                                                        double* out, size_t out_count,
+                                                        orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    settings s;
+    outcome o = tide_arguments(options, points, instants, s);
+    if (!o.ok()) return o;
+    if (points->count != instants->count) {
+      return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                     "points.count %zu and instants.count %zu differ: pairs need one of each",
+                     points->count, instants->count);
+    }
+    std::size_t needed = 0;
+    if (!product(points->count, 3, needed)) return too_many("points.count * 3");
+    o = check_output("out", out, needed, out_count);
+    if (!o.ok()) return o;
+    return tide_pairwise(s, point_reader(*points, s), instant_reader(*instants, s), out);
+  });
+}
+
+ORVADEL_ENGINE_API orvadel_status orvadel_sun_moon(const orvadel_options* options,
+                                                   const orvadel_instants* instants,
+                                                   double* sun, double* moon, size_t out_count,
+                                                   orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    settings s;
+    outcome o = read_settings(options, s);
+    if (!o.ok()) return o;
+    if (instants == nullptr) return missing("instants");
+    const instant_reader reader(*instants, s);
+    o = reader.check_arrays();
+    if (!o.ok()) return o;
+    std::size_t needed = 0;
+    if (!product(instants->count, 3, needed)) return too_many("instants.count * 3");
+    // Either output may be left out; one given must be large enough.
+    if (sun != nullptr && !(o = check_output("sun", sun, needed, out_count)).ok()) return o;
+    if (moon != nullptr && !(o = check_output("moon", moon, needed, out_count)).ok()) return o;
+    return sun_moon(s, reader, sun, moon);
+  });
+}
+
+ORVADEL_ENGINE_API orvadel_status orvadel_gps_minus_utc(const orvadel_options* options,
+                                                        const orvadel_instants* instants,
+                                                        double* out, size_t out_count,
+                                                        orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    settings s;
+    outcome o = read_settings(options, s);
+    if (!o.ok()) return o;
+    if (instants == nullptr) return missing("instants");
+    const instant_reader reader(*instants, s);
+    o = reader.check_arrays();
+    if (!o.ok()) return o;
+    o = check_output("out", out, instants->count, out_count);
+    if (!o.ok()) return o;
+    return gps_minus_utc(s, reader, out);
+  });
+}
+
+ORVADEL_ENGINE_API const char* orvadel_engine_version(void) ORVADEL_ENGINE_NOEXCEPT {
+  return ORVADEL_ENGINE_VERSION_STRING;
+}
+
+}  // extern "C"

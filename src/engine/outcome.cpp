@@ -1,0 +1,74 @@
+#include "engine/outcome.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace orvadel::engine {
+
+outcome failure(orvadel_status status, std::int64_t index, const char* format, ...) noexcept {
+  outcome o;
+  o.status = status;
+  o.index = index;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(o.message, sizeof o.message, format, args);
+  va_end(args);
+  return o;
+}
+
+const char* shortest(double v, char* buf) noexcept {
+  if (std::isnan(v)) {
+    std::strcpy(buf, "nan");
+  } else {
+    // The shortest form is at most 24 characters ("-2.2250738585072014e-308").
+    const auto r = std::to_chars(buf, buf + 31, v);
+    *r.ptr = '\0';
+  }
+  return buf;
+}
+
+const char* escaped(const char* text, std::size_t max_chars, char* buf) noexcept {
+  char* out = buf;
+  if (text == nullptr) {
+    std::strcpy(buf, "(null)");
+    return buf;
+  }
+  const std::size_t length = std::strlen(text);
+  const bool cut = length > max_chars;
+  const std::size_t keep = cut ? (max_chars > 3 ? max_chars - 3 : 0) : length;
+  for (std::size_t i = 0; i < keep; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '\t': out += std::sprintf(out, "\\t"); break;
+      case '\n': out += std::sprintf(out, "\\n"); break;
+      case '\r': out += std::sprintf(out, "\\r"); break;
+      case '\\': out += std::sprintf(out, "\\\\"); break;
+      case '\'': out += std::sprintf(out, "\\'"); break;
+      default:
+        if (c >= 0x20 && c < 0x7f) {
+          *out++ = static_cast<char>(c);
+        } else {
+          out += std::sprintf(out, "\\x%02x", c);
+        }
+    }
+  }
+  if (cut) out += std::sprintf(out, "...");
+  *out = '\0';
+  return buf;
+}
+
+orvadel_status deliver(const outcome& o, orvadel_report* report) noexcept {
+  if (report != nullptr) {
+    report->status = o.status;
+    report->warnings = o.ok() ? o.warnings : 0u;
+    report->index = o.index;
+    std::memcpy(report->message, o.message, sizeof report->message);
+    report->message[sizeof report->message - 1] = '\0';
+  }
+  return o.status;
+}
+
+}  // namespace orvadel::engine

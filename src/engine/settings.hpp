@@ -1,0 +1,28 @@
+// The options of a call, checked, with the leap-second table they name.
+#pragma once
+
+#include <cstddef>
+
+#include "engine/outcome.hpp"
+#include "orvadel/engine.h"
+#include "time/utc_leap_seconds.hpp"
+
+namespace orvadel::engine {
+
+struct settings {
+  time::time_scale scale;
+  bool xyz_frame;       // Earth-fixed output instead of north, east, up
+  bool mean_tide;       // the permanent deformation taken out
+  bool xyz_points;      // points given as Earth-fixed x, y, z
+  unsigned threads;     // at least 1
+  const time::utc_leap_table* table;
+};
+
+// The defaults of orvadel_options_init.
+orvadel_options default_options() noexcept;
+
+// Checks options (NULL: the defaults) and fills s; on a fault returns an argument error.
+// May build the default leap-second table (std::bad_alloc).
+outcome read_settings(const orvadel_options* options, settings& s);
+
+}  // namespace orvadel::engine

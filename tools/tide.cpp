@@ -47,13 +47,15 @@ tide_engine::tide_engine(const tide_settings& settings) : settings_(settings) {
   const std::string path = leap_seconds_path(settings);
   orvadel_status status;
   if (!path.empty()) {
-    const std::string what = settings.leap_seconds.empty()
-                                 ? "the leap-second list of ORVADEL_LEAP_SECONDS"
-                                 : "the leap-second list";
+    const bool from_environment = settings.leap_seconds.empty();
+    const std::string what = from_environment ? "the leap-second list of ORVADEL_LEAP_SECONDS"
+                                              : "the leap-second list";
     check_leap_file(path, what);
     status = orvadel_leap_table_load(path.c_str(), &table_, &report);
     if (status != ORVADEL_OK) {
-      throw input_error(what + " " + quote(path) + ": " + report.message);
+      // The engine's message names the file and the line.
+      throw input_error(std::string(from_environment ? "ORVADEL_LEAP_SECONDS" : "--leap-seconds") +
+                        ": " + report.message);
     }
   } else {
     status = orvadel_leap_table_default(&table_, &report);

@@ -279,7 +279,6 @@ std::vector<double> engine_point(const engine_call& c, double lat, double lon, d
 
 // Day numbers of a few dates the tests use.
 constexpr int32_t mjd_2009_04_13 = 54934;
-constexpr int32_t mjd_2015_06_29 = 57202;
 constexpr int32_t mjd_2016_12_31 = 57753;
 constexpr int32_t mjd_2024_03_01 = 60370;
 
@@ -319,6 +318,22 @@ day_series calctide(int32_t year, int32_t month, int32_t day, double lat, double
   return r;
 }
 
+// GPS - UTC through the engine's default table, s.
+double gps_minus_utc(int32_t mjd, double seconds) {
+  orvadel_options o;
+  orvadel_options_init(&o);
+  const orvadel_instants t{1, &mjd, &seconds, 0, 0.0, 0.0};
+  double out = std::nan("");
+  EXPECT_EQ(orvadel_gps_minus_utc(&o, &t, &out, 1, nullptr), ORVADEL_OK);
+  return out;
+}
+
+// A day whose UTC end brings a leap second: the offset of its 24:00 (GPS) differs from
+// that of the next day's noon.
+bool ends_with_leap_second(int32_t mjd) {
+  return gps_minus_utc(mjd, 86400.0) != gps_minus_utc(mjd + 1, 43200.0);
+}
+
 TEST(OrvadelSeries, OneDayIsTheLibrarySeries) {
   // The 1441 rows of calctide_: seconds 0, 60, ..., 86400 exactly and the tide within
   // 1e-12 m of liborvadel's own; and bit for bit the engine at (day, 60 k).
@@ -349,13 +364,19 @@ TEST(OrvadelSeries, OneDayIsTheLibrarySeries) {
     std::vector<double> seconds(rows);
     for (int k = 0; k < rows; ++k) seconds[static_cast<std::size_t>(k)] = 60.0 * k;
     const auto engine = engine_tide({}, {lat}, {lon}, {0.0}, mjd, seconds);
+    // calctide_ takes the 24:00 sample's leap seconds from the next day: on a day that
+    // ends with a leap second it is a second of UTC off, where the engine converts the
+    // instant itself (GPS 24:00 is still 23:59:4x UTC, before the leap).  That row is
+    // within the tide's change over a second of the library's.
+    const double end_tolerance = 1e-12 + (ends_with_leap_second(c.mjd) ? 5e-5 : 0.0);
     for (std::size_t k = 0; k < table.rows.size(); ++k) {
       const auto& f = table.rows[k];
       ASSERT_EQ(f.size(), 4u);
       ASSERT_EQ(f[0], std::to_string(60 * k));
       for (int c2 = 0; c2 < 3; ++c2) {
         const double v = number(f[static_cast<std::size_t>(c2) + 1]);
-        ASSERT_PRED_FORMAT3(::orvadel_test::Near, v, want.at(static_cast<int>(k), c2 + 2), 1e-12)
+        ASSERT_PRED_FORMAT3(::orvadel_test::Near, v, want.at(static_cast<int>(k), c2 + 2),
+                            k == 1440 ? end_tolerance : 1e-12)
             << "row " << k;
         ASSERT_SAME_DOUBLE_OR_FAIL(v, engine[3 * k + static_cast<std::size_t>(c2)]);
       }
@@ -1111,12 +1132,15 @@ namespace {
 
 // ---- leap seconds -----------------------------------------------------------------------
 
-bool have_system_list() { return std::ifstream(system_list).good(); }
-
 TEST(OrvadelLeapSeconds, FileAndEnvironmentOverrideTheDefault) {
-  // The fixture list stops at 2015: the 2016-12-31 leap second is missing from it, so a
-  // UTC instant after it converts differently from the default table.
-  const std::string list = data_dir + "/leap_2017.list";
+  // The fixture list without its last leap second (2017-01-01) and its hash line: a UTC
+  // instant after it converts differently from the default table.
+  std::string text;
+  for (const std::string& line : lines_of(slurp(data_dir + "/leap_2017.list"))) {
+    if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0) text += line + "\n";
+  }
+  const std::string list = temp_path(".list");
+  spit(list, text);
   const std::vector<std::string> args = {"point", "2017-06-01T00:00", "10", "10", "--scale",
                                          "utc", "-q"};
   const auto by_default = run(args);
@@ -1125,6 +1149,7 @@ TEST(OrvadelLeapSeconds, FileAndEnvironmentOverrideTheDefault) {
   with_file.insert(with_file.end(), {"--leap-seconds", list});
   const auto from_file = run(with_file);
   ASSERT_EQ(from_file.status, 0) << from_file.err;
+  EXPECT_NE(from_file.out, by_default.out);
   const auto from_env = run_env(args, {"ORVADEL_LEAP_SECONDS=" + list});
   ASSERT_EQ(from_env.status, 0) << from_env.err;
   EXPECT_EQ(from_env.out, from_file.out);
@@ -1138,14 +1163,22 @@ TEST(OrvadelLeapSeconds, FileAndEnvironmentOverrideTheDefault) {
   EXPECT_EQ(bad_env.status, 2);
   EXPECT_TRUE(contains(bad_env.err, "ORVADEL_LEAP_SECONDS")) << bad_env.err;
 
-  const auto want = engine_point({ORVADEL_SCALE_UTC, ORVADEL_FRAME_NEU, list}, 10, 10, 0, 57905, 0);
   const auto fields = parse_csv(from_file.out).rows.at(0);
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_SAME_DOUBLE(number(fields[k]), want[k]);
-  if (have_system_list()) {
+  const auto want = engine_point({ORVADEL_SCALE_UTC, ORVADEL_FRAME_NEU, list}, 10, 10, 0, 57905, 0);
+  const auto plain = parse_csv(by_default.out).rows.at(0);
+  const auto want_default = engine_point({ORVADEL_SCALE_UTC, ORVADEL_FRAME_NEU, ""}, 10, 10, 0,
+                                         57905, 0);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_SAME_DOUBLE(number(fields[k]), want[k]);
+    EXPECT_SAME_DOUBLE(number(plain[k]), want_default[k]);
+  }
+  // The system's list holds the same leap seconds as the default table.
+  if (std::ifstream(system_list).good()) {
     auto system = args;
     system.insert(system.end(), {"--leap-seconds", system_list});
-    EXPECT_NE(run(system).out, from_file.out);
+    EXPECT_EQ(run(system).out, by_default.out);
   }
+  std::remove(list.c_str());
 }
 
 TEST(OrvadelLeapSeconds, AnExpiredTableWarnsOncePerRun) {
@@ -1199,7 +1232,7 @@ TEST(OrvadelLeapSeconds, ListsThatCannotBeUsed) {
       {fifo, "is not a regular file"},
       {data_dir, "is not a regular file"},
       {data_dir + "/missing.list", "No such file or directory"},
-      {data_dir + "/leap_malformed.list", "leap_malformed.list"},
+      {data_dir + "/leap_malformed.list", "line 5: expected 'NTP_SECONDS TAI_MINUS_UTC"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -17,7 +17,6 @@
 #include "args.hpp"
 #include "commands.hpp"
 #include "errors.hpp"
-#include "orvadel/engine.h"
 #include "sink.hpp"
 #include "text.hpp"
 
@@ -42,7 +41,7 @@ int run(const std::vector<std::string>& args, output& out) {
     return 0;
   }
   if (first == "--version") {
-    out << "orvadel " ORVADEL_VERSION_STRING " (engine " << orvadel_engine_version() << ")\n";
+    out << "orvadel " ORVADEL_VERSION_STRING "\n";
     return 0;
   }
   const command_spec* command = find_command(first);

@@ -10,9 +10,10 @@
 
 namespace orvadel::cli {
 
-// The work from which a bar is shown: tide evaluations (a point at an instant), whose
-// computing and writing together take a few microseconds each.
-inline constexpr double progress_threshold = 1e6;
+// The work from which a bar is shown: tide evaluations (a point at an instant).  On 8
+// cores computing and writing one takes about 0.3 microseconds, so five million take a
+// second or two, longer on a smaller machine.
+inline constexpr double progress_threshold = 5e6;
 
 class progress {
  public:

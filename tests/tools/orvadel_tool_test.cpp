@@ -1495,11 +1495,13 @@ TEST(OrvadelErrors, HelpAndVersion) {
 
 TEST(OrvadelProgress, ABarOnATerminalForLongWorkOnly) {
   const std::string out = temp_path(".tif");
-  const std::vector<std::string> big = {"grid", "--bbox", "0", "0", "10", "10", "--spacing",
-                                        "0.01", "--at", "2009-04-13", "-o", out};
+  // Five million pixels, the least work that shows a bar; one band of them.
+  const std::vector<std::string> big = {"grid", "--bbox", "0", "0", "20", "25", "--spacing",
+                                        "0.01", "--at", "2009-04-13", "--los", "30", "0",
+                                        "-o", out};
   const auto tty = run_on_terminal(big);
   ASSERT_EQ(tty.status, 0) << tty.err;
-  EXPECT_TRUE(contains(tty.err, "1000/1000 rows")) << tty.err;
+  EXPECT_TRUE(contains(tty.err, "2000/2000 rows")) << tty.err;
   EXPECT_TRUE(contains(tty.err, "100%")) << tty.err;
   EXPECT_TRUE(contains(tty.err, "\033[K")) << tty.err;  // erased at the end
   const auto piped = run(big);

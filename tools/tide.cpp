@@ -77,10 +77,17 @@ orvadel_options tide_engine::options_in(orvadel_frame frame) const {
 }
 
 void tide_engine::check(orvadel_status status, const orvadel_report& report, const double* out,
-                        std::size_t out_count, const describe& domain, const describe& what) {
+                        std::size_t out_count, const orvadel_instants& instants,
+                        const describe& what) {
   if (status == ORVADEL_ERROR_DOMAIN || status == ORVADEL_ERROR_ARGUMENT) {
+    // The engine's message names the element by its index in the call ("instant 24:
+    // ..."); an instant is named by its time here as well.
     std::string m = report.message;
-    if (report.index >= 0 && domain) m = domain(report.index) + ": " + m;
+    const std::size_t i = static_cast<std::size_t>(report.index);
+    if (report.index >= 0 && m.rfind("instant ", 0) == 0 && instants.mjd && i < instants.count) {
+      m = format_instant({instants.mjd[i], instants.seconds[i]}) + " " +
+          scale_name(settings_.scale) + ": " + m;
+    }
     throw input_error(m);
   }
   if (status == ORVADEL_ERROR_RESOURCES) throw failure(std::string("engine: ") + report.message);
@@ -106,24 +113,46 @@ void tide_engine::check(orvadel_status status, const orvadel_report& report, con
   }
 }
 
+void tide_engine::check_leap_labels(const orvadel_instants& instants) const {
+  if (settings_.scale != ORVADEL_SCALE_UTC || !instants.seconds) return;
+  const orvadel_options o = options_in(ORVADEL_FRAME_NEU);
+  for (std::size_t i = 0; i < instants.count; ++i) {
+    if (instants.seconds[i] < 86400.0) continue;
+    // GPS - UTC at noon of the day and of the next: a leap second lies between.
+    const std::int32_t days[2] = {instants.mjd[i], instants.mjd[i] + 1};
+    const double noon[2] = {43200.0, 43200.0};
+    const orvadel_instants t{2, days, noon, 0, 0.0, 0.0};
+    double offset[2] = {0.0, 0.0};
+    orvadel_report report{};
+    if (orvadel_gps_minus_utc(&o, &t, offset, 2, &report) != ORVADEL_OK ||
+        offset[0] == offset[1]) {
+      throw input_error(format_instant({instants.mjd[i], instants.seconds[i]}) +
+                        " UTC: " + date_text(instants.mjd[i]) +
+                        " does not end with a leap second in the table, so it has no 23:59:60");
+    }
+  }
+}
+
 void tide_engine::outer(const orvadel_points& points, const orvadel_instants& instants,
                         double* out, std::size_t out_count, const describe& what) {
+  check_leap_labels(instants);
   const orvadel_options o = options_in(settings_.frame);
   orvadel_report report{};
   const orvadel_status status =
       orvadel_tide_outer(&o, &points, &instants, out, out_count, &report);
   // The index of a refused outer call names a point or an instant, and the engine's
   // message says which: it is not described further.  A result is named by its pair.
-  check(status, report, out, out_count, nullptr, what);
+  check(status, report, out, out_count, instants, what);
 }
 
 void tide_engine::pairwise(const orvadel_points& points, const orvadel_instants& instants,
                            double* out, std::size_t out_count, const describe& what) {
+  check_leap_labels(instants);
   const orvadel_options o = options_in(settings_.frame);
   orvadel_report report{};
   const orvadel_status status =
       orvadel_tide_pairwise(&o, &points, &instants, out, out_count, &report);
-  check(status, report, out, out_count, what, what);
+  check(status, report, out, out_count, instants, what);
 }
 
 }  // namespace orvadel::cli

@@ -36,7 +36,7 @@ class tide_engine {
   using describe = std::function<std::string(std::int64_t index)>;
 
   // Every point at every instant, points-major, 3 doubles each; `what` names a pair
-  // (point i at instant j is pair i * instants.count + j).
+  // (point i at instant j is pair i * instants.count + j).  Explicit instants only.
   void outer(const orvadel_points& points, const orvadel_instants& instants, double* out,
              std::size_t out_count, const describe& what);
   // Point i at instant i.
@@ -48,7 +48,10 @@ class tide_engine {
 
  private:
   void check(orvadel_status status, const orvadel_report& report, const double* out,
-             std::size_t out_count, const describe& domain, const describe& what);
+             std::size_t out_count, const orvadel_instants& instants, const describe& what);
+  // On the UTC scale a second of 86400 or more is a 23:59:60 label: its day must end
+  // with a leap second.
+  void check_leap_labels(const orvadel_instants& instants) const;
 
   tide_settings settings_;
   orvadel_leap_table* table_ = nullptr;

@@ -101,9 +101,9 @@ civil_date parse_date(std::string_view text, std::string_view what) {
     throw input_error(invalid + month_names[d.month - 1] + " " + std::to_string(d.year) +
                       " has " + std::to_string(last) + " days");
   }
-  if (d.year < 1900 || d.year > 2099) {
+  if (d.year < 1972 || d.year > 2099) {
     throw input_error(lead(what) + "date " + format_date(d) +
-                      " lies outside the years 1900 to 2099 that the tide model covers");
+                      " lies outside the years 1972 to 2099 that the tool covers");
   }
   return d;
 }

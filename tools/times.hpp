@@ -21,8 +21,9 @@ struct instant {
   double seconds;
 };
 
-// The dates the engine knows: 1900-01-01 through 2099-12-31.
-inline constexpr std::int32_t first_mjd = 15020;  // 1900-01-01
+// The dates the engine computes: 1972-01-01, the start of UTC with leap seconds (the
+// Earth's rotation is taken on UTC whatever the scale), through 2099-12-31.
+inline constexpr std::int32_t first_mjd = 41317;  // 1972-01-01
 inline constexpr std::int32_t last_mjd = 88068;   // 2099-12-31
 
 std::int32_t mjd_of(const civil_date& d) noexcept;  // Gregorian
@@ -32,7 +33,7 @@ civil_date date_of_mjd(std::int32_t mjd) noexcept;
 orvadel_scale parse_scale(std::string_view text);
 const char* scale_name(orvadel_scale scale) noexcept;  // "GPS", "UTC", "TAI", "TT"
 
-// YYYY-MM-DD, a real date within 1900-2099.  `what` leads the message ("--from").
+// YYYY-MM-DD, a real date within 1972-2099.  `what` leads the message ("--from").
 civil_date parse_date(std::string_view text, std::string_view what);
 
 // YYYY-MM-DD[THH:MM[:SS[.fff...]]], with a space allowed for the T; a bare date is its

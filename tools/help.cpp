@@ -92,10 +92,10 @@ const std::string grid_help = std::string(R"(Usage: orvadel grid (--bbox S W N E
 
 The tide over a grid, at the centre of every pixel: north, east and up, or the
 line-of-sight component.  With -o FILE.tif a GeoTIFF (one band per component and
-instant, metres, no-data NaN), with -o FILE.nc a netCDF file (CF conventions:
-coordinates lat and lon, variables north, east, up or los over (time, lat, lon), the
-instants and the time scale in attributes); without -o CSV rows of time, lat, lon and
-the components on standard output.
+instant, metres, no-data NaN), with -o FILE.nc a netCDF file of a latitude-longitude
+grid (CF conventions: coordinates lat and lon, variables north, east, up or los over
+(time, lat, lon), the instants and the time scale in attributes); without -o CSV rows
+of time, lat, lon and the components on standard output.
 
 Options:
   --bbox SOUTH WEST NORTH EAST

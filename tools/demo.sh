@@ -30,8 +30,9 @@ echo
 show grid --bbox 47 10 52 16 --spacing 0.05 --at "${date}T12:00" -o "$out/grid.tif"
 echo "north, east and up at noon over 120 x 100 pixels (GeoTIFF, metres): $out/grid.tif"
 if command -v gdal_translate >/dev/null 2>&1; then
-  # Band 3 is up: -0.2 m to 0.2 m onto grey levels.
-  gdal_translate -q -of PNG -ot Byte -a_nodata none -b 3 -scale -0.2 0.2 1 255 "$out/grid.tif" "$out/grid.png"
+  # Band 3 is up, its lowest value black and its highest white, four times enlarged.
+  gdal_translate -q -of PNG -ot Byte -a_nodata none -b 3 -scale -outsize 400% 400% \
+    "$out/grid.tif" "$out/grid.png"
   rm -f "$out/grid.png.aux.xml"
-  echo "preview of up (PNG, -0.2 m black to +0.2 m white):                 $out/grid.png"
+  echo "preview of up (PNG, lowest black, highest white):                  $out/grid.png"
 fi

@@ -7,9 +7,11 @@
 //
 // Exit status: 0 on success, 1 on a failure (an output that cannot be written), 2 on
 // bad input; a closed output pipe ends the run as SIGPIPE would.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <new>
 #include <string>
 #include <vector>
@@ -82,9 +84,29 @@ int run(const std::vector<std::string>& args, output& out) {
 
 }  // namespace
 
+// Standard input, output and error are opened on /dev/null when they are closed, so
+// that no file the run opens takes their numbers; a closed standard output stays an
+// error on the first write.
+bool occupy_standard_descriptors() {
+  bool stdout_closed = false;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      if (fd == STDOUT_FILENO) stdout_closed = true;
+      const int null = open("/dev/null", O_RDWR);
+      if (null >= 0 && null != fd) {
+        dup2(null, fd);
+        close(null);
+      }
+    }
+  }
+  return stdout_closed;
+}
+
 int main(int argc, char** argv) {
+  const bool stdout_closed = occupy_standard_descriptors();
   install_signal_handlers();
   output out(STDOUT_FILENO, "standard output");
+  if (stdout_closed) out.fail_with(EBADF);
   try {
     const int status = run(std::vector<std::string>(argv + 1, argv + argc), out);
     out.close();

@@ -88,6 +88,10 @@ grid_geometry grid_from_bbox(double south, double west, double north, double eas
     throw input_error("--bbox with --spacing " + shortest(spacing) +
                       " makes more than 4e9 pixels");
   }
+  if (cols > 2147483647.0 || rows > 2147483647.0) {
+    throw input_error("--bbox with --spacing " + shortest(spacing) +
+                      " makes more than 2147483647 columns or rows");
+  }
   grid_geometry g;
   g.cols = static_cast<std::size_t>(cols);
   g.rows = static_cast<std::size_t>(rows);

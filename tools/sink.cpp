@@ -82,6 +82,7 @@ output::output(int fd, std::string name)
 output::~output() = default;
 
 void output::write_all(const char* data, std::size_t n) {
+  if (failed_errno_ && n > 0) throw failure("cannot write " + name_ + ": " + reason(failed_errno_));
   while (n > 0) {
     const ssize_t w = ::write(fd_, data, n);
     if (w < 0 && errno == EINTR) continue;
@@ -105,6 +106,10 @@ void output::write_through(std::string_view text) { write_all(text.data(), text.
 
 void output::close() {
   flush();
+  if (failed_errno_) {
+    fd_ = -1;  // the descriptor is /dev/null's, standing in
+    return;
+  }
   const int fd = fd_;
   fd_ = -1;
   if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {

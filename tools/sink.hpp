@@ -58,6 +58,8 @@ class output {
   void close();
   const std::string& name() const { return name_; }
   int fd() const { return fd_; }
+  // Every later write fails with this error number (an output that was closed).
+  void fail_with(int error) { failed_errno_ = error; }
 
  private:
   void make_room(std::size_t n);
@@ -68,6 +70,7 @@ class output {
   std::string name_;
   std::vector<char> buffer_;
   std::size_t capacity_, used_ = 0;
+  int failed_errno_ = 0;
 };
 
 // A file named on the command line (after -o, --plot), written under a temporary name

@@ -1264,6 +1264,29 @@ TEST(OrvadelFailures, AFullDiskIsAnError) {
   }
 }
 
+TEST(OrvadelFailures, AClosedStandardOutputIsAnError) {
+  // A file the run opens must not take the closed descriptor's number and receive the
+  // output: the run fails and the plot is what it should be.
+  const std::string plot = temp_path(".svg");
+  const std::string err = temp_path();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, 1);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  auto argv = argv_of({"series", "2009-04-13", "1", "2", "--plot", plot});
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(exit_status(status), 1);
+  EXPECT_TRUE(contains(slurp(err), "cannot write standard output: Bad file descriptor"))
+      << slurp(err);
+  EXPECT_FALSE(contains(slurp(plot), "seconds,north_m"));
+  std::remove(plot.c_str());
+  unlink(err.c_str());
+}
+
 TEST(OrvadelFailures, AClosedPipeEndsTheRunAndKeepsTheOldPlot) {
   const std::string plot = temp_path(".svg");
   spit(plot, "<svg>the plot of an earlier run</svg>\n");

@@ -83,7 +83,7 @@ fuzz: fuzz-build
 # Only the threads test of the ThreadSanitizer build; test-tsan builds the rest there.
 tsan-threads-build: deps
 	cmake -S . -B $(BUILD)-tsan -DORVADEL_TSAN=ON -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS)
-	cmake --build $(BUILD)-tsan -j $(JOBS) --target pure_routines_threads_test
+	cmake --build $(BUILD)-tsan -j $(JOBS) --target pure_routines_threads_test engine_threads_test
 
 test-asan: deps
 	cmake -S . -B $(BUILD)-asan -DORVADEL_SANITIZE=ON -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "engine/team.hpp"
@@ -15,16 +16,17 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// Costs in units of one station at one instant (station_tide), as measured on the
-// optimised build: the terms of an instant (Sun, Moon, step-2 sums) take about six, a
-// station about one.  A thread is worth starting for some 400 units (about 0.1 ms).
-constexpr double instant_cost = 6.0;
-constexpr double station_cost = 1.0;
+// Costs in units of one station at one instant (station_tide, about 0.1 us on the
+// optimised build): the terms of an instant (Sun, Moon, step-2 sums) take about four, a
+// station about two, the Sun and the Moon alone three.  A thread is worth starting for
+// some 2000 units (about 0.2 ms), well above what starting and joining it costs.
+constexpr double instant_cost = 4.0;
+constexpr double station_cost = 2.0;
 constexpr double sun_moon_cost = 3.0;
-constexpr double min_work_per_thread = 400.0;
+constexpr double min_work_per_thread = 2000.0;
 constexpr unsigned max_threads = 256;
 // Instants a member forms per block of an outer call.
-constexpr std::size_t instants_per_member = 32;
+constexpr std::size_t instants_per_member = 128;
 
 struct instant_slot {
   series::instant instant;
@@ -92,7 +94,9 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
   // Scratch: every station, and the terms of two blocks of instants (one being used
   // while the next is formed).  The team may come out smaller than wanted; the block
   // size stays, which only changes how the work is cut.
-  std::vector<point_station> stations(n_points);
+  // Left unfilled here: the members form the stations, each its share, so that the
+  // memory is first touched by the thread that fills it.
+  const std::unique_ptr<point_station[]> stations(new point_station[n_points]);
   const std::size_t block = std::min(instants_per_block(wanted), n_instants);
   std::vector<instant_slot> slots(2 * block);
 

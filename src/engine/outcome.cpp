@@ -23,8 +23,12 @@ const char* shortest(double v, char* buf) noexcept {
   if (std::isnan(v)) {
     std::strcpy(buf, "nan");
   } else {
-    // The shortest form is at most 24 characters ("-2.2250738585072014e-308").
-    const auto r = std::to_chars(buf, buf + 31, v);
+    // Plain decimals where they stay short (200000, not 2e+05), exponents beyond; the
+    // digits are the fewest that read back as v.  At most 24 characters either way.
+    const double a = std::fabs(v);
+    const bool plain = v == 0.0 || (a >= 1e-5 && a < 1e16);
+    const auto r = std::to_chars(buf, buf + 31, v,
+                                 plain ? std::chars_format::fixed : std::chars_format::scientific);
     *r.ptr = '\0';
   }
   return buf;

@@ -26,8 +26,9 @@ __attribute__((format(printf, 3, 4)))
 #endif
 outcome failure(orvadel_status status, std::int64_t index, const char* format, ...) noexcept;
 
-// The shortest decimal that reads back as v ("nan", "inf" and "-inf" for those), into
-// buf of at least 32 chars; returns buf.
+// v in the fewest digits that read back as v, as a plain decimal from 1e-5 to 1e16 and
+// with an exponent beyond ("nan", "inf" and "-inf" for those), into buf of at least 32
+// chars; returns buf.
 const char* shortest(double v, char* buf) noexcept;
 
 // text, cut to at most max_chars characters (an ellipsis "..." marks a cut) with every

@@ -1,0 +1,95 @@
+// fork() while another thread is inside the engine: the child calls the engine at once
+// and finishes with the right results.  No thread of the engine outlives a call and no
+// lock is held between calls, so the child inherits nothing held; a hang shows as the
+// test's timeout.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine_calls.hpp"
+#include "orvadel/engine.h"
+
+#if defined(__SANITIZE_THREAD__)
+#define ORVADEL_TEST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORVADEL_TEST_TSAN 1
+#endif
+#endif
+
+namespace {
+
+using namespace engine_test;
+
+// ThreadSanitizer cannot start threads in the child of a multi-threaded process.
+#ifdef ORVADEL_TEST_TSAN
+constexpr int child_threads[] = {1};
+#else
+constexpr int child_threads[] = {1, 3};
+#endif
+
+points some_points() {
+  points p;
+  for (int i = 0; i < 30; ++i) p.add(-60.0 + 4.0 * i, 12.0 * i, 0.0);
+  return p;
+}
+
+// The child's whole life: the engine's results against the parent's, and _exit.
+[[noreturn]] void child(const std::vector<double>& expected, const orvadel_instants& t) {
+  const points p = some_points();
+  int status = 0;
+  for (int threads : child_threads) {
+    const result r = outer(options(threads, ORVADEL_SCALE_UTC), p.view(), t);
+    if (r.status != ORVADEL_OK) status = 2;
+    if (status == 0 && !same_bits(r.out, expected)) status = 1;
+  }
+  _exit(status);
+}
+
+// Forks `forks` times while `busy` keeps another thread inside the engine.
+void fork_while_busy(int forks, void (*busy)(const std::atomic<bool>& stop)) {
+  const points p = some_points();
+  const orvadel_instants t = evenly(200, 58000, 100.0, 300.0);
+  std::atomic<bool> stop{false};
+  std::thread other([&] { busy(stop); });
+  // The parent's own result, while the other thread runs.
+  const result expected = outer(options(1, ORVADEL_SCALE_UTC), p.view(), t);
+  ASSERT_EQ(expected.status, ORVADEL_OK);
+  for (int f = 0; f < forks; ++f) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) child(expected.out, t);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "fork " << f;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "fork " << f << ": 1 wrong results, 2 a failed call";
+  }
+  stop = true;
+  other.join();
+}
+
+void tide_calls(const std::atomic<bool>& stop) {
+  const points p = some_points();
+  const orvadel_instants t = evenly(2000, 57000, 0.0, 60.0);
+  while (!stop) (void)outer(options(4), p.view(), t);
+}
+
+void table_calls(const std::atomic<bool>& stop) {
+  while (!stop) {
+    orvadel_leap_table* table = nullptr;
+    (void)orvadel_leap_table_default(&table, nullptr);
+    orvadel_leap_table_free(table);
+  }
+}
+
+TEST(EngineFork, ChildCallsWhileAnotherThreadComputes) { fork_while_busy(12, tide_calls); }
+
+// In a fresh process (ctest runs each test alone) the first call chooses the default
+// table; the forks may find it half-chosen in the other thread.
+TEST(EngineFork, ChildCallsWhileTheDefaultTableIsChosen) { fork_while_busy(12, table_calls); }
+
+}  // namespace

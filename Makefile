@@ -41,7 +41,7 @@ run: deps
 	@mkdir -p $(BUILD)
 	@echo "building in $(BUILD) (log: $(BUILD)/build.log) ..."
 	@{ test -f $(BUILD)/CMakeCache.txt || \
-	   cmake -S . -B $(BUILD) -DPython3_EXECUTABLE=$(PYTHON) $(CMAKE_FLAGS); } > $(BUILD)/build.log 2>&1 && \
+	   cmake -S . -B $(BUILD) -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS); } > $(BUILD)/build.log 2>&1 && \
 	 cmake --build $(BUILD) -j $(JOBS) >> $(BUILD)/build.log 2>&1 || \
 	 { tail -n 40 $(BUILD)/build.log; echo "the build failed: see $(BUILD)/build.log"; exit 1; }
 	@echo

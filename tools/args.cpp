@@ -37,36 +37,32 @@ std::string usage_hint(const command_spec& c) {
 
 const std::vector<command_spec>& command_specs() {
   static const std::vector<command_spec> specs = {
-      {"series",
-       with_common({{"--from", nullptr, 1, false, "DATE|TIME"},
-                    {"--to", nullptr, 1, false, "DATE|TIME"},
-                    {"--step", nullptr, 1, false, "DURATION"},
-                    {"--height", nullptr, 1, false, "METRES"},
-                    {"--frame", nullptr, 1, false, "neu|xyz"},
-                    {"--format", nullptr, 1, false, "csv|json|table"},
-                    {"--plot", nullptr, 1, false, "FILE.svg"}},
-                   true)},
-      {"point",
-       with_common({{"--height", nullptr, 1, false, "METRES"},
-                    {"--format", nullptr, 1, false, "csv|json|table"}},
-                   true)},
-      {"points",
-       with_common({{"--at", nullptr, 1, true, "TIME"},
-                    {"--from", nullptr, 1, false, "DATE|TIME"},
-                    {"--to", nullptr, 1, false, "DATE|TIME"},
-                    {"--step", nullptr, 1, false, "DURATION"},
-                    {"--frame", nullptr, 1, false, "neu|xyz"}},
-                   true)},
-      {"grid",
-       with_common({{"--bbox", nullptr, 4, false, "SOUTH WEST NORTH EAST"},
-                    {"--spacing", nullptr, 1, false, "DEGREES"},
-                    {"--like", nullptr, 1, false, "RASTER"},
-                    {"--at", nullptr, 1, true, "TIME"},
-                    {"--minus", nullptr, 1, false, "TIME"},
-                    {"--los", nullptr, 2, false, "INCIDENCE HEADING"},
-                    {"--height", nullptr, 1, false, "METRES"},
-                    {"--output", "-o", 1, false, "FILE.tif|FILE.nc"}},
-                   true)},
+      {"series", with_common({{"--from", nullptr, 1, false, "DATE|TIME"},
+                              {"--to", nullptr, 1, false, "DATE|TIME"},
+                              {"--step", nullptr, 1, false, "DURATION"},
+                              {"--height", nullptr, 1, false, "METRES"},
+                              {"--frame", nullptr, 1, false, "neu|xyz"},
+                              {"--format", nullptr, 1, false, "csv|json|table"},
+                              {"--plot", nullptr, 1, false, "FILE.svg"}},
+                             true)},
+      {"point", with_common({{"--height", nullptr, 1, false, "METRES"},
+                             {"--format", nullptr, 1, false, "csv|json|table"}},
+                            true)},
+      {"points", with_common({{"--at", nullptr, 1, true, "TIME"},
+                              {"--from", nullptr, 1, false, "DATE|TIME"},
+                              {"--to", nullptr, 1, false, "DATE|TIME"},
+                              {"--step", nullptr, 1, false, "DURATION"},
+                              {"--frame", nullptr, 1, false, "neu|xyz"}},
+                             true)},
+      {"grid", with_common({{"--bbox", nullptr, 4, false, "SOUTH WEST NORTH EAST"},
+                            {"--spacing", nullptr, 1, false, "DEGREES"},
+                            {"--like", nullptr, 1, false, "RASTER"},
+                            {"--at", nullptr, 1, true, "TIME"},
+                            {"--minus", nullptr, 1, false, "TIME"},
+                            {"--los", nullptr, 2, false, "INCIDENCE HEADING"},
+                            {"--height", nullptr, 1, false, "METRES"},
+                            {"--output", "-o", 1, false, "FILE.tif|FILE.nc"}},
+                           true)},
   };
   return specs;
 }
@@ -91,8 +87,8 @@ const std::vector<std::string>& parsed_args::values(const std::string& name) con
 bool looks_numeric(const std::string& text) {
   if (text.size() < 2 || text[0] != '-') return false;
   const unsigned char c = static_cast<unsigned char>(text[1]);
-  return std::isdigit(c) || (c == '.' && text.size() > 2 &&
-                             std::isdigit(static_cast<unsigned char>(text[2])));
+  return std::isdigit(c) ||
+         (c == '.' && text.size() > 2 && std::isdigit(static_cast<unsigned char>(text[2])));
 }
 
 parsed_args parse_command_line(const command_spec& command, const std::vector<std::string>& args) {
@@ -130,8 +126,8 @@ parsed_args parse_command_line(const command_spec& command, const std::vector<st
         }
       }
       if (!owners.empty()) {
-        throw input_error(name + " is not an option of " + cmd + " (it is one of " + owners +
-                          ")" + usage_hint(command));
+        throw input_error(name + " is not an option of " + cmd + " (it is one of " + owners + ")" +
+                          usage_hint(command));
       }
       throw input_error("unknown option " + quote(name) + " for " + cmd + usage_hint(command));
     }
@@ -191,8 +187,8 @@ void expect_positionals(const std::string& command, const parsed_args& args,
   }
   if (args.positional.size() > names.size()) {
     throw input_error(cmd + " takes" + usage + ": the value " +
-                      quote(args.positional[names.size()]) +
-                      " is one too many; see 'orvadel " + command + " --help'");
+                      quote(args.positional[names.size()]) + " is one too many; see 'orvadel " +
+                      command + " --help'");
   }
 }
 

@@ -48,8 +48,9 @@ void run_grid(const parsed_args& args, output& out) {
   tide_settings settings = settings_from(args);
   expect_positionals("grid", args, {});
   if (args.has("--like") == args.has("--bbox")) {
-    throw input_error("give the grid: --bbox SOUTH WEST NORTH EAST with --spacing DEGREES, or "
-                      "--like RASTER");
+    throw input_error(
+        "give the grid: --bbox SOUTH WEST NORTH EAST with --spacing DEGREES, or "
+        "--like RASTER");
   }
   if (args.has("--bbox") != args.has("--spacing")) {
     throw input_error(args.has("--bbox") ? "--bbox needs --spacing DEGREES"
@@ -80,9 +81,10 @@ void run_grid(const parsed_args& args, output& out) {
   if (args.has("--los")) {
     los.given = true;
     const auto& v = args.values("--los");
-    const bool numbers = !v[0].empty() && !v[1].empty() &&
-                         (looks_numeric(v[0]) || std::isdigit(static_cast<unsigned char>(v[0][0])) ||
-                          v[0][0] == '.' || v[0][0] == '+');
+    const bool numbers =
+        !v[0].empty() && !v[1].empty() &&
+        (looks_numeric(v[0]) || std::isdigit(static_cast<unsigned char>(v[0][0])) ||
+         v[0][0] == '.' || v[0][0] == '+');
     if (numbers) {
       los.incidence = parse_incidence(v[0]);
       los.heading = std::fmod(parse_number(v[1], "--los HEADING"), 360.0);
@@ -125,8 +127,8 @@ void run_grid(const parsed_args& args, output& out) {
   const orvadel_instants instants{n_times, mjd.data(), seconds.data(), 0, 0.0, 0.0};
 
   raster_layout layout;
-  layout.variables = los.given ? std::vector<std::string>{"los"}
-                               : std::vector<std::string>{"north", "east", "up"};
+  layout.variables =
+      los.given ? std::vector<std::string>{"los"} : std::vector<std::string>{"north", "east", "up"};
   for (const instant& t : at) {
     layout.instants.push_back(format_instant(t));
     layout.instant_mjd.push_back(static_cast<double>(t.mjd) + t.seconds / 86400.0);
@@ -135,8 +137,9 @@ void run_grid(const parsed_args& args, output& out) {
   if (minus) layout.minus = format_instant(reference);
   if (los.given) {
     layout.attributes.push_back(
-        {"los_convention", "positive toward the satellite; incidence from the vertical, heading "
-                           "of flight clockwise from north, right-looking"});
+        {"los_convention",
+         "positive toward the satellite; incidence from the vertical, heading "
+         "of flight clockwise from north, right-looking"});
     if (los.incidence_map.empty()) {
       layout.attributes.push_back({"los_incidence_deg", shortest(los.incidence)});
       layout.attributes.push_back({"los_heading_deg", shortest(los.heading)});

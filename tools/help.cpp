@@ -29,18 +29,18 @@ Exit status: 0 on success, 1 when an output cannot be written or a resource is
 missing, 2 on bad input (with a message on standard error).
 )";
 
-#define ORVADEL_TIME_OPTIONS                                                                   \
-  "  --scale gps|utc|tai|tt     the time scale of every time given and printed (default\n"   \
-  "                             gps)\n"                                                        \
-  "  --leap-seconds FILE        a leap-seconds.list (IERS/IETF format); default: the\n"       \
-  "                             environment variable ORVADEL_LEAP_SECONDS when set and\n"    \
-  "                             not empty, else the newer of the engine's built-in table\n"  \
-  "                             and /usr/share/zoneinfo/leap-seconds.list\n"                 \
-  "  --quiet, -q                no warning about instants past the table's expiry\n"         \
+#define ORVADEL_TIME_OPTIONS                                                                \
+  "  --scale gps|utc|tai|tt     the time scale of every time given and printed (default\n"  \
+  "                             gps)\n"                                                     \
+  "  --leap-seconds FILE        a leap-seconds.list (IERS/IETF format); default: the\n"     \
+  "                             environment variable ORVADEL_LEAP_SECONDS when set and\n"   \
+  "                             not empty, else the newer of the engine's built-in table\n" \
+  "                             and /usr/share/zoneinfo/leap-seconds.list\n"                \
+  "  --quiet, -q                no warning about instants past the table's expiry\n"        \
   "  --help, -h                 this help\n"
 
-#define ORVADEL_TIME_TEXT                                                                      \
-  "Times: YYYY-MM-DD[THH:MM[:SS[.fff]]] (a space may stand for the T; a bare date is its\n"  \
+#define ORVADEL_TIME_TEXT                                                                   \
+  "Times: YYYY-MM-DD[THH:MM[:SS[.fff]]] (a space may stand for the T; a bare date is its\n" \
   "0h), on the --scale; 23:59:60 is a second of UTC days that end with a leap second.\n"
 
 const std::string series_help = std::string(R"(Usage: orvadel series DATE LAT LON [OPTIONS]
@@ -59,7 +59,8 @@ Options:
   --format csv|json|table    csv (default) and json give every number exactly, in
                              metres; table gives aligned columns in millimetres
   --plot FILE.svg            also write a plot of the three components
-)") + ORVADEL_TIME_OPTIONS + "\n" + ORVADEL_TIME_TEXT +
+)") + ORVADEL_TIME_OPTIONS + "\n" +
+                                ORVADEL_TIME_TEXT +
                                 "Negative coordinates are values: series 2009-04-13 -33.9 -75\n";
 
 const std::string point_help = std::string(R"(Usage: orvadel point TIME LAT LON [OPTIONS]
@@ -70,9 +71,11 @@ in Earth-fixed x, y, z.
 Options:
   --height METRES            ellipsoidal height, within [-12000, 100000] (default 0)
   --format csv|json|table    as for series
-)") + ORVADEL_TIME_OPTIONS + "\n" + ORVADEL_TIME_TEXT;
+)") + ORVADEL_TIME_OPTIONS + "\n" +
+                               ORVADEL_TIME_TEXT;
 
-const std::string points_help = std::string(R"(Usage: orvadel points FILE (--at TIME... | --from T --to T [--step D]) [OPTIONS]
+const std::string points_help =
+    std::string(R"(Usage: orvadel points FILE (--at TIME... | --from T --to T [--step D]) [OPTIONS]
 
 The tide at many stations.  FILE is CSV with a header line naming its columns: name,
 lat, lon, and optionally height (metres) and time; other columns are ignored; "-"
@@ -86,9 +89,12 @@ Options:
                              a range of instants, both ends included (a bare --to date
                              means its 24:00; --step as for series, default 1min)
   --frame neu|xyz            local north, east, up (default) or Earth-fixed x, y, z
-)") + ORVADEL_TIME_OPTIONS + "\n" + ORVADEL_TIME_TEXT;
+)") +
+    ORVADEL_TIME_OPTIONS + "\n" + ORVADEL_TIME_TEXT;
 
-const std::string grid_help = std::string(R"(Usage: orvadel grid (--bbox S W N E --spacing DEG | --like RASTER) --at TIME... [OPTIONS]
+const std::string grid_help =
+    std::string(
+        R"(Usage: orvadel grid (--bbox S W N E --spacing DEG | --like RASTER) --at TIME... [OPTIONS]
 
 The tide over a grid, at the centre of every pixel: north, east and up, or the
 line-of-sight component.  With -o FILE.tif a GeoTIFF (one band per component and
@@ -115,7 +121,8 @@ Options:
                              pixel by pixel
   --height METRES            ellipsoidal height of every pixel (default 0)
   --output, -o FILE          write FILE.tif or FILE.nc; it is replaced only once complete
-)") + ORVADEL_TIME_OPTIONS + "\n" + ORVADEL_TIME_TEXT;
+)") +
+    ORVADEL_TIME_OPTIONS + "\n" + ORVADEL_TIME_TEXT;
 
 }  // namespace
 

@@ -60,8 +60,8 @@ int run(const std::vector<std::string>& args, output& out) {
         }
       }
       if (!owners.empty()) {
-        throw input_error(name + " goes after the command (" + owners +
-                          "): orvadel COMMAND ... " + name + " ...");
+        throw input_error(name + " goes after the command (" + owners + "): orvadel COMMAND ... " +
+                          name + " ...");
       }
       throw input_error("unknown option " + quote(name) + "; see 'orvadel --help'");
     }

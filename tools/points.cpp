@@ -72,8 +72,9 @@ std::vector<std::string> split_csv(const std::string& line, const std::string& w
 
 std::string read_whole(const std::string& path) {
   const int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw input_error("cannot read the stations' file " + quote(path) + ": " +
-                                std::strerror(errno));
+  if (fd < 0)
+    throw input_error("cannot read the stations' file " + quote(path) + ": " +
+                      std::strerror(errno));
   std::string text;
   char buf[1 << 16];
   for (;;) {
@@ -118,19 +119,20 @@ station_file read_stations(const std::string& path, orvadel_scale scale) {
         std::string name = f[i];
         std::transform(name.begin(), name.end(), name.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        int* col = name == "name"                            ? &name_col
-                   : name == "lat" || name == "latitude"     ? &lat_col
-                   : name == "lon" || name == "longitude"    ? &lon_col
-                   : name == "height" || name == "height_m"  ? &height_col
-                   : name == "time"                          ? &time_col
-                                                             : nullptr;
+        int* col = name == "name"                           ? &name_col
+                   : name == "lat" || name == "latitude"    ? &lat_col
+                   : name == "lon" || name == "longitude"   ? &lon_col
+                   : name == "height" || name == "height_m" ? &height_col
+                   : name == "time"                         ? &time_col
+                                                            : nullptr;
         if (!col) continue;  // other columns are the user's own
         if (*col >= 0) throw input_error(where + ": the column " + quote(f[i]) + " comes twice");
         *col = static_cast<int>(i);
       }
       if (name_col < 0 || lat_col < 0 || lon_col < 0) {
-        throw input_error(where + ": the first line must name the columns, with at least "
-                                  "name, lat and lon (and optionally height, time); got " +
+        throw input_error(where +
+                          ": the first line must name the columns, with at least "
+                          "name, lat and lon (and optionally height, time); got " +
                           quote(line));
       }
       s.has_time = time_col >= 0;
@@ -143,13 +145,13 @@ station_file read_stations(const std::string& path, orvadel_scale scale) {
     s.names.push_back(f[static_cast<std::size_t>(name_col)]);
     s.lat.push_back(parse_latitude(f[static_cast<std::size_t>(lat_col)], where + ": latitude"));
     s.lon.push_back(parse_longitude(f[static_cast<std::size_t>(lon_col)], where + ": longitude"));
-    s.height.push_back(height_col < 0 || f[static_cast<std::size_t>(height_col)].empty()
-                           ? 0.0
-                           : parse_height(f[static_cast<std::size_t>(height_col)],
-                                          where + ": height"));
+    s.height.push_back(
+        height_col < 0 || f[static_cast<std::size_t>(height_col)].empty()
+            ? 0.0
+            : parse_height(f[static_cast<std::size_t>(height_col)], where + ": height"));
     if (s.has_time) {
-      s.times.push_back(parse_instant(f[static_cast<std::size_t>(time_col)], where + ": time",
-                                      scale));
+      s.times.push_back(
+          parse_instant(f[static_cast<std::size_t>(time_col)], where + ": time", scale));
     }
   }
   if (header) throw input_error("the stations' file " + quote(path) + " is empty");
@@ -228,8 +230,9 @@ void run_points(const parsed_args& args, output& out) {
   instant_list instants = instant_list::explicit_list({});
   if (st.has_time) {
     if (args.has("--at") || args.has("--from") || args.has("--to") || args.has("--step")) {
-      throw input_error("the stations' file has a time column, one instant per station: "
-                        "--at and --from/--to/--step do not apply");
+      throw input_error(
+          "the stations' file has a time column, one instant per station: "
+          "--at and --from/--to/--step do not apply");
     }
   } else {
     instants = instants_from(args, settings.scale, 60.0);

@@ -70,8 +70,7 @@ OGRSpatialReferenceH srs_of(const std::string& wkt) {
 
 }  // namespace
 
-grid_geometry grid_from_bbox(double south, double west, double north, double east,
-                             double spacing) {
+grid_geometry grid_from_bbox(double south, double west, double north, double east, double spacing) {
   if (!(south < north)) throw input_error("--bbox: SOUTH must lie below NORTH");
   if (!(west < east)) throw input_error("--bbox: WEST must lie below EAST");
   if (south < -90 || north > 90) throw input_error("--bbox: latitudes must lie within [-90, 90]");
@@ -85,8 +84,7 @@ grid_geometry grid_from_bbox(double south, double west, double north, double eas
   };
   const double cols = pixels(east - west, spacing), rows = pixels(north - south, spacing);
   if (cols * rows > 4e9) {
-    throw input_error("--bbox with --spacing " + shortest(spacing) +
-                      " makes more than 4e9 pixels");
+    throw input_error("--bbox with --spacing " + shortest(spacing) + " makes more than 4e9 pixels");
   }
   if (cols > 2147483647.0 || rows > 2147483647.0) {
     throw input_error("--bbox with --spacing " + shortest(spacing) +
@@ -123,7 +121,8 @@ grid_geometry grid_like(const std::string& path) {
   if (!has_transform) throw input_error("--like " + quote(path) + " has no geotransform");
   if (g.wkt.empty()) throw input_error("--like " + quote(path) + " has no coordinate system");
   OGRSpatialReferenceH srs = srs_of(g.wkt);
-  if (!srs) throw input_error("--like " + quote(path) + ": its coordinate system is not understood");
+  if (!srs)
+    throw input_error("--like " + quote(path) + ": its coordinate system is not understood");
   g.geographic = OSRIsGeographic(srs) != 0;
   OSRDestroySpatialReference(srs);
   if (g.cols == 0 || g.rows == 0) throw input_error("--like " + quote(path) + " has no pixels");
@@ -208,9 +207,9 @@ std::vector<double> read_band(const std::string& path, const grid_geometry& g,
   }
   GDALRasterBandH band = GDALGetRasterBand(ds, 1);
   std::vector<double> v(cols * rows);
-  const CPLErr e = GDALRasterIO(band, GF_Read, 0, 0, static_cast<int>(cols),
-                                static_cast<int>(rows), v.data(), static_cast<int>(cols),
-                                static_cast<int>(rows), GDT_Float64, 0, 0);
+  const CPLErr e =
+      GDALRasterIO(band, GF_Read, 0, 0, static_cast<int>(cols), static_cast<int>(rows), v.data(),
+                   static_cast<int>(cols), static_cast<int>(rows), GDT_Float64, 0, 0);
   int has_nodata = 0;
   const double nodata = GDALGetRasterNoDataValue(band, &has_nodata);
   GDALClose(ds);
@@ -255,10 +254,10 @@ class geotiff_writer final : public raster_writer {
     const std::size_t bands = l.variables.size() * l.instants.size();
     char** options = nullptr;
     options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
-    ds_ = driver ? GDALCreate(driver, path.c_str(), static_cast<int>(g.cols),
-                              static_cast<int>(g.rows), static_cast<int>(bands), GDT_Float64,
-                              options)
-                 : nullptr;
+    ds_ = driver
+              ? GDALCreate(driver, path.c_str(), static_cast<int>(g.cols), static_cast<int>(g.rows),
+                           static_cast<int>(bands), GDT_Float64, options)
+              : nullptr;
     CSLDestroy(options);
     if (!ds_) throw failure("cannot create " + quote(target) + " (-o): " + errors.last);
     GDALSetGeoTransform(ds_, const_cast<double*>(g.transform.data()));
@@ -289,8 +288,8 @@ class geotiff_writer final : public raster_writer {
     GDALRasterBandH band = GDALGetRasterBand(ds_, static_cast<int>(t * variables_ + v + 1));
     const CPLErr e =
         GDALRasterIO(band, GF_Write, 0, static_cast<int>(row0), static_cast<int>(cols_),
-                     static_cast<int>(nrows), const_cast<double*>(values),
-                     static_cast<int>(cols_), static_cast<int>(nrows), GDT_Float64, 0, 0);
+                     static_cast<int>(nrows), const_cast<double*>(values), static_cast<int>(cols_),
+                     static_cast<int>(nrows), GDT_Float64, 0, 0);
     if (e != CE_None) ++errors.failures;
     check_gdal(before, "cannot write " + quote(target_) + " (-o)");
   }
@@ -361,8 +360,8 @@ class netcdf_writer final : public raster_writer {
       const std::string long_name =
           name == "los" ? "tide displacement along the line of sight, toward the satellite"
                         : name + "ward component of the tide displacement";
-      string_attribute_on(a, "long_name", name == "up" ? "upward component of the tide displacement"
-                                                        : long_name);
+      string_attribute_on(a, "long_name",
+                          name == "up" ? "upward component of the tide displacement" : long_name);
       string_attribute_on(a, "units", "m");
       arrays_.push_back(a);
     }
@@ -418,8 +417,8 @@ class netcdf_writer final : public raster_writer {
     GDALExtendedDataTypeRelease(s);
   }
   GDALMDArrayH coordinate(GDALGroupH root, GDALDimensionH dim, GDALExtendedDataTypeH type,
-                          const char* name, const std::vector<double>& values,
-                          const char* units, const char* standard_name) {
+                          const char* name, const std::vector<double>& values, const char* units,
+                          const char* standard_name) {
     GDALMDArrayH a = GDALGroupCreateMDArray(root, name, 1, &dim, type, nullptr);
     if (!a) throw failure("cannot write " + quote(target_) + " (-o): " + errors.last);
     const GUInt64 start[1] = {0};
@@ -440,8 +439,8 @@ class netcdf_writer final : public raster_writer {
 }  // namespace
 
 std::unique_ptr<raster_writer> create_raster(const std::string& target,
-                                             const std::string& temporary,
-                                             const grid_geometry& g, const raster_layout& l) {
+                                             const std::string& temporary, const grid_geometry& g,
+                                             const raster_layout& l) {
   start_gdal();
   if (lower_extension(target) == "nc") {
     return std::make_unique<netcdf_writer>(temporary, target, g, l);

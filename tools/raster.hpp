@@ -22,8 +22,7 @@ struct grid_geometry {
 // Pixels of `spacing` degrees from the south-west corner; the north and east edges are
 // moved out to a whole number of pixels when the box is not one.  WGS 84 coordinates
 // (the same ellipsoid as GRS80 to within 0.1 mm).
-grid_geometry grid_from_bbox(double south, double west, double north, double east,
-                             double spacing);
+grid_geometry grid_from_bbox(double south, double west, double north, double east, double spacing);
 // The size, geotransform and coordinate system of an existing raster.
 grid_geometry grid_like(const std::string& path);
 
@@ -72,7 +71,7 @@ class raster_writer {
 // Throws input_error for another extension or a grid the format cannot describe.
 void check_raster_target(const std::string& target, const grid_geometry& g);
 std::unique_ptr<raster_writer> create_raster(const std::string& target,
-                                             const std::string& temporary,
-                                             const grid_geometry& g, const raster_layout& l);
+                                             const std::string& temporary, const grid_geometry& g,
+                                             const raster_layout& l);
 
 }  // namespace orvadel::cli

@@ -90,8 +90,8 @@ class json_writer final : public series_writer {
     out_ << "{\n  \"lat_deg\": " << shortest(l_.lat) << ",\n  \"lon_deg\": " << shortest(l_.lon)
          << ",\n  \"height_m\": " << shortest(l_.height) << ",\n  \"time_scale\": \""
          << scale_name(l_.scale) << "\",\n  \"frame\": \""
-         << (l_.frame == ORVADEL_FRAME_XYZ ? "xyz" : "neu") << "\",\n  \"step_seconds\": "
-         << shortest(l_.step_seconds) << ",\n";
+         << (l_.frame == ORVADEL_FRAME_XYZ ? "xyz" : "neu")
+         << "\",\n  \"step_seconds\": " << shortest(l_.step_seconds) << ",\n";
     if (l_.seconds_column) out_ << "  \"date\": " << json_string(l_.dates) << ",\n";
     out_ << "  \"samples\": [";
   }
@@ -184,8 +184,9 @@ void run_series(const parsed_args& args, output& out) {
   if (span && args.positional.size() == 3) {
     throw input_error("with --from and --to, give LAT LON (no DATE)");
   }
-  expect_positionals("series", args, span ? std::vector<std::string>{"LAT", "LON"}
-                                          : std::vector<std::string>{"DATE", "LAT", "LON"});
+  expect_positionals("series", args,
+                     span ? std::vector<std::string>{"LAT", "LON"}
+                          : std::vector<std::string>{"DATE", "LAT", "LON"});
   const std::size_t at = span ? 0 : 1;
   const double lat_given = parse_latitude(args.positional[at]);
   const double lon_given = parse_number(args.positional[at + 1], "longitude");
@@ -210,21 +211,27 @@ void run_series(const parsed_args& args, output& out) {
 
   tide_engine engine(settings);
 
-  series_layout layout{seconds_column, settings.frame, settings.scale, lat_given, lon_given,
-                       height,         "",             step};
-  layout.dates = span ? format_instant(from) + " to " + format_instant(instants[instants.size() - 1])
-                      : format_date(date_of_mjd(from.mjd));
+  series_layout layout{
+      seconds_column, settings.frame, settings.scale, lat_given, lon_given, height, "", step};
+  layout.dates = span
+                     ? format_instant(from) + " to " + format_instant(instants[instants.size() - 1])
+                     : format_date(date_of_mjd(from.mjd));
 
   // The plot keeps about 10000 points a curve: the extremes of buckets of samples.
   const double hours_total = seconds_between(from, instants[instants.size() - 1]) / 3600.0;
   const std::size_t bucket = instants.size() / 5000;
-  plot_data plot{"", "", hours_total > 72 ? 24.0 : 1.0, hours_total > 0 ? hours_total : 1.0,
-                 plot_curve(bucket), plot_curve(bucket), plot_curve(bucket)};
+  plot_data plot{"",
+                 "",
+                 hours_total > 72 ? 24.0 : 1.0,
+                 hours_total > 0 ? hours_total : 1.0,
+                 plot_curve(bucket),
+                 plot_curve(bucket),
+                 plot_curve(bucket)};
   const bool plotting = args.has("--plot");
   if (plotting) {
     for (int k = 0; k < 3; ++k) plot.names[k] = component_names(settings.frame)[k];
-    plot.title = "Solid Earth tide at " + describe_station(lat_given, lon_given) + ", " +
-                 layout.dates;
+    plot.title =
+        "Solid Earth tide at " + describe_station(lat_given, lon_given) + ", " + layout.dates;
     const std::string scale = scale_name(settings.scale);
     plot.x_label = seconds_column ? "time of day (h, " + scale + ")"
                                   : std::string(hours_total > 72 ? "days" : "hours") + " since " +

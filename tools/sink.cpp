@@ -186,8 +186,8 @@ atomic_file::atomic_file(const std::string& target, const std::string& option)
   if (fd_ >= 0) slot_ = register_temporary(pattern);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   if (fd_ < 0) {
-    throw failure("cannot create a file beside " + quote(target) + " (" + option + "): " +
-                  reason(error));
+    throw failure("cannot create a file beside " + quote(target) + " (" + option +
+                  "): " + reason(error));
   }
   temporary_ = pattern;
   fchmod(fd_, new_file_mode);

@@ -48,8 +48,8 @@ tide_engine::tide_engine(const tide_settings& settings) : settings_(settings) {
   orvadel_status status;
   if (!path.empty()) {
     const bool from_environment = settings.leap_seconds.empty();
-    const std::string what = from_environment ? "the leap-second list of ORVADEL_LEAP_SECONDS"
-                                              : "the leap-second list";
+    const std::string what =
+        from_environment ? "the leap-second list of ORVADEL_LEAP_SECONDS" : "the leap-second list";
     check_leap_file(path, what);
     status = orvadel_leap_table_load(path.c_str(), &table_, &report);
     if (status != ORVADEL_OK) {
@@ -124,8 +124,7 @@ void tide_engine::check_leap_labels(const orvadel_instants& instants) const {
     const orvadel_instants t{2, days, noon, 0, 0.0, 0.0};
     double offset[2] = {0.0, 0.0};
     orvadel_report report{};
-    if (orvadel_gps_minus_utc(&o, &t, offset, 2, &report) != ORVADEL_OK ||
-        offset[0] == offset[1]) {
+    if (orvadel_gps_minus_utc(&o, &t, offset, 2, &report) != ORVADEL_OK || offset[0] == offset[1]) {
       throw input_error(format_instant({instants.mjd[i], instants.seconds[i]}) +
                         " UTC: " + date_text(instants.mjd[i]) +
                         " does not end with a leap second in the table, so it has no 23:59:60");
@@ -133,13 +132,12 @@ void tide_engine::check_leap_labels(const orvadel_instants& instants) const {
   }
 }
 
-void tide_engine::outer(const orvadel_points& points, const orvadel_instants& instants,
-                        double* out, std::size_t out_count, const describe& what) {
+void tide_engine::outer(const orvadel_points& points, const orvadel_instants& instants, double* out,
+                        std::size_t out_count, const describe& what) {
   check_leap_labels(instants);
   const orvadel_options o = options_in(settings_.frame);
   orvadel_report report{};
-  const orvadel_status status =
-      orvadel_tide_outer(&o, &points, &instants, out, out_count, &report);
+  const orvadel_status status = orvadel_tide_outer(&o, &points, &instants, out, out_count, &report);
   // The index of a refused outer call names a point or an instant, and the engine's
   // message says which: it is not described further.  A result is named by its pair.
   check(status, report, out, out_count, instants, what);

@@ -98,8 +98,8 @@ civil_date parse_date(std::string_view text, std::string_view what) {
   if (d.month < 1 || d.month > 12) throw input_error(invalid + "the month must be 01 to 12");
   const std::int32_t last = days_in_month(d.year, d.month);
   if (d.day < 1 || d.day > last) {
-    throw input_error(invalid + month_names[d.month - 1] + " " + std::to_string(d.year) +
-                      " has " + std::to_string(last) + " days");
+    throw input_error(invalid + month_names[d.month - 1] + " " + std::to_string(d.year) + " has " +
+                      std::to_string(last) + " days");
   }
   if (d.year < 1972 || d.year > 2099) {
     throw input_error(lead(what) + "date " + format_date(d) +
@@ -134,8 +134,8 @@ instant parse_instant(std::string_view text, std::string_view what, orvadel_scal
   }
   if (hour > 23) throw input_error(head + ": the hour must be 00 to 23");
   if (minute > 59) throw input_error(head + ": the minute must be 00 to 59");
-  if (second >= 61.0 || (second >= 60.0 && (scale != ORVADEL_SCALE_UTC || hour != 23 ||
-                                            minute != 59))) {
+  if (second >= 61.0 ||
+      (second >= 60.0 && (scale != ORVADEL_SCALE_UTC || hour != 23 || minute != 59))) {
     throw input_error(head + (scale == ORVADEL_SCALE_UTC
                                   ? ": the second must lie below 60 (below 61 at 23:59 UTC)"
                                   : ": the second must lie below 60"));

@@ -44,9 +44,13 @@ TEST(Args, MistakesNameTheOption) {
   };
   const bad_case cases[] = {
       {"series", {"--colour"}, "unknown option '--colour' for 'orvadel series'"},
-      {"point", {"--from", "x"}, "--from is not an option of 'orvadel point' (it is one of series, points)"},
+      {"point",
+       {"--from", "x"},
+       "--from is not an option of 'orvadel point' (it is one of series, points)"},
       {"series", {"--step"}, "--step needs a value (DURATION)"},
-      {"series", {"--step", "--height", "1"}, "--step needs a value (DURATION), not the option '--height'"},
+      {"series",
+       {"--step", "--height", "1"},
+       "--step needs a value (DURATION), not the option '--height'"},
       {"series", {"--plot", ""}, "--plot needs a value (FILE.svg), not an empty one"},
       {"series", {"--plot="}, "--plot needs a value (FILE.svg), not an empty one"},
       {"series", {"--leap-seconds", ""}, "--leap-seconds needs a value (FILE), not an empty one"},

@@ -3,6 +3,7 @@
 // its shortest exact form), the one-day series also with liborvadel's calctide_, and
 // its rasters are read back through GDAL.
 #include <cpl_conv.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <gdal.h>
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -385,8 +385,8 @@ TEST(OrvadelSeries, OneDayIsTheLibrarySeries) {
 }
 
 // Each row of an ISO 8601 series against the engine at the instant it names.
-void expect_iso_rows_are_the_engine(const csv& table, const engine_call& c, double lat,
-                                    double lon, double height) {
+void expect_iso_rows_are_the_engine(const csv& table, const engine_call& c, double lat, double lon,
+                                    double height) {
   std::vector<int32_t> mjd;
   std::vector<double> seconds;
   for (const auto& f : table.rows) {
@@ -398,8 +398,7 @@ void expect_iso_rows_are_the_engine(const csv& table, const engine_call& c, doub
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
     ASSERT_EQ(table.rows[i].size(), 4u);
     for (std::size_t k = 0; k < 3; ++k) {
-      ASSERT_SAME_DOUBLE_OR_FAIL(number(table.rows[i][k + 1]), want[3 * i + k])
-          << table.rows[i][0];
+      ASSERT_SAME_DOUBLE_OR_FAIL(number(table.rows[i][k + 1]), want[3 * i + k]) << table.rows[i][0];
     }
   }
 }
@@ -413,20 +412,37 @@ TEST(OrvadelSeries, StepsAndSpansGiveEachInstantOnce) {
     const char* why;
   };
   const span_case cases[] = {
-      {{"series", "2009-04-13", "48.2", "16.37", "--step", "60"}, 25, "2009-04-13T00:00:00",
-       "2009-04-14T00:00:00", "a bare step is minutes"},
-      {{"series", "2009-04-13", "48.2", "16.37", "--step", "30s"}, 2881, "2009-04-13T00:00:00",
-       "2009-04-14T00:00:00", "seconds"},
-      {{"series", "2009-04-13", "48.2", "16.37", "--step", "7min"}, 206, "2009-04-13T00:00:00",
-       "2009-04-13T23:55:00", "1440 is no multiple of 7"},
+      {{"series", "2009-04-13", "48.2", "16.37", "--step", "60"},
+       25,
+       "2009-04-13T00:00:00",
+       "2009-04-14T00:00:00",
+       "a bare step is minutes"},
+      {{"series", "2009-04-13", "48.2", "16.37", "--step", "30s"},
+       2881,
+       "2009-04-13T00:00:00",
+       "2009-04-14T00:00:00",
+       "seconds"},
+      {{"series", "2009-04-13", "48.2", "16.37", "--step", "7min"},
+       206,
+       "2009-04-13T00:00:00",
+       "2009-04-13T23:55:00",
+       "1440 is no multiple of 7"},
       {{"series", "--from", "2015-06-29", "--to", "2015-07-01", "-12.5", "200", "--step", "5min"},
-       3 * 288 + 1, "2015-06-29T00:00:00", "2015-07-02T00:00:00",
+       3 * 288 + 1,
+       "2015-06-29T00:00:00",
+       "2015-07-02T00:00:00",
        "three days across a leap second, each midnight once"},
-      {{"series", "--from", "2015-06-30T22:00", "--to", "2015-07-01T02:00:30", "10", "20",
-        "--step", "0.5h"},
-       9, "2015-06-30T22:00:00", "2015-07-01T02:00:00", "times of day, a fractional step"},
-      {{"series", "--from", "2009-04-13", "--to", "2009-04-13", "0", "0", "--step", "1d"}, 2,
-       "2009-04-13T00:00:00", "2009-04-14T00:00:00", "a bare --to is its 24:00"},
+      {{"series", "--from", "2015-06-30T22:00", "--to", "2015-07-01T02:00:30", "10", "20", "--step",
+        "0.5h"},
+       9,
+       "2015-06-30T22:00:00",
+       "2015-07-01T02:00:00",
+       "times of day, a fractional step"},
+      {{"series", "--from", "2009-04-13", "--to", "2009-04-13", "0", "0", "--step", "1d"},
+       2,
+       "2009-04-13T00:00:00",
+       "2009-04-14T00:00:00",
+       "a bare --to is its 24:00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -455,21 +471,30 @@ TEST(OrvadelSeries, ScaleFrameAndHeight) {
     double height;
   };
   const variant cases[] = {
-      {{"--scale", "utc"}, {ORVADEL_SCALE_UTC, ORVADEL_FRAME_NEU, ""}, "time,north_m,east_m,up_m", 0},
-      {{"--scale", "tai"}, {ORVADEL_SCALE_TAI, ORVADEL_FRAME_NEU, ""}, "time,north_m,east_m,up_m", 0},
-      {{"--scale", "tt", "--frame", "xyz"}, {ORVADEL_SCALE_TT, ORVADEL_FRAME_XYZ, ""},
-       "time,x_m,y_m,z_m", 0},
+      {{"--scale", "utc"},
+       {ORVADEL_SCALE_UTC, ORVADEL_FRAME_NEU, ""},
+       "time,north_m,east_m,up_m",
+       0},
+      {{"--scale", "tai"},
+       {ORVADEL_SCALE_TAI, ORVADEL_FRAME_NEU, ""},
+       "time,north_m,east_m,up_m",
+       0},
+      {{"--scale", "tt", "--frame", "xyz"},
+       {ORVADEL_SCALE_TT, ORVADEL_FRAME_XYZ, ""},
+       "time,x_m,y_m,z_m",
+       0},
       {{"--height", "2500.5"}, {}, "time,north_m,east_m,up_m", 2500.5},
       {{"--height", "-11000", "--frame", "neu"}, {}, "time,north_m,east_m,up_m", -11000},
   };
-  const std::string gps = run({"series", "--from", "2016-12-31T23:00", "--to",
-                               "2017-01-01T01:00", "35.7", "139.7", "--step", "10min"})
+  const std::string gps = run({"series", "--from", "2016-12-31T23:00", "--to", "2017-01-01T01:00",
+                               "35.7", "139.7", "--step", "10min"})
                               .out;
   ASSERT_FALSE(gps.empty());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.extra.at(1));
-    std::vector<std::string> args = {"series", "--from", "2016-12-31T23:00", "--to",
-                                     "2017-01-01T01:00", "35.7", "139.7", "--step", "10min"};
+    std::vector<std::string> args = {"series", "--from",           "2016-12-31T23:00",
+                                     "--to",   "2017-01-01T01:00", "35.7",
+                                     "139.7",  "--step",           "10min"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     const auto r = run(args);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -582,12 +607,14 @@ TEST(OrvadelSeries, PlotIsAnSvgOfTheThreeComponents) {
     std::vector<std::string> texts;
   };
   const plot_case cases[] = {
-      {{"series", "2009-04-13", "48.2", "-16.37"}, 1441,
+      {{"series", "2009-04-13", "48.2", "-16.37"},
+       1441,
        {"48.2\u00b0 N, 16.37\u00b0 W", "time of day (h, GPS)", ">north<", ">up<"}},
       // 40 days at 10 min are 5761 samples: buckets of one keep every sample.
       {{"series", "--from", "2004-02-01", "--to", "2004-03-11", "10", "20", "--step", "10min",
         "--frame", "xyz", "--scale", "utc"},
-       5761, {"days since 2004-02-01T00:00:00 UTC", ">x<", ">z<"}},
+       5761,
+       {"days since 2004-02-01T00:00:00 UTC", ">x<", ">z<"}},
   };
   for (const auto& c : cases) {
     const std::string path = temp_path(".svg");
@@ -629,13 +656,29 @@ TEST(OrvadelPoint, LocalAndEarthFixedAreTheEngine) {
   };
   const point_case cases[] = {
       {{"2009-04-13T12:34", "48.2", "16.37"}, {}, mjd_2009_04_13, 45240, 48.2, 16.37, 0, "plain"},
-      {{"2012-06-30 23:59:59.5", "-33.9", "-75", "--height", "1200.5"}, {}, 56108, 86399.5,
-       -33.9, -75, 1200.5, "negative coordinates, fraction of a second, height"},
+      {{"2012-06-30 23:59:59.5", "-33.9", "-75", "--height", "1200.5"},
+       {},
+       56108,
+       86399.5,
+       -33.9,
+       -75,
+       1200.5,
+       "negative coordinates, fraction of a second, height"},
       {{"2016-12-31T23:59:60", "0", "0", "--scale", "utc"},
-       {ORVADEL_SCALE_UTC, ORVADEL_FRAME_NEU, ""}, mjd_2016_12_31, 86400, 0, 0, 0,
+       {ORVADEL_SCALE_UTC, ORVADEL_FRAME_NEU, ""},
+       mjd_2016_12_31,
+       86400,
+       0,
+       0,
+       0,
        "a leap second"},
       {{"2024-03-01T06:00", "90", "400", "--scale", "tt", "-q"},
-       {ORVADEL_SCALE_TT, ORVADEL_FRAME_NEU, ""}, mjd_2024_03_01, 21600, 90, 40, 0,
+       {ORVADEL_SCALE_TT, ORVADEL_FRAME_NEU, ""},
+       mjd_2024_03_01,
+       21600,
+       90,
+       40,
+       0,
        "TT, the pole, longitude above 360"},
   };
   for (const auto& c : cases) {
@@ -678,8 +721,8 @@ TEST(OrvadelPoint, LongitudesAreReducedExactly) {
 }
 
 TEST(OrvadelPoint, JsonAndTableCarryTheCsvValues) {
-  const std::vector<std::string> args = {"point", "2003-10-29T06:11:02.25", "52.38", "13.06",
-                                         "--height", "144"};
+  const std::vector<std::string> args = {
+      "point", "2003-10-29T06:11:02.25", "52.38", "13.06", "--height", "144"};
   const auto plain = run(args);
   ASSERT_EQ(plain.status, 0) << plain.err;
   const auto fields = parse_csv(plain.out).rows.at(0);
@@ -728,13 +771,14 @@ TEST(OrvadelPoints, EveryStationAtEveryInstant) {
     std::vector<std::string> times;
   };
   const points_case cases[] = {
-      {{"--at", "2009-04-13T12:00", "--at", "2009-04-13T00:00:30.5"}, {},
+      {{"--at", "2009-04-13T12:00", "--at", "2009-04-13T00:00:30.5"},
+       {},
        {"2009-04-13T12:00:00", "2009-04-13T00:00:30.5"}},
       {{"--from", "2015-06-30T23:59", "--to", "2015-07-01T00:01", "--step", "30s", "--scale", "utc",
         "--frame", "xyz"},
        {ORVADEL_SCALE_UTC, ORVADEL_FRAME_XYZ, ""},
-       {"2015-06-30T23:59:00", "2015-06-30T23:59:30", "2015-07-01T00:00:00",
-        "2015-07-01T00:00:30", "2015-07-01T00:01:00"}},
+       {"2015-06-30T23:59:00", "2015-06-30T23:59:30", "2015-07-01T00:00:00", "2015-07-01T00:00:30",
+        "2015-07-01T00:01:00"}},
   };
   const std::vector<std::string> names = {"WTZR", "\"Site, south\"", "P3"};
   const std::vector<double> lat = {49.1449, -33.9, 0}, lon = {12.8782, -75, std::fmod(1e20, 360.0)},
@@ -748,7 +792,7 @@ TEST(OrvadelPoints, EveryStationAtEveryInstant) {
     const auto lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 1 + names.size() * c.times.size());
     EXPECT_EQ(lines[0], c.call.frame == ORVADEL_FRAME_XYZ ? "name,time,x_m,y_m,z_m"
-                                                           : "name,time,north_m,east_m,up_m");
+                                                          : "name,time,north_m,east_m,up_m");
     std::vector<int32_t> mjd;
     std::vector<double> seconds;
     for (const auto& t : c.times) {
@@ -805,9 +849,11 @@ TEST(OrvadelPoints, BadFilesNameTheLine) {
   };
   const bad_case cases[] = {
       {"name,lat\nA,1\n", {"--at", "2009-04-13"}, "line 1: the first line must name the columns"},
-      {"name,lat,lon\nA,1,2\nB,91,2\n", {"--at", "2009-04-13"},
+      {"name,lat,lon\nA,1,2\nB,91,2\n",
+       {"--at", "2009-04-13"},
        "line 3: latitude '91' is outside [-90, 90]"},
-      {"name,lat,lon,height\nA,1,2,1e308\n", {"--at", "2009-04-13"},
+      {"name,lat,lon,height\nA,1,2,1e308\n",
+       {"--at", "2009-04-13"},
        "line 2: height '1e308' is outside [-12000, 100000] metres"},
       {"name,lat,lon\nA,1\n", {"--at", "2009-04-13"}, "line 2: 2 fields where the header has 3"},
       {"name,lat,lon\n\"A,1,2\n", {"--at", "2009-04-13"}, "line 2: a quoted field is not closed"},
@@ -885,9 +931,9 @@ void centres(const raster& r, std::vector<double>& lat, std::vector<double>& lon
 
 TEST(OrvadelGrid, GeoTiffHoldsTheEngineAtPixelCentres) {
   const std::string path = temp_path(".tif");
-  const auto r = run({"grid", "--bbox", "-10.5", "170", "-8", "190.5", "--spacing", "0.5", "--at",
-                      "2009-04-13T12:00", "--at", "2024-03-01T06:30:15", "--scale", "tai", "-q",
-                      "-o", path});
+  const auto r =
+      run({"grid", "--bbox", "-10.5", "170", "-8", "190.5", "--spacing", "0.5", "--at",
+           "2009-04-13T12:00", "--at", "2024-03-01T06:30:15", "--scale", "tai", "-q", "-o", path});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   const raster t = read_raster(path);
@@ -1009,8 +1055,8 @@ double line_of_sight(const double* neu, double incidence_deg, double heading_deg
 }
 
 TEST(OrvadelGrid, CsvDifferencesAndLineOfSight) {
-  const std::vector<std::string> base = {"grid", "--bbox", "10", "20", "11", "21.5", "--spacing",
-                                         "0.5", "--at", "2009-04-13T12:00"};
+  const std::vector<std::string> base = {"grid", "--bbox",    "10",  "20",   "11",
+                                         "21.5", "--spacing", "0.5", "--at", "2009-04-13T12:00"};
   const auto plain = run(base);
   ASSERT_EQ(plain.status, 0) << plain.err;
   const csv table = parse_csv(plain.out);
@@ -1064,8 +1110,8 @@ TEST(OrvadelGrid, CsvDifferencesAndLineOfSight) {
 std::string projected_raster(int cols, int lines, double fill, int epsg = 32633) {
   const std::string path = temp_path(".tif");
   GDALAllRegister();
-  GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), cols, lines, 1,
-                               GDT_Float32, nullptr);
+  GDALDatasetH ds =
+      GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), cols, lines, 1, GDT_Float32, nullptr);
   double transform[6] = {500000, 100, 0, 5450000, 0, -100};
   GDALSetGeoTransform(ds, transform);
   OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
@@ -1088,8 +1134,8 @@ TEST(OrvadelGrid, LikeAProjectedRaster) {
   const std::string incidence = projected_raster(4, 3, 41.0);
   const std::string heading = projected_raster(4, 3, 193.0);
   const std::string out = temp_path(".tif");
-  const auto r = run({"grid", "--like", like, "--at", "2009-04-13T12:00", "--los", incidence,
-                      heading, "-o", out});
+  const auto r = run(
+      {"grid", "--like", like, "--at", "2009-04-13T12:00", "--los", incidence, heading, "-o", out});
   ASSERT_EQ(r.status, 0) << r.err;
   const raster t = read_raster(out);
   ASSERT_EQ(t.cols, 4);
@@ -1141,8 +1187,8 @@ TEST(OrvadelLeapSeconds, FileAndEnvironmentOverrideTheDefault) {
   }
   const std::string list = temp_path(".list");
   spit(list, text);
-  const std::vector<std::string> args = {"point", "2017-06-01T00:00", "10", "10", "--scale",
-                                         "utc", "-q"};
+  const std::vector<std::string> args = {"point", "2017-06-01T00:00", "10", "10", "--scale", "utc",
+                                         "-q"};
   const auto by_default = run(args);
   ASSERT_EQ(by_default.status, 0) << by_default.err;
   auto with_file = args;
@@ -1166,8 +1212,8 @@ TEST(OrvadelLeapSeconds, FileAndEnvironmentOverrideTheDefault) {
   const auto fields = parse_csv(from_file.out).rows.at(0);
   const auto want = engine_point({ORVADEL_SCALE_UTC, ORVADEL_FRAME_NEU, list}, 10, 10, 0, 57905, 0);
   const auto plain = parse_csv(by_default.out).rows.at(0);
-  const auto want_default = engine_point({ORVADEL_SCALE_UTC, ORVADEL_FRAME_NEU, ""}, 10, 10, 0,
-                                         57905, 0);
+  const auto want_default =
+      engine_point({ORVADEL_SCALE_UTC, ORVADEL_FRAME_NEU, ""}, 10, 10, 0, 57905, 0);
   for (std::size_t k = 0; k < 3; ++k) {
     EXPECT_SAME_DOUBLE(number(fields[k]), want[k]);
     EXPECT_SAME_DOUBLE(number(plain[k]), want_default[k]);
@@ -1191,11 +1237,14 @@ TEST(OrvadelLeapSeconds, AnExpiredTableWarnsOncePerRun) {
   };
   const expiry_case cases[] = {
       {{"series", "2017-12-26", "0", "0"}, false, "before the expiry"},
-      {{"series", "--from", "2017-12-26", "--to", "2018-01-30", "0", "0", "--step", "1h"}, true,
+      {{"series", "--from", "2017-12-26", "--to", "2018-01-30", "0", "0", "--step", "1h"},
+       true,
        "a span past it: one warning for all its instants"},
-      {{"points", data_dir + "/stations.csv", "--at", "2018-01-01", "--at", "2019-01-01"}, true,
+      {{"points", data_dir + "/stations.csv", "--at", "2018-01-01", "--at", "2019-01-01"},
+       true,
        "many stations and instants"},
-      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "0.5", "--at", "2018-01-01"}, true,
+      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "0.5", "--at", "2018-01-01"},
+       true,
        "a grid"},
   };
   for (const auto& c : cases) {
@@ -1294,8 +1343,8 @@ TEST(OrvadelFailures, AClosedPipeEndsTheRunAndKeepsTheOldPlot) {
       {"series", "--from", "2009-04-13", "--to", "2009-04-20", "1", "2", "--step", "30s", "--plot",
        plot},
       {"grid", "--bbox", "0", "0", "10", "10", "--spacing", "0.01", "--at", "2009-04-13"},
-      {"points", data_dir + "/stations.csv", "--from", "2009-04-13", "--to", "2009-04-20",
-       "--step", "1s"},
+      {"points", data_dir + "/stations.csv", "--from", "2009-04-13", "--to", "2009-04-20", "--step",
+       "1s"},
   };
   for (const auto& args : runs) {
     SCOPED_TRACE(args[0]);
@@ -1320,8 +1369,8 @@ TEST(OrvadelFailures, AnInterruptedGridLeavesTheOldFile) {
     const std::string out = temp_path(".tif");
     spit(out, "an earlier grid");
     const std::string base = out.substr(out.rfind('/') + 1);
-    auto argv_s = std::vector<std::string>{"grid", "--bbox", "-60", "0", "60", "120", "--spacing",
-                                           "0.02", "--at", "2009-04-13", "-o", out};
+    auto argv_s = std::vector<std::string>{"grid",      "--bbox", "-60",  "0",          "60", "120",
+                                           "--spacing", "0.02",   "--at", "2009-04-13", "-o", out};
     auto argv = argv_of(argv_s);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -1378,8 +1427,8 @@ TEST(OrvadelFailures, OutputsThatAreNotFiles) {
     EXPECT_TRUE(contains(r.err, c.message)) << r.err;
   }
   EXPECT_EQ(slurp(existing), "an earlier grid");
-  EXPECT_TRUE(files_with(tmp_dir, "." + existing.substr(existing.rfind('/') + 1) + ".partial-")
-                  .empty());
+  EXPECT_TRUE(
+      files_with(tmp_dir, "." + existing.substr(existing.rfind('/') + 1) + ".partial-").empty());
   std::remove(existing.c_str());
 }
 
@@ -1393,53 +1442,72 @@ TEST(OrvadelErrors, BadInputExitsWithStatus2AndAMessage) {
   };
   const bad_case cases[] = {
       {{"point", "2009-04-13T12:00", "1", "2", "--height", "1e308"},
-       "--height '1e308' is outside [-12000, 100000] metres", "an absurd height"},
-      {{"series", "2009-04-13", "1", "2", "--height", "-12001"}, "outside [-12000, 100000]",
+       "--height '1e308' is outside [-12000, 100000] metres",
+       "an absurd height"},
+      {{"series", "2009-04-13", "1", "2", "--height", "-12001"},
+       "outside [-12000, 100000]",
        "below the deepest trench"},
       {{"series", "2009-04-13", "90.5", "0"}, "latitude '90.5' is outside [-90, 90]", "latitude"},
       {{"series", "2009-04-13", "nan", "0"}, "latitude 'nan' is not a finite number", "NaN"},
       {{"series", "2009-04-13", "45", "inf"}, "longitude 'inf' is not a finite number", "inf"},
-      {{"series", "2009-04-13", "45", "1e400"}, "longitude '1e400' is not a finite number",
+      {{"series", "2009-04-13", "45", "1e400"},
+       "longitude '1e400' is not a finite number",
        "overflow"},
-      {{"series", "2015-02-30", "0", "0"}, "invalid date '2015-02-30': February 2015 has 28 days",
+      {{"series", "2015-02-30", "0", "0"},
+       "invalid date '2015-02-30': February 2015 has 28 days",
        "impossible day"},
       {{"series", "1971-12-31", "0", "0"}, "outside the years 1972 to 2099", "too early"},
       {{"point", "2016-12-30T23:59:60", "0", "0", "--scale", "utc"},
-       "2016-12-30 does not end with a leap second", "a leap second on a day without one"},
+       "2016-12-30 does not end with a leap second",
+       "a leap second on a day without one"},
       {{"series", "1972-01-01", "0", "0", "--scale", "tt", "--step", "1h"},
-       "1972-01-01T00:00:00 TT: instant 0:", "before UTC begins, named by its time"},
-      {{"series", "2009-04-13", "0", "0", "--step", "0"}, "--step '0' must lie between",
-       "no step"},
-      {{"series", "2009-04-13", "0", "0", "--step", "5m"}, "the unit must be s, min, h or d",
+       "1972-01-01T00:00:00 TT: instant 0:",
+       "before UTC begins, named by its time"},
+      {{"series", "2009-04-13", "0", "0", "--step", "0"}, "--step '0' must lie between", "no step"},
+      {{"series", "2009-04-13", "0", "0", "--step", "5m"},
+       "the unit must be s, min, h or d",
        "unknown unit"},
-      {{"series", "2009-04-13", "0", "0", "--scale", "tcg"}, "--scale 'tcg' is not one of",
+      {{"series", "2009-04-13", "0", "0", "--scale", "tcg"},
+       "--scale 'tcg' is not one of",
        "scale"},
-      {{"series", "2009-04-13", "0", "0", "--frame", "enu"}, "--frame 'enu' is not one of neu, xyz",
+      {{"series", "2009-04-13", "0", "0", "--frame", "enu"},
+       "--frame 'enu' is not one of neu, xyz",
        "frame"},
-      {{"series", "2009-04-13", "0", "0", "--format", "xml"}, "--format 'xml' is not one of",
+      {{"series", "2009-04-13", "0", "0", "--format", "xml"},
+       "--format 'xml' is not one of",
        "format"},
-      {{"series", "--from", "2009-04-14", "--to", "2009-04-12", "0", "0"}, "comes before --from",
+      {{"series", "--from", "2009-04-14", "--to", "2009-04-12", "0", "0"},
+       "comes before --from",
        "backwards"},
       {{"series", "--from", "2009-04-13", "0", "0"}, "--from and --to go together", "no --to"},
       {{"series", "--from", "2009-04-13", "--to", "2009-04-14", "2009-04-13", "0", "0"},
-       "with --from and --to, give LAT LON (no DATE)", "date and span"},
+       "with --from and --to, give LAT LON (no DATE)",
+       "date and span"},
       {{"point", "2009-04-13", "0", "0"}, "a time of day too", "no time of day"},
       {{"grid", "--at", "2009-04-13"}, "give the grid", "no grid"},
-      {{"grid", "--bbox", "0", "0", "1", "1", "--at", "2009-04-13"}, "--bbox needs --spacing",
+      {{"grid", "--bbox", "0", "0", "1", "1", "--at", "2009-04-13"},
+       "--bbox needs --spacing",
        "no spacing"},
       {{"grid", "--bbox", "1", "0", "0", "1", "--spacing", "1", "--at", "2009-04-13"},
-       "SOUTH must lie below NORTH", "upside down"},
-      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1"}, "give the instants: --at", "no at"},
-      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1", "--at", "2009-04-13", "--los",
-        "95", "0"},
-       "--los INCIDENCE '95' must lie in [0, 90)", "incidence"},
+       "SOUTH must lie below NORTH",
+       "upside down"},
+      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1"},
+       "give the instants: --at",
+       "no at"},
+      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1", "--at", "2009-04-13", "--los", "95",
+        "0"},
+       "--los INCIDENCE '95' must lie in [0, 90)",
+       "incidence"},
       {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1", "--at", "2009-04-13", "--los",
         "a.tif", "b.tif"},
-       "needs --like RASTER", "rasters without --like"},
+       "needs --like RASTER",
+       "rasters without --like"},
       {{"grid", "--like", data_dir + "/leap_2017.list", "--at", "2009-04-13"},
-       "cannot open it as a raster", "not a raster"},
+       "cannot open it as a raster",
+       "not a raster"},
       {{"series", "2009-04-13", "0", "0", std::string("\x1b[31mred\n", 9)},
-       "the value '\\x1b[31mred\\x0a' is one too many", "input quoted escaped"},
+       "the value '\\x1b[31mred\\x0a' is one too many",
+       "input quoted escaped"},
       {{"series", "2009-04-13", "0", std::string(500, '9') + "x"},
        "longitude '9999999999999999999999999999999999999999'... is not a number",
        "long input cut short"},
@@ -1475,12 +1543,16 @@ TEST(OrvadelErrors, NegativePositionalsAndMisplacedOptions) {
        "--step is not an option of 'orvadel point'"},
       {{"series", "2009-04-13", "0", "0", "--step"}, "--step needs a value (DURATION)"},
       {{"series", "2009-04-13", "0", "--height"}, "--height needs a value"},
-      {{"series", "2009-04-13", "0", "0", "--plot", ""}, "--plot needs a value (FILE.svg), not an empty one"},
-      {{"series", "2009-04-13", "0", "0", "--leap-seconds="}, "--leap-seconds needs a value (FILE), not an empty one"},
-      {{"series", "2009-04-13", "0", "0", "--colour"}, "unknown option '--colour' for 'orvadel series'"},
+      {{"series", "2009-04-13", "0", "0", "--plot", ""},
+       "--plot needs a value (FILE.svg), not an empty one"},
+      {{"series", "2009-04-13", "0", "0", "--leap-seconds="},
+       "--leap-seconds needs a value (FILE), not an empty one"},
+      {{"series", "2009-04-13", "0", "0", "--colour"},
+       "unknown option '--colour' for 'orvadel series'"},
       {{"series", "2009-04-13", "0"}, "LON is missing"},
       {{"series", "2009-04-13", "0", "0", "0"}, "the value '0' is one too many"},
-      {{"grid", "--bbox", "0", "0", "1", "--spacing", "1"}, "--bbox needs 4 values: SOUTH WEST NORTH EAST, not the option '--spacing'"},
+      {{"grid", "--bbox", "0", "0", "1", "--spacing", "1"},
+       "--bbox needs 4 values: SOUTH WEST NORTH EAST, not the option '--spacing'"},
       {{"orbit"}, "unknown command 'orbit'"},
       {{}, "a command is needed"},
   };
@@ -1523,9 +1595,9 @@ TEST(OrvadelErrors, HelpAndVersion) {
 TEST(OrvadelProgress, ABarOnATerminalForLongWorkOnly) {
   const std::string out = temp_path(".tif");
   // Five million pixels, the least work that shows a bar; one band of them.
-  const std::vector<std::string> big = {"grid", "--bbox", "0", "0", "20", "25", "--spacing",
-                                        "0.01", "--at", "2009-04-13", "--los", "30", "0",
-                                        "-o", out};
+  const std::vector<std::string> big = {"grid",  "--bbox",    "0",    "0",    "20",
+                                        "25",    "--spacing", "0.01", "--at", "2009-04-13",
+                                        "--los", "30",        "0",    "-o",   out};
   const auto tty = run_on_terminal(big);
   ASSERT_EQ(tty.status, 0) << tty.err;
   EXPECT_TRUE(contains(tty.err, "2000/2000 rows")) << tty.err;

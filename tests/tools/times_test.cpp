@@ -18,9 +18,8 @@ TEST(Times, DayNumbersOfKnownDates) {
     std::int32_t mjd;
   };
   // MJD 0 is 1858-11-17; 51544 is 2000-01-01; 44244 the GPS epoch; 15020 1900-01-01.
-  const day_case cases[] = {{{1858, 11, 17}, 0},     {{2000, 1, 1}, 51544},
-                            {{1980, 1, 6}, 44244},   {{1900, 1, 1}, 15020},
-                            {{1900, 3, 1}, 15079},   {{2000, 2, 29}, 51603},
+  const day_case cases[] = {{{1858, 11, 17}, 0},     {{2000, 1, 1}, 51544},  {{1980, 1, 6}, 44244},
+                            {{1900, 1, 1}, 15020},   {{1900, 3, 1}, 15079},  {{2000, 2, 29}, 51603},
                             {{2099, 12, 31}, 88068}, {{2016, 12, 31}, 57753}};
   for (const auto& c : cases) {
     SCOPED_TRACE(format_date(c.d));
@@ -99,9 +98,9 @@ TEST(Times, DurationsCarryTheirUnit) {
     const char* text;
     double seconds;
   };
-  const duration_case cases[] = {{"1s", 1},     {"30s", 30},   {"0.5s", 0.5}, {"5min", 300},
-                                 {"1h", 3600},  {"1d", 86400}, {"1", 60},     {"1.5", 90},
-                                 {"+2min", 120}};
+  const duration_case cases[] = {{"1s", 1},     {"30s", 30},  {"0.5s", 0.5},
+                                 {"5min", 300}, {"1h", 3600}, {"1d", 86400},
+                                 {"1", 60},     {"1.5", 90},  {"+2min", 120}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_SAME_DOUBLE(parse_duration(c.text, "--step"), c.seconds);

@@ -168,6 +168,7 @@ void run_grid(const parsed_args& args, output& out) {
   for (std::size_t row0 = 0; row0 < g.rows; row0 += block_rows) {
     const std::size_t nrows = std::min(block_rows, g.rows - row0);
     centres.rows(row0, nrows, lat, lon);
+    if (raster) raster->write_centres(row0, nrows, lat, lon);
     const std::size_t n = lat.size();
     heights.assign(n, height);
     const orvadel_points points{n, lat.data(), lon.data(), heights.data()};

@@ -98,10 +98,11 @@ const std::string grid_help =
 
 The tide over a grid, at the centre of every pixel: north, east and up, or the
 line-of-sight component.  With -o FILE.tif a GeoTIFF (one band per component and
-instant, metres, no-data NaN), with -o FILE.nc a netCDF file of a latitude-longitude
-grid (CF conventions: coordinates lat and lon, variables north, east, up or los over
-(time, lat, lon), the instants and the time scale in attributes); without -o CSV rows
-of time, lat, lon and the components on standard output.
+instant, metres, no-data NaN), with -o FILE.nc a netCDF file (CF conventions:
+variables north, east, up or los over (time, lat, lon), or over (time, y, x) with lat
+and lon of every pixel for a projected --like grid; the instants and the time scale in
+attributes); without -o CSV rows of time, lat, lon and the components on standard
+output.
 
 Options:
   --bbox SOUTH WEST NORTH EAST

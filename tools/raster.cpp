@@ -229,10 +229,10 @@ void check_raster_target(const std::string& target, const grid_geometry& g) {
   const std::string e = lower_extension(target);
   if (e == "tif" || e == "tiff") return;
   if (e == "nc") {
-    if (!g.geographic || g.transform[2] != 0.0 || g.transform[4] != 0.0) {
+    if (g.transform[2] != 0.0 || g.transform[4] != 0.0) {
       throw input_error("-o " + quote(target) +
-                        ": netCDF output takes a latitude-longitude grid without rotation; "
-                        "write this grid as GeoTIFF (.tif)");
+                        ": netCDF output takes a grid without rotation; write this one as "
+                        "GeoTIFF (.tif)");
     }
     return;
   }
@@ -331,21 +331,49 @@ class netcdf_writer final : public raster_writer {
     if (!l.minus.empty()) string_attribute(root, "minus", l.minus);
     for (const auto& [k, v] : l.attributes) string_attribute(root, k, v);
 
+    // A latitude-longitude grid has its coordinates as the axes; a projected one has x
+    // and y as the axes and latitude and longitude as auxiliary coordinates of each
+    // pixel (filled as the centres are computed), with the projection as grid mapping.
+    const bool geographic = g.geographic;
     GDALDimensionH dims[3] = {
         GDALGroupCreateDimension(root, "time", "TEMPORAL", nullptr, l.instants.size(), nullptr),
-        GDALGroupCreateDimension(root, "lat", "HORIZONTAL_Y", nullptr, g.rows, nullptr),
-        GDALGroupCreateDimension(root, "lon", "HORIZONTAL_X", nullptr, g.cols, nullptr)};
+        GDALGroupCreateDimension(root, geographic ? "lat" : "y", "HORIZONTAL_Y", nullptr, g.rows,
+                                 nullptr),
+        GDALGroupCreateDimension(root, geographic ? "lon" : "x", "HORIZONTAL_X", nullptr, g.cols,
+                                 nullptr)};
     GDALExtendedDataTypeH type = GDALExtendedDataTypeCreate(GDT_Float64);
 
-    std::vector<double> lat(g.rows), lon(g.cols);
+    std::vector<double> y(g.rows), x(g.cols);
     for (std::size_t r = 0; r < g.rows; ++r) {
-      lat[r] = g.transform[3] + (static_cast<double>(r) + 0.5) * g.transform[5];
+      y[r] = g.transform[3] + (static_cast<double>(r) + 0.5) * g.transform[5];
     }
     for (std::size_t c = 0; c < g.cols; ++c) {
-      lon[c] = g.transform[0] + (static_cast<double>(c) + 0.5) * g.transform[1];
+      x[c] = g.transform[0] + (static_cast<double>(c) + 0.5) * g.transform[1];
     }
-    GDALMDArrayRelease(coordinate(root, dims[1], type, "lat", lat, "degrees_north", "latitude"));
-    GDALMDArrayRelease(coordinate(root, dims[2], type, "lon", lon, "degrees_east", "longitude"));
+    OGRSpatialReferenceH srs = srs_of(g.wkt);
+    if (geographic) {
+      GDALMDArrayRelease(coordinate(root, dims[1], type, "lat", y, "degrees_north", "latitude"));
+      GDALMDArrayRelease(coordinate(root, dims[2], type, "lon", x, "degrees_east", "longitude"));
+    } else {
+      char* unit_name = nullptr;  // GDAL's own string, not to be freed
+      OSRGetLinearUnits(srs, &unit_name);
+      const std::string unit =
+          !unit_name || std::string(unit_name) == "metre" || std::string(unit_name) == "meter"
+              ? "m"
+              : unit_name;
+      GDALMDArrayRelease(
+          coordinate(root, dims[1], type, "y", y, unit.c_str(), "projection_y_coordinate"));
+      GDALMDArrayRelease(
+          coordinate(root, dims[2], type, "x", x, unit.c_str(), "projection_x_coordinate"));
+      for (const char* name : {"lat", "lon"}) {
+        GDALMDArrayH a = GDALGroupCreateMDArray(root, name, 2, dims + 1, type, nullptr);
+        if (!a) throw failure(what + ": " + errors.last);
+        const bool is_lat = name[1] == 'a';
+        GDALMDArraySetUnit(a, is_lat ? "degrees_north" : "degrees_east");
+        string_attribute_on(a, "standard_name", is_lat ? "latitude" : "longitude");
+        (is_lat ? lat_ : lon_) = a;
+      }
+    }
     GDALMDArrayH time = coordinate(root, dims[0], type, "time", l.instant_mjd,
                                    "days since 1858-11-17 00:00:00", "time");
     // The day numbers count days of the run's scale, which CF has no calendar for.
@@ -363,14 +391,20 @@ class netcdf_writer final : public raster_writer {
       string_attribute_on(a, "long_name",
                           name == "up" ? "upward component of the tide displacement" : long_name);
       string_attribute_on(a, "units", "m");
+      if (!geographic) {
+        string_attribute_on(a, "coordinates", "lat lon");
+        if (srs) GDALMDArraySetSpatialRef(a, srs);
+      }
       arrays_.push_back(a);
     }
+    if (srs) OSRDestroySpatialReference(srs);
     GDALExtendedDataTypeRelease(type);
     for (GDALDimensionH d : dims) GDALDimensionRelease(d);
     GDALGroupRelease(root);
     check_gdal(before, what);
   }
   ~netcdf_writer() override {
+    release_centres();
     for (GDALMDArrayH a : arrays_) GDALMDArrayRelease(a);
     if (ds_) GDALClose(ds_);
   }
@@ -386,8 +420,25 @@ class netcdf_writer final : public raster_writer {
     if (!ok) ++errors.failures;
     check_gdal(before, "cannot write " + quote(target_) + " (-o)");
   }
+  void write_centres(std::size_t row0, std::size_t nrows, const std::vector<double>& lat,
+                     const std::vector<double>& lon) override {
+    if (!lat_) return;
+    const int before = errors.failures;
+    const GUInt64 start[2] = {row0, 0};
+    const size_t count[2] = {nrows, cols_};
+    GDALExtendedDataTypeH type = GDALExtendedDataTypeCreate(GDT_Float64);
+    bool ok = true;
+    for (auto [array, values] : {std::pair{lat_, &lat}, std::pair{lon_, &lon}}) {
+      ok = ok && GDALMDArrayWrite(array, start, count, nullptr, nullptr, type, values->data(),
+                                  values->data(), sizeof(double) * values->size()) != 0;
+    }
+    GDALExtendedDataTypeRelease(type);
+    if (!ok) ++errors.failures;
+    check_gdal(before, "cannot write " + quote(target_) + " (-o)");
+  }
   void close() override {
     const int before = errors.failures;
+    release_centres();
     for (GDALMDArrayH a : arrays_) GDALMDArrayRelease(a);
     arrays_.clear();
     GDALDatasetH ds = ds_;
@@ -430,10 +481,18 @@ class netcdf_writer final : public raster_writer {
     return a;
   }
 
+  void release_centres() {
+    for (GDALMDArrayH* a : {&lat_, &lon_}) {
+      if (*a) GDALMDArrayRelease(*a);
+      *a = nullptr;
+    }
+  }
+
   std::string target_;
   std::size_t cols_;
   GDALDatasetH ds_ = nullptr;
   std::vector<GDALMDArrayH> arrays_;
+  GDALMDArrayH lat_ = nullptr, lon_ = nullptr;  // a projected grid's pixel centres
 };
 
 }  // namespace

@@ -63,6 +63,10 @@ class raster_writer {
   // Rows row0 .. row0 + nrows - 1 of variable v at instant t, row by row.
   virtual void write(std::size_t t, std::size_t v, std::size_t row0, std::size_t nrows,
                      const double* values) = 0;
+  // The latitude and longitude of the pixel centres of rows row0 .. row0 + nrows - 1,
+  // for a format that records them (netCDF of a projected grid).
+  virtual void write_centres(std::size_t, std::size_t, const std::vector<double>&,
+                             const std::vector<double>&) {}
   // Completes the file; the caller then renames it into place.
   virtual void close() = 0;
 };

@@ -962,27 +962,33 @@ TEST(OrvadelGrid, GeoTiffHoldsTheEngineAtPixelCentres) {
   }
 }
 
-TEST(OrvadelGrid, NetcdfFollowsTheConventions) {
-  const std::string path = temp_path(".nc");
-  const auto r = run({"grid", "--bbox", "40", "-5", "42", "-2", "--spacing", "1", "--at",
-                      "2009-04-13T12:00", "--at", "2009-04-13T18:00", "-o", path});
-  ASSERT_EQ(r.status, 0) << r.err;
-  GDALAllRegister();
-  GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_MULTIDIM_RASTER, nullptr, nullptr, nullptr);
-  ASSERT_NE(ds, nullptr);
-  GDALGroupH root = GDALDatasetGetRootGroup(ds);
-  const auto attribute = [&](const char* name) {
-    GDALAttributeH a = GDALGroupGetAttribute(root, name);
+// A netCDF file through GDAL's multidimensional API.
+class netcdf_file {
+ public:
+  explicit netcdf_file(const std::string& path) {
+    GDALAllRegister();
+    ds_ = GDALOpenEx(path.c_str(), GDAL_OF_MULTIDIM_RASTER, nullptr, nullptr, nullptr);
+    if (ds_) root_ = GDALDatasetGetRootGroup(ds_);
+  }
+  ~netcdf_file() {
+    if (root_) GDALGroupRelease(root_);
+    if (ds_) GDALClose(ds_);
+  }
+  netcdf_file(const netcdf_file&) = delete;
+  netcdf_file& operator=(const netcdf_file&) = delete;
+  bool open() const { return root_ != nullptr; }
+
+  std::string attribute(const char* name) const {
+    GDALAttributeH a = GDALGroupGetAttribute(root_, name);
     std::string v = a && GDALAttributeReadAsString(a) ? GDALAttributeReadAsString(a) : "";
     if (a) GDALAttributeRelease(a);
     return v;
-  };
-  EXPECT_EQ(attribute("Conventions"), "CF-1.8");
-  EXPECT_EQ(attribute("time_scale"), "GPS");
-  EXPECT_EQ(attribute("instants"), "2009-04-13T12:00:00 2009-04-13T18:00:00");
-  const auto read = [&](const char* name, std::size_t n, std::string* units) {
+  }
+  // The whole of a variable, which must hold n values; its unit and dimension names.
+  std::vector<double> read(const char* name, std::size_t n, std::string* units = nullptr,
+                           std::string* dimensions = nullptr) const {
     std::vector<double> v(n, -1.0);
-    GDALMDArrayH a = GDALGroupOpenMDArray(root, name, nullptr);
+    GDALMDArrayH a = GDALGroupOpenMDArray(root_, name, nullptr);
     EXPECT_NE(a, nullptr) << name;
     if (!a) return v;
     std::size_t dims = 0;
@@ -990,9 +996,11 @@ TEST(OrvadelGrid, NetcdfFollowsTheConventions) {
     std::vector<GUInt64> start(dims, 0);
     std::vector<size_t> count(dims);
     std::size_t total = 1;
+    std::string names;
     for (std::size_t i = 0; i < dims; ++i) {
       count[i] = static_cast<size_t>(GDALDimensionGetSize(d[i]));
       total *= count[i];
+      names += (i ? "," : "") + std::string(GDALDimensionGetName(d[i]));
     }
     GDALReleaseDimensions(d, dims);
     EXPECT_EQ(total, n) << name;
@@ -1003,17 +1011,34 @@ TEST(OrvadelGrid, NetcdfFollowsTheConventions) {
     }
     GDALExtendedDataTypeRelease(type);
     if (units) *units = GDALMDArrayGetUnit(a);
+    if (dimensions) *dimensions = names;
     GDALMDArrayRelease(a);
     return v;
-  };
-  std::string units;
-  const auto lat = read("lat", 2, &units);
+  }
+
+ private:
+  GDALDatasetH ds_ = nullptr;
+  GDALGroupH root_ = nullptr;
+};
+
+TEST(OrvadelGrid, NetcdfFollowsTheConventions) {
+  const std::string path = temp_path(".nc");
+  const auto r = run({"grid", "--bbox", "40", "-5", "42", "-2", "--spacing", "1", "--at",
+                      "2009-04-13T12:00", "--at", "2009-04-13T18:00", "-o", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const netcdf_file nc(path);
+  ASSERT_TRUE(nc.open());
+  EXPECT_EQ(nc.attribute("Conventions"), "CF-1.8");
+  EXPECT_EQ(nc.attribute("time_scale"), "GPS");
+  EXPECT_EQ(nc.attribute("instants"), "2009-04-13T12:00:00 2009-04-13T18:00:00");
+  std::string units, dims;
+  const auto lat = nc.read("lat", 2, &units);
   EXPECT_EQ(units, "degrees_north");
-  const auto lon = read("lon", 3, &units);
+  const auto lon = nc.read("lon", 3, &units);
   EXPECT_EQ(units, "degrees_east");
   EXPECT_EQ(lat, (std::vector<double>{41.5, 40.5}));
   EXPECT_EQ(lon, (std::vector<double>{-4.5, -3.5, -2.5}));
-  const auto time = read("time", 2, &units);
+  const auto time = nc.read("time", 2, &units);
   EXPECT_EQ(units, "days since 1858-11-17 00:00:00");
   EXPECT_EQ(time, (std::vector<double>{mjd_2009_04_13 + 0.5, mjd_2009_04_13 + 0.75}));
   std::vector<double> plat, plon;
@@ -1028,16 +1053,15 @@ TEST(OrvadelGrid, NetcdfFollowsTheConventions) {
   const char* names[] = {"north", "east", "up"};
   for (std::size_t k = 0; k < 3; ++k) {
     SCOPED_TRACE(names[k]);
-    const auto v = read(names[k], 12, &units);  // (time, lat, lon)
+    const auto v = nc.read(names[k], 12, &units, &dims);
     EXPECT_EQ(units, "m");
+    EXPECT_EQ(dims, "time,lat,lon");
     for (std::size_t j = 0; j < 2; ++j) {
       for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_SAME_DOUBLE(v[j * 6 + i], want[3 * (i * 2 + j) + k]);
       }
     }
   }
-  GDALGroupRelease(root);
-  GDALClose(ds);
   std::remove(path.c_str());
 }
 
@@ -1169,7 +1193,32 @@ TEST(OrvadelGrid, LikeAProjectedRaster) {
     // changes nothing above 1e-12 m.
     EXPECT_NEAR_ABS(t.bands[0][i], line_of_sight(&want[3 * i], 41.0, 193.0), 1e-12);
   }
-  for (const auto& p : {like, incidence, heading, out}) std::remove(p.c_str());
+
+  // netCDF of the same grid: x and y as axes, the latitude and longitude of every pixel
+  // beside them, and the tide at exactly those coordinates.
+  const std::string nc_path = temp_path(".nc");
+  const auto n = run({"grid", "--like", like, "--at", "2009-04-13T12:00", "-o", nc_path});
+  ASSERT_EQ(n.status, 0) << n.err;
+  {
+    const netcdf_file nc(nc_path);
+    ASSERT_TRUE(nc.open());
+    std::string units, dims;
+    EXPECT_EQ(nc.read("x", 4, &units), (std::vector<double>{500050, 500150, 500250, 500350}));
+    EXPECT_EQ(units, "m");
+    const auto lat = nc.read("lat", 12, &units, &dims);
+    EXPECT_EQ(dims, "y,x");
+    const auto lon = nc.read("lon", 12);
+    for (std::size_t i = 0; i < 12; ++i) {
+      EXPECT_NEAR_ABS(lat[i], y[i], 1e-9);
+      EXPECT_NEAR_ABS(lon[i], x[i], 1e-9);
+    }
+    const auto up = nc.read("up", 12, &units, &dims);
+    EXPECT_EQ(dims, "time,y,x");
+    const auto at =
+        engine_tide({}, lat, lon, std::vector<double>(12, 0.0), {mjd_2009_04_13}, {43200});
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_SAME_DOUBLE(up[i], at[3 * i + 2]);
+  }
+  for (const auto& p : {like, incidence, heading, out, nc_path}) std::remove(p.c_str());
 }
 
 }  // namespace

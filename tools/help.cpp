@@ -41,7 +41,8 @@ missing, 2 on bad input (with a message on standard error).
 
 #define ORVADEL_TIME_TEXT                                                                   \
   "Times: YYYY-MM-DD[THH:MM[:SS[.fff]]] (a space may stand for the T; a bare date is its\n" \
-  "0h), on the --scale; 23:59:60 is a second of UTC days that end with a leap second.\n"
+  "0h), on the --scale, from 1972 through 2099; 23:59:60 is a second of UTC days that\n"    \
+  "end with a leap second.\n"
 
 const std::string series_help = std::string(R"(Usage: orvadel series DATE LAT LON [OPTIONS]
        orvadel series --from DATE|TIME --to DATE|TIME LAT LON [OPTIONS]
@@ -120,7 +121,8 @@ Options:
                              los = up cos(inc) + sin(inc) (north sin(head) - east cos(head));
                              with --like, two rasters of the grid's size may give them
                              pixel by pixel
-  --height METRES            ellipsoidal height of every pixel (default 0)
+  --height METRES            ellipsoidal height of every pixel, within [-12000, 100000]
+                             (default 0)
   --output, -o FILE          write FILE.tif or FILE.nc; it is replaced only once complete
 )") +
     ORVADEL_TIME_OPTIONS + "\n" + ORVADEL_TIME_TEXT;

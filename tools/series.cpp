@@ -50,6 +50,7 @@ struct series_layout {
   double lat, lon, height;  // as given (the longitude before its reduction)
   std::string dates;        // "2009-04-13" or "2009-04-13T00:00:00 to 2009-04-20T00:00:00"
   double step_seconds;
+  std::string first, last;  // the first and the last instant
 };
 
 const char* const neu_names[3] = {"north", "east", "up"};
@@ -92,7 +93,12 @@ class json_writer final : public series_writer {
          << scale_name(l_.scale) << "\",\n  \"frame\": \""
          << (l_.frame == ORVADEL_FRAME_XYZ ? "xyz" : "neu")
          << "\",\n  \"step_seconds\": " << shortest(l_.step_seconds) << ",\n";
-    if (l_.seconds_column) out_ << "  \"date\": " << json_string(l_.dates) << ",\n";
+    if (l_.seconds_column) {
+      out_ << "  \"date\": " << json_string(l_.dates) << ",\n";
+    } else {
+      out_ << "  \"from\": " << json_string(l_.first) << ",\n  \"to\": " << json_string(l_.last)
+           << ",\n";
+    }
     out_ << "  \"samples\": [";
   }
   void row(const instant& t, double seconds_of_day, const double* v) override {
@@ -213,9 +219,9 @@ void run_series(const parsed_args& args, output& out) {
 
   series_layout layout{
       seconds_column, settings.frame, settings.scale, lat_given, lon_given, height, "", step};
-  layout.dates = span
-                     ? format_instant(from) + " to " + format_instant(instants[instants.size() - 1])
-                     : format_date(date_of_mjd(from.mjd));
+  layout.first = format_instant(from);
+  layout.last = format_instant(instants[instants.size() - 1]);
+  layout.dates = span ? layout.first + " to " + layout.last : format_date(date_of_mjd(from.mjd));
 
   // The plot keeps about 10000 points a curve: the extremes of buckets of samples.
   const double hours_total = seconds_between(from, instants[instants.size() - 1]) / 3600.0;

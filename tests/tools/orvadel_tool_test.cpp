@@ -536,6 +536,10 @@ TEST(OrvadelSeries, JsonAndTableCarryTheCsvValues) {
     const auto doc = nlohmann::json::parse(j.out);
     EXPECT_EQ(doc.at("lat_deg").get<double>(), 48.2);
     EXPECT_EQ(doc.at("time_scale"), "GPS");
+    if (!seconds) {
+      EXPECT_EQ(doc.at("from"), "2015-06-30T00:00:00");
+      EXPECT_EQ(doc.at("to"), "2015-07-02T00:00:00");
+    }
     const auto& samples = doc.at("samples");
     ASSERT_EQ(samples.size(), table.rows.size());
     for (std::size_t i = 0; i < table.rows.size(); ++i) {

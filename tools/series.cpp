@@ -217,8 +217,16 @@ void run_series(const parsed_args& args, output& out) {
 
   tide_engine engine(settings);
 
-  series_layout layout{
-      seconds_column, settings.frame, settings.scale, lat_given, lon_given, height, "", step};
+  series_layout layout{seconds_column,
+                       settings.frame,
+                       settings.scale,
+                       lat_given,
+                       lon_given,
+                       height,
+                       "",
+                       step,
+                       "",
+                       ""};
   layout.first = format_instant(from);
   layout.last = format_instant(instants[instants.size() - 1]);
   layout.dates = span ? layout.first + " to " + layout.last : format_date(date_of_mjd(from.mjd));

@@ -1375,7 +1375,8 @@ TEST(OrvadelFailures, AClosedStandardOutputIsAnError) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, 1);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  auto argv = argv_of({"series", "2009-04-13", "1", "2", "--plot", plot});
+  const std::vector<std::string> args = {"series", "2009-04-13", "1", "2", "--plot", plot};
+  auto argv = argv_of(args);
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);

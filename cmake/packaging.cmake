@@ -1,7 +1,9 @@
-# Installation: the header, the shared library with its SONAME links, a relocatable CMake
-# package (orvadel::orvadel, found with find_package(orvadel 1.0 CONFIG)) and a pkg-config
-# file, all under the GNUInstallDirs paths of the prefix.  The build tree exports the same
-# target, so a consumer may also point orvadel_DIR at a build directory.
+# Installation: the headers, the two shared libraries with their SONAME links, a
+# relocatable CMake package with two components (orvadel: orvadel::orvadel; engine:
+# orvadel::engine; find_package(orvadel 1.1 CONFIG COMPONENTS engine)) and a pkg-config
+# file for each library (orvadel.pc, orvadel-engine.pc), all under the GNUInstallDirs
+# paths of the prefix.  The build tree exports the same targets, so a consumer may also
+# point orvadel_DIR at a build directory.
 include(CMakePackageConfigHelpers)
 
 option(ORVADEL_INSTALL "Generate the install rules" ${ORVADEL_TOP_LEVEL})
@@ -19,6 +21,8 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/orvadelConfigVersion.cmak
 # Build tree: orvadelConfig.cmake and orvadelTargets.cmake beside each other in the top
 # binary directory, naming the library where it was built.
 export(TARGETS orvadel NAMESPACE orvadel:: FILE ${PROJECT_BINARY_DIR}/orvadelTargets.cmake)
+export(TARGETS orvadel_engine NAMESPACE orvadel::
+  FILE ${PROJECT_BINARY_DIR}/orvadelEngineTargets.cmake)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/orvadelConfig.cmake.in
   ${PROJECT_BINARY_DIR}/orvadelConfig.cmake
   INSTALL_DESTINATION ${PROJECT_BINARY_DIR} INSTALL_PREFIX ${PROJECT_BINARY_DIR})
@@ -30,9 +34,17 @@ if(ORVADEL_INSTALL)
             NAMELINK_COMPONENT Development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
     PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
+  install(TARGETS orvadel_engine EXPORT orvadelEngineTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+            NAMELINK_COMPONENT Development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvadel COMPONENT Development)
 
-  # Installed targets file: paths relative to its own location, so the prefix may move.
+  # Installed targets files: paths relative to their own location, so the prefix may move.
   install(EXPORT orvadelTargets NAMESPACE orvadel:: FILE orvadelTargets.cmake
+    DESTINATION ${ORVADEL_CMAKE_INSTALL_DIR} COMPONENT Development)
+  install(EXPORT orvadelEngineTargets NAMESPACE orvadel:: FILE orvadelEngineTargets.cmake
     DESTINATION ${ORVADEL_CMAKE_INSTALL_DIR} COMPONENT Development)
   configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/orvadelConfig.cmake.in
     ${PROJECT_BINARY_DIR}/install-files/orvadelConfig.cmake
@@ -60,10 +72,12 @@ if(ORVADEL_INSTALL)
       set(ORVADEL_PC_${_orvadel_dir} "\${prefix}/${CMAKE_INSTALL_${_orvadel_dir}}")
     endif()
   endforeach()
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/orvadel.pc.in
-    ${PROJECT_BINARY_DIR}/install-files/orvadel.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/install-files/orvadel.pc
-    DESTINATION ${ORVADEL_PKGCONFIG_INSTALL_DIR} COMPONENT Development)
+  foreach(_orvadel_pc orvadel orvadel-engine)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${_orvadel_pc}.pc.in
+      ${PROJECT_BINARY_DIR}/install-files/${_orvadel_pc}.pc @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/install-files/${_orvadel_pc}.pc
+      DESTINATION ${ORVADEL_PKGCONFIG_INSTALL_DIR} COMPONENT Development)
+  endforeach()
 
   # An installed tool that links the shared library finds it relative to itself, wherever
   # the prefix lies.

@@ -1,14 +1,17 @@
 # cmake -P script run by ctest: installs the build directory into a scratch prefix, checks
-# what landed there, and builds and runs two consumers that know only the prefix: one
-# through find_package(orvadel 1.0 CONFIG), one through pkg-config.  Then the prefix is
-# moved (the old path disappears) and both consumers are built and run again, so that
-# every path in the package files is shown to follow the prefix.  A consumer of the build
-# tree's own package (orvadel_DIR=<build>) runs first.
+# what landed there, and builds and runs the consumers that know only the prefix: of the
+# library, one through find_package(orvadel 1.0 CONFIG) and one through pkg-config
+# (orvadel); of the engine, a C host through find_package(orvadel 1.1 CONFIG COMPONENTS
+# engine) and through pkg-config (orvadel-engine).  Then the prefix is moved (the old
+# path disappears) and every consumer is built and run again, so that every path in the
+# package files is shown to follow the prefix.  Consumers of the build tree's own
+# package (orvadel_DIR=<build>) run first.
 cmake_minimum_required(VERSION 3.20)
 
-foreach(var BUILD_DIR WORK_DIR SOURCE_DIR HEADER VERSION GENERATOR C_COMPILER CXX_COMPILER
-            PKG_CONFIG LIBDIR INCLUDEDIR BINDIR CMAKEDIR PKGCONFIGDIR LIBRARY LIB_FILE_NAME
-            SONAME_FILE_NAME LINKER_FILE_NAME)
+foreach(var BUILD_DIR WORK_DIR SOURCE_DIR HEADER ENGINE_HEADER VERSION GENERATOR C_COMPILER
+            CXX_COMPILER PKG_CONFIG LIBDIR INCLUDEDIR BINDIR CMAKEDIR PKGCONFIGDIR LIBRARY
+            LIB_FILE_NAME SONAME_FILE_NAME LINKER_FILE_NAME ENGINE_LIB_FILE_NAME
+            ENGINE_SONAME_FILE_NAME ENGINE_LINKER_FILE_NAME)
   if("${${var}}" STREQUAL "")
     message(FATAL_ERROR "check_install.cmake needs -D${var}=...")
   endif()
@@ -44,18 +47,20 @@ function(expect_link path target)
   endif()
 endfunction()
 
-# cmake_consumer(<tag> <cmake-arg>...): configures, builds and runs tests/install/consumer_cmake
-# in a fresh directory; checks that find_package took the package from ${expected_dir}.
-function(cmake_consumer tag expected_dir)
-  set(bin "${WORK_DIR}/consumer-${tag}")
+# cmake_consumer(<project> <tag> <expected_dir> <cmake-arg>...): configures, builds and
+# runs the consumer project tests/install/<project> in a fresh directory; checks that
+# find_package took the package from <expected_dir>.
+function(cmake_consumer project tag expected_dir)
+  set(bin "${WORK_DIR}/${project}-${tag}")
   file(REMOVE_RECURSE "${bin}")
   set(generator_args -G "${GENERATOR}")
   if(MAKE_PROGRAM)
     list(APPEND generator_args "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
   endif()
-  run("configure consumer (${tag})" "${CMAKE_COMMAND}" -S "${SOURCE_DIR}/consumer_cmake" -B "${bin}"
-      ${generator_args} "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" -DCMAKE_BUILD_TYPE=Release
-      "-DCMAKE_CXX_FLAGS=${CONSUMER_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CONSUMER_FLAGS}"
+  run("configure ${project} (${tag})" "${CMAKE_COMMAND}" -S "${SOURCE_DIR}/${project}" -B "${bin}"
+      ${generator_args} "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_C_COMPILER=${C_COMPILER}"
+      -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=${CONSUMER_FLAGS}"
+      "-DCMAKE_C_FLAGS=${CONSUMER_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CONSUMER_FLAGS}"
       -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF
       ${ARGN})
   file(STRINGS "${bin}/CMakeCache.txt" found REGEX "^orvadel_DIR:")
@@ -63,54 +68,64 @@ function(cmake_consumer tag expected_dir)
   file(REAL_PATH "${found}" found)
   file(REAL_PATH "${expected_dir}" expected)
   if(NOT found STREQUAL expected)
-    message(FATAL_ERROR "consumer (${tag}) found orvadel in '${found}', expected '${expected}'")
+    message(FATAL_ERROR "${project} (${tag}) found orvadel in '${found}', expected '${expected}'")
   endif()
-  run("build consumer (${tag})" "${CMAKE_COMMAND}" --build "${bin}" --config Release)
+  run("build ${project} (${tag})" "${CMAKE_COMMAND}" --build "${bin}" --config Release)
   set(exe "${bin}/consumer")
   if(NOT EXISTS "${exe}")
     set(exe "${bin}/Release/consumer")
   endif()
-  run("run consumer (${tag})" "${exe}")
+  run("run ${project} (${tag})" "${exe}")
   string(STRIP "${run_output}" run_output)
-  message(STATUS "find_package consumer (${tag}): ${run_output}")
+  message(STATUS "find_package ${project} (${tag}): ${run_output}")
 endfunction()
 
-# pkgconfig_consumer(<tag> <prefix>): builds consumer_pkgconfig.c with the flags that
-# pkg-config gives for the prefix and runs it.
-function(pkgconfig_consumer tag prefix)
+# pkgconfig_consumer(<module> <source> <tag> <prefix>): builds tests/install/<source> with
+# the flags that pkg-config gives for <module> in the prefix and runs it.
+function(pkgconfig_consumer module source tag prefix)
   set(ENV{PKG_CONFIG_PATH} "${prefix}/${PKGCONFIGDIR}")
-  run("pkg-config --modversion (${tag})" "${PKG_CONFIG}" --modversion orvadel)
+  run("pkg-config --modversion ${module} (${tag})" "${PKG_CONFIG}" --modversion ${module})
   string(STRIP "${run_output}" modversion)
   if(NOT modversion STREQUAL VERSION)
     message(FATAL_ERROR "pkg-config reports version '${modversion}', expected '${VERSION}'")
   endif()
   foreach(var includedir libdir)
-    run("pkg-config --variable=${var} (${tag})" "${PKG_CONFIG}" --variable=${var} orvadel)
+    run("pkg-config --variable=${var} (${tag})" "${PKG_CONFIG}" --variable=${var} ${module})
     string(STRIP "${run_output}" ${var})
     file(REAL_PATH "${${var}}" ${var})
   endforeach()
   file(REAL_PATH "${prefix}/${INCLUDEDIR}" want_include)
   file(REAL_PATH "${prefix}/${LIBDIR}" want_lib)
   if(NOT includedir STREQUAL want_include OR NOT libdir STREQUAL want_lib)
-    message(FATAL_ERROR "orvadel.pc names ${includedir} and ${libdir}, expected ${want_include} and ${want_lib}")
+    message(FATAL_ERROR "${module}.pc names ${includedir} and ${libdir}, expected ${want_include} and ${want_lib}")
   endif()
-  run("pkg-config --cflags --libs (${tag})" "${PKG_CONFIG}" --cflags --libs orvadel)
+  run("pkg-config --cflags --libs ${module} (${tag})" "${PKG_CONFIG}" --cflags --libs ${module})
   string(STRIP "${run_output}" flags)
   separate_arguments(flags UNIX_COMMAND "${flags}")
-  set(exe "${WORK_DIR}/pkgconfig-consumer-${tag}")
-  run("compile pkg-config consumer (${tag})" "${C_COMPILER}" ${consumer_flags} -std=c99
-      -Wall -Wextra -Werror "${SOURCE_DIR}/consumer_pkgconfig.c" ${flags} -lm
+  set(exe "${WORK_DIR}/pkgconfig-${module}-${tag}")
+  run("compile pkg-config ${module} consumer (${tag})" "${C_COMPILER}" ${consumer_flags} -std=c99
+      -Wall -Wextra -Werror "${SOURCE_DIR}/${source}" ${flags} -lm
       "-Wl,-rpath,${libdir}" -o "${exe}")
-  run("run pkg-config consumer (${tag})" "${exe}")
+  run("run pkg-config ${module} consumer (${tag})" "${exe}")
   string(STRIP "${run_output}" run_output)
-  message(STATUS "pkg-config consumer (${tag}): ${run_output}")
+  message(STATUS "pkg-config ${module} consumer (${tag}): ${run_output}")
+endfunction()
+
+# Both consumers of each library, against a package at <dir> or a prefix.
+function(all_cmake_consumers tag expected_dir)
+  cmake_consumer(consumer_cmake ${tag} "${expected_dir}" ${ARGN})
+  cmake_consumer(consumer_engine ${tag} "${expected_dir}" ${ARGN})
+endfunction()
+function(all_pkgconfig_consumers tag prefix)
+  pkgconfig_consumer(orvadel consumer_pkgconfig.c ${tag} "${prefix}")
+  pkgconfig_consumer(orvadel-engine consumer_engine.c ${tag} "${prefix}")
 endfunction()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
 # The build tree's own package.
-cmake_consumer(build-tree "${BUILD_DIR}" "-Dorvadel_DIR=${BUILD_DIR}")
+all_cmake_consumers(build-tree "${BUILD_DIR}" "-Dorvadel_DIR=${BUILD_DIR}")
 
 # Install and look at the prefix.
 set(prefix "${WORK_DIR}/prefix")
@@ -132,17 +147,39 @@ if(IS_SYMLINK "${prefix}/${LIBDIR}/${LIB_FILE_NAME}")
 endif()
 expect_link("${prefix}/${LIBDIR}/${SONAME_FILE_NAME}" "${LIB_FILE_NAME}")
 expect_link("${prefix}/${LIBDIR}/${LINKER_FILE_NAME}" "${SONAME_FILE_NAME}")
-foreach(f orvadelConfig.cmake orvadelConfigVersion.cmake orvadelTargets.cmake)
+expect_file("${prefix}/${INCLUDEDIR}/orvadel/engine.h")
+file(SHA256 "${ENGINE_HEADER}" header_source)
+file(SHA256 "${prefix}/${INCLUDEDIR}/orvadel/engine.h" header_installed)
+if(NOT header_source STREQUAL header_installed)
+  message(FATAL_ERROR "the installed orvadel/engine.h differs from ${ENGINE_HEADER}")
+endif()
+expect_file("${prefix}/${LIBDIR}/${ENGINE_LIB_FILE_NAME}")
+expect_link("${prefix}/${LIBDIR}/${ENGINE_SONAME_FILE_NAME}" "${ENGINE_LIB_FILE_NAME}")
+expect_link("${prefix}/${LIBDIR}/${ENGINE_LINKER_FILE_NAME}" "${ENGINE_SONAME_FILE_NAME}")
+foreach(f orvadelConfig.cmake orvadelConfigVersion.cmake orvadelTargets.cmake
+          orvadelEngineTargets.cmake)
   expect_file("${prefix}/${CMAKEDIR}/${f}")
 endforeach()
 expect_file("${prefix}/${PKGCONFIGDIR}/orvadel.pc")
+expect_file("${prefix}/${PKGCONFIGDIR}/orvadel-engine.pc")
 if(TOOL_FILE_NAME)
   expect_file("${prefix}/${BINDIR}/${TOOL_FILE_NAME}")
 endif()
 
 # The installed package, first where it was installed.
-cmake_consumer(installed "${prefix}/${CMAKEDIR}" "-DCMAKE_PREFIX_PATH=${prefix}")
-pkgconfig_consumer(installed "${prefix}")
+all_cmake_consumers(installed "${prefix}/${CMAKEDIR}" "-DCMAKE_PREFIX_PATH=${prefix}")
+all_pkgconfig_consumers(installed "${prefix}")
+
+# A component the package does not have is not found.
+execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}/consumer_engine"
+    -B "${WORK_DIR}/consumer-wants-no-such-component" -G "${GENERATOR}"
+    "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_PREFIX_PATH=${prefix}"
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF
+    -DORVADEL_MORE_COMPONENTS=no_such_component
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(rc EQUAL 0 OR NOT out MATCHES "no_such_component")
+  message(FATAL_ERROR "find_package(orvadel COMPONENTS no_such_component) should fail:\n${out}")
+endif()
 
 # SameMajorVersion: 1.0 was accepted above; 0.9 and 2.0 must be refused.
 foreach(wanted 0.9 2.0)
@@ -163,8 +200,8 @@ file(RENAME "${prefix}" "${moved}")
 if(EXISTS "${prefix}")
   message(FATAL_ERROR "${prefix} still exists after the move")
 endif()
-cmake_consumer(moved "${moved}/${CMAKEDIR}" "-DCMAKE_PREFIX_PATH=${moved}")
-pkgconfig_consumer(moved "${moved}")
+all_cmake_consumers(moved "${moved}/${CMAKEDIR}" "-DCMAKE_PREFIX_PATH=${moved}")
+all_pkgconfig_consumers(moved "${moved}")
 if(TOOL_FILE_NAME)
   run("installed tool after the move" "${moved}/${BINDIR}/${TOOL_FILE_NAME}" --version)
   string(STRIP "${run_output}" run_output)

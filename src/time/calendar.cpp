@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "constants.hpp"
 #include "numeric.hpp"
 
 namespace orvadel::time {
@@ -40,7 +41,7 @@ std::optional<time_pair> civil_to_time_pair(std::int32_t year, std::int32_t mont
   // fields, and so is its conversion to double.
   const std::int64_t whole = static_cast<std::int64_t>(hour) * 3600 +
                              static_cast<std::int64_t>(minute) * 60;
-  return time_pair{*mjd, (static_cast<double>(whole) + second) / 86400.0};
+  return time_pair{*mjd, (static_cast<double>(whole) + second) / seconds_per_day};
 }
 
 civil_time time_pair_to_civil(std::int32_t mjd_day, double day_fraction) noexcept {
@@ -84,7 +85,7 @@ std::optional<double> civil_to_offset_seconds(std::int32_t year, std::int32_t mo
   // The day difference and the two products are exact in 64 bits; the four terms are
   // added from left to right in floating point.
   const std::int64_t days = static_cast<std::int64_t>(*mjd) - reference_day;
-  return static_cast<double>(days) * 86400.0 +
+  return static_cast<double>(days) * seconds_per_day +
          static_cast<double>(static_cast<std::int64_t>(hour) * 3600) +
          static_cast<double>(static_cast<std::int64_t>(minute) * 60) + second;
 }
@@ -96,23 +97,16 @@ time_pair offset_seconds_to_time_pair(double offset_seconds,
   }
   // fmod is exact and keeps the sign of the dividend; a negative remainder is moved up
   // by one day.
-  double r = std::fmod(offset_seconds, 86400.0);
+  double r = std::fmod(offset_seconds, seconds_per_day);
   // A remainder of -tiny becomes exactly 86400: the instant then reads as 24:00 of the
   // day before, as the rule gives.
-  if (r < 0.0) r += 86400.0;
+  if (r < 0.0) r += seconds_per_day;
   // offset - r is a whole number of days; rounding to the nearest whole guards against
   // its rounding for huge offsets, whose day lies outside the 32-bit range anyway.
-  const double k = std::floor((offset_seconds - r) / 86400.0 + 0.5);
+  const double k = std::floor((offset_seconds - r) / seconds_per_day + 0.5);
   const double day = static_cast<double>(reference_day) + k;
-  std::int32_t mjd;
-  if (day >= 2147483647.0) {
-    mjd = int32_max;
-  } else if (day <= -2147483648.0) {
-    mjd = int32_min;
-  } else {
-    mjd = static_cast<std::int32_t>(day);
-  }
-  return time_pair{mjd, r / 86400.0};
+  // day is whole: truncation saturates it at the ends of the 32-bit range.
+  return time_pair{trunc_to_int32(day), r / seconds_per_day};
 }
 
 civil_time offset_seconds_to_civil(double offset_seconds, std::int32_t reference_day) noexcept {

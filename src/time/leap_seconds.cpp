@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "constants.hpp"
+#include "numeric.hpp"
 
 namespace orvadel::time {
 
@@ -25,9 +26,8 @@ std::optional<std::int32_t> gps_day_of_offset(std::int32_t reference_day,
       q += 1.0;
     }
   }
-  const double day = static_cast<double>(reference_day) + q;
-  if (!(day >= -2147483648.0 && day <= 2147483647.0)) return std::nullopt;
-  return static_cast<std::int32_t>(day);
+  // A whole number of days: nothing when it lies beyond the 32-bit range.
+  return trunc_to_int32_checked(static_cast<double>(reference_day) + q);
 }
 
 double gps_minus_utc_on_day_s(const leap_second_table& table, std::int32_t gps_day) noexcept {

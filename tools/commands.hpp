@@ -3,7 +3,7 @@
 // its options name.
 #pragma once
 
-#include "args.hpp"
+#include "command_line.hpp"
 #include "sink.hpp"
 
 namespace orvadel::cli {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "args.hpp"
+#include "command_line.hpp"
 #include "sink.hpp"
 #include "text.hpp"
 #include "tide.hpp"

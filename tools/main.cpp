@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "args.hpp"
+#include "command_line.hpp"
 #include "commands.hpp"
 #include "errors.hpp"
 #include "sink.hpp"
@@ -30,55 +30,24 @@ constexpr int failed = 1;
 constexpr int bad_input = 2;
 
 int run(const std::vector<std::string>& args, output& out) {
-  if (args.empty()) {
-    throw input_error("a command is needed: series, point, points or grid; see 'orvadel --help'");
-  }
-  const std::string& first = args[0];
-  if (first == "--help" || first == "-h" || first == "help") {
-    const std::string topic = first == "help" && args.size() > 1 ? args[1] : "";
-    if (!topic.empty() && !find_command(topic)) {
-      throw input_error("unknown command " + quote(topic) + ": use series, point, points or grid");
-    }
-    out << help_text(topic);
-    return 0;
-  }
-  if (first == "--version") {
+  const invocation call = parse_invocation(args);
+  if (call.what == invocation::action::version) {
     out << "orvadel " ORVADEL_VERSION_STRING "\n";
     return 0;
   }
-  const command_spec* command = find_command(first);
-  if (!command) {
-    if (first.size() > 1 && first[0] == '-' && !looks_numeric(first)) {
-      std::string owners;
-      const std::string name = first.substr(0, first.find('='));
-      for (const command_spec& c : command_specs()) {
-        for (const option_spec& o : c.options) {
-          if (name == o.name || (o.short_name && name == o.short_name)) {
-            owners += owners.empty() ? c.name : std::string(", ") + c.name;
-            break;
-          }
-        }
-      }
-      if (!owners.empty()) {
-        throw input_error(name + " goes after the command (" + owners + "): orvadel COMMAND ... " +
-                          name + " ...");
-      }
-      throw input_error("unknown option " + quote(name) + "; see 'orvadel --help'");
+  if (call.what == invocation::action::help) {
+    if (!call.command.empty() && !is_command(call.command)) {
+      throw input_error("unknown command " + quote(call.command) +
+                        ": use series, point, points or grid");
     }
-    throw input_error("unknown command " + quote(first) +
-                      ": use series, point, points or grid; see 'orvadel --help'");
-  }
-  const parsed_args parsed =
-      parse_command_line(*command, std::vector<std::string>(args.begin() + 1, args.end()));
-  if (parsed.help) {
-    out << help_text(command->name);
+    out << help_text(call.command);
     return 0;
   }
-  const std::string name = command->name;
-  if (name == "series") run_series(parsed, out);
-  if (name == "point") run_point(parsed, out);
-  if (name == "points") run_points(parsed, out);
-  if (name == "grid") run_grid(parsed, out);
+  const std::string& name = call.command;
+  if (name == "series") run_series(call.args, out);
+  if (name == "point") run_point(call.args, out);
+  if (name == "points") run_points(call.args, out);
+  if (name == "grid") run_grid(call.args, out);
   return 0;
 }
 

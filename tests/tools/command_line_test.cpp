@@ -1,6 +1,6 @@
 // The command line of a subcommand: options, values and positionals, and the messages
 // of every mistake.
-#include "args.hpp"
+#include "command_line.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,13 @@ namespace {
 
 using namespace orvadel::cli;
 
-parsed_args parse(const char* command, const std::vector<std::string>& args) {
-  return parse_command_line(*find_command(command), args);
+// The arguments of `command`, read from "orvadel COMMAND ARGS...".
+parsed_args parse(const char* command, std::vector<std::string> args) {
+  args.insert(args.begin(), command);
+  const invocation call = parse_invocation(args);
+  EXPECT_EQ(call.what, invocation::action::run);
+  EXPECT_EQ(call.command, command);
+  return call.args;
 }
 
 TEST(Args, NegativeNumbersArePositionalValues) {
@@ -33,7 +38,9 @@ TEST(Args, OptionsInEveryForm) {
   EXPECT_EQ(r.value("--output", ""), "x.tif");
   EXPECT_TRUE(r.has("--quiet"));
   EXPECT_EQ(r.positional, (std::vector<std::string>{"-z"}));  // after --, a value
-  EXPECT_TRUE(parse("point", {"-h"}).help);
+  const invocation help = parse_invocation({"point", "-h"});
+  EXPECT_EQ(help.what, invocation::action::help);
+  EXPECT_EQ(help.command, "point");
 }
 
 TEST(Args, MistakesNameTheOption) {

@@ -1,11 +1,9 @@
 #include "command_line.hpp"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
-#include <memory>
 #include <set>
 
 #include "errors.hpp"
@@ -126,12 +124,13 @@ std::string needs_text(const option_spec& o) {
                         : std::to_string(o.values) + " values: " + o.value_names);
 }
 
-// The arguments as CLI11 is given them.  CLI11 reads "-0.5" and "-1e3" as values, since
-// it has no option "-0" or "-1", but takes "-.5" for the unknown short option "-.": such
-// a number is given as a stand-in that CLI11 reads as a value (a minus, a digit, then a
-// mark found in no argument) and gets its own text back in the results.  And CLI11 reads "--name=" (an empty value) as "--name" followed by the next
-// argument as its value: it is given as "--name" and "" so that the empty value is
-// refused.  After "--" every argument is a value, as CLI11 has it.
+// The arguments as CLI11 (2.1) is given them.  CLI11 reads "-0.5" and "-1e3" as values,
+// since it has no option "-0" or "-1", but takes "-.5" for the unknown short option
+// "-.": such a number is given as a stand-in that CLI11 reads as a value (a minus, a
+// digit, then a mark found in no argument) and gets its own text back in the results.
+// And CLI11 reads "--name=" (an empty value) as "--name" followed by the next argument
+// as its value: it is given as "--name" and "" so that the empty value is refused.
+// After "--" every argument is a value, as CLI11 has it.
 struct prepared_args {
   std::vector<std::string> args;
   std::map<std::string, std::string> restore;  // the stand-in back to "-.5"
@@ -162,8 +161,7 @@ prepared_args prepare(const std::vector<std::string>& args) {
       p.args.push_back(std::move(stand_in));
       continue;
     }
-    if (a.size() > 3 && a.rfind("--", 0) == 0 && a.back() == '=' &&
-        a.find('=') == a.size() - 1) {
+    if (a.size() > 3 && a.rfind("--", 0) == 0 && a.back() == '=' && a.find('=') == a.size() - 1) {
       const std::string name = a.substr(0, a.size() - 1);
       const option_spec* o = find_option_anywhere(name);
       if (o && o->values > 0) {
@@ -255,8 +253,7 @@ class command_line {
     }
     const bound_command* b = given_command();
     if (!b) {
-      throw input_error(
-          "a command is needed: series, point, points or grid; see 'orvadel --help'");
+      throw input_error("a command is needed: series, point, points or grid; see 'orvadel --help'");
     }
     r.command = b->spec->name;
     for (const auto& [o, opt] : b->options) {

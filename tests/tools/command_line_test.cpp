@@ -65,11 +65,54 @@ TEST(Args, MistakesNameTheOption) {
       {"grid", {"--los=30"}, "--los needs 2 values"},
       {"series", {"--height", "1", "--height", "2"}, "--height is given more than once"},
       {"series", {"--quiet=yes"}, "--quiet takes no value"},
+      {"series", {"-q", "-q"}, "--quiet is given more than once"},
+      {"series", {"--plot=", "x.svg"}, "--plot needs a value (FILE.svg), not an empty one"},
+      {"grid",
+       {"--bbox", "1", "2", "3", "--spacing", "1"},
+       "--bbox needs 4 values: SOUTH WEST NORTH EAST, not the option '--spacing'"},
+      {"grid",
+       {"--bbox", "1", "2", "3", "4", "--bbox", "1", "2", "3", "4"},
+       "given more than once"},
+      {"grid",
+       {"--los", "1", "2", "--los", "3"},
+       "--los needs 2 values: INCIDENCE HEADING (got 1)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     try {
       parse(c.command, c.args);
+      ADD_FAILURE() << "accepted";
+    } catch (const input_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Args, TheProgramAndItsCommand) {
+  EXPECT_EQ(parse_invocation({"--version"}).what, invocation::action::version);
+  const invocation help = parse_invocation({"help", "grid"});
+  EXPECT_EQ(help.what, invocation::action::help);
+  EXPECT_EQ(help.command, "grid");
+  EXPECT_EQ(parse_invocation({"--help"}).command, "");
+  // After the command, the names of commands are values: a station file called "grid".
+  EXPECT_EQ(parse("points", {"grid", "--at", "series"}).positional,
+            std::vector<std::string>{"grid"});
+
+  struct bad_case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const bad_case cases[] = {
+      {{"--step=5", "series"}, "--step goes after the command (series, points)"},
+      {{"--colour"}, "unknown option '--colour'; see 'orvadel --help'"},
+      {{"orbit", "1"}, "unknown command 'orbit'"},
+      {{"--version=1"}, "--version takes no value"},
+      {{}, "a command is needed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      parse_invocation(c.args);
       ADD_FAILURE() << "accepted";
     } catch (const input_error& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();

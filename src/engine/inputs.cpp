@@ -77,9 +77,13 @@ bool point_reader::check(std::size_t i, std::int64_t index, const char* noun,
 point_station point_reader::station(std::size_t i) const noexcept {
   point_station p{};
   if (xyz_) {
-    const vec3 e{p_.a[i], p_.b[i], p_.c[i]};
+    vec3 e{p_.a[i], p_.b[i], p_.c[i]};
     p.nan = std::isnan(e[0]) || std::isnan(e[1]) || std::isnan(e[2]);
     if (p.nan) return p;
+    // So close to the polar axis that x^2 + y^2 underflows (within 1e-154 m of it), a
+    // point has no usable longitude in the tide's geometry, which then gives NaN: such
+    // a point is taken on the axis, where the tide has its finite limit.
+    if (e[0] * e[0] + e[1] * e[1] == 0.0) e[0] = e[1] = 0.0;
     p.station = series::station_at_ecef(e);
   } else {
     const double lat = p_.a[i], lon = p_.b[i], h = c(i);

@@ -69,14 +69,14 @@ TEST_F(EngineFile, SonameIsLiborvadelEngineSo1) {
   EXPECT_EQ(contents_.soname.front(), "liborvadel-engine.so.1");
 }
 
-// The C and maths libraries and the C++ runtime (threads, allocation); a sanitizer build
-// adds its own runtimes.
+// The C and maths libraries, the C++ runtime (threads, allocation) and libcrypto (the
+// SHA-1 of leap-second lists); a sanitizer build adds its own runtimes.
 TEST_F(EngineFile, NeedsTheCAndCppRuntimesOnly) {
   for (const auto& name : contents_.needed) {
     SCOPED_TRACE(name);
     const auto starts = [&name](const char* prefix) { return name.rfind(prefix, 0) == 0; };
     bool allowed = starts("libc.so") || starts("libm.so") || starts("libstdc++.so") ||
-                   starts("libgcc_s.so") || starts("libpthread.so");
+                   starts("libgcc_s.so") || starts("libpthread.so") || starts("libcrypto.so");
 #if ORVADEL_TEST_SANITIZER_RUNTIMES
     allowed = allowed || starts("libasan.so") || starts("libubsan.so") || starts("libtsan.so");
 #endif

@@ -210,6 +210,24 @@ TEST(EngineShapes, EarthFixedPointsGiveTheTideOfTheirGeodeticPoints) {
   }
 }
 
+// A point so close to the polar axis that x^2 + y^2 underflows is taken on the axis: the
+// tide of the pole, not NaN.
+TEST(EngineShapes, EarthFixedPointsWithinUnderflowOfTheAxisLieOnIt) {
+  const double b = 6356752.3141403474;
+  points on_axis, near_axis;
+  on_axis.add(0.0, 0.0, -b);
+  on_axis.add(0.0, 0.0, b + 100.0);
+  near_axis.add(4.9406564584124654e-324, 0.0, -b);
+  near_axis.add(-1e-170, 1e-170, b + 100.0);
+  orvadel_options o = options();
+  o.points = ORVADEL_POINTS_XYZ;
+  const instants t = explicit_of(evenly(4, 59000, 0.0, 21600.0));
+  const result a = outer(o, on_axis.view(), t.view());
+  ASSERT_TRUE(succeeded(a));
+  for (double v : a.out) ASSERT_TRUE(std::isfinite(v));
+  EXPECT_TRUE(same_bits(outer(o, near_axis.view(), t.view()).out, a.out));
+}
+
 TEST(EngineShapes, BothFramesHoldOneVector) {
   const points p = spread_points(15);
   const instants t = explicit_of(evenly(10, 59000, 0.0, 8640.0));

@@ -65,6 +65,16 @@ def build_c(args, found, work):
     return [str(exe)], None
 
 
+def build_engine(args, found, work):
+    src = work / "tide.c"
+    src.write_text(snippet(found, "engine"))
+    exe = work / "tide"
+    so.run([args.cc, *shlex.split(args.flags), "-std=c99", "-Wall", "-Wextra", "-Wpedantic",
+            "-Werror", f"-I{args.include}", str(src), f"-L{args.libdir}", "-lorvadel-engine",
+            f"-Wl,-rpath,{args.libdir}", "-o", str(exe)])
+    return [str(exe)], None
+
+
 def build_cpp(args, found, work):
     cmakelists = snippet(found, "cpp-cmake")
     (work / "CMakeLists.txt").write_text(cmakelists)
@@ -110,7 +120,8 @@ def build_python(args, found, work):
     return [args.python, str(src)], env
 
 
-BUILDERS = {"c": build_c, "cpp": build_cpp, "fortran": build_fortran, "python": build_python}
+BUILDERS = {"c": build_c, "cpp": build_cpp, "fortran": build_fortran, "python": build_python,
+            "engine": build_engine}
 
 
 def main():

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogue.hpp"
+#include "engine_call.hpp"
 #include "fuzz_input.hpp"
 #include "harness_lists.hpp"
 
@@ -243,6 +244,49 @@ int main(int argc, char** argv) {
                         {"sunxyz_", {51544, 0.5}}, {"moonxyz_", {51544, 0.5}}});
     sequence(w, imin, {{"calctide_", {1899, 12, 31, 0.0, 0.0, 1}}, {"setjd0_", {1899, 1, 1}},
                        {"civmjd_", {1899, 1, 1, 0, 0, 0.0}}});
+    ok = w.ok && ok;
+  }
+
+  {
+    // The engine: each script lists the values draw_call reads, in its order
+    // (engine_call.hpp).  Options: entry, wrong size, scale, frame, tide system,
+    // ephemeris, point kind, threads, table, dut1; then the points, the instants, the
+    // outputs.
+    writer w = open("engine");
+    const auto engine = [&](std::initializer_list<double> script) {
+      seed_encoder e;
+      fuzz::scripted d(e, script);
+      (void)fuzz::draw_call(d);
+      w.save(e);
+    };
+    // A plausible geodetic point is: 1, latitude + 90, its fraction * 256, longitude / 3
+    // + 128, its fraction * 256, (height + 15000) / 500; an Earth-fixed one adds the
+    // distance, (r - 6.0e6) / 2500.  A plausible day: 1, then (mjd - 41300) as 185 a + b:
+    // a, b.  Seconds: 7 and 0, 1, 2 for 86400, 86400.5, 86401; or 1 to 6 and then
+    // thousands, fours, and a fraction 0, 1/2, 1/4 or 1 - 2^-40.
+    //
+    // Outer, UTC, two points, 23:59:60.5 and the 86401 s end of 2016-12-31, 2017-01-01 0h.
+    engine({0, 0, 1, 0, 0, 0, 0, 2, 1, 0,
+            /* points */ 2, 0, 0, 1, 138, 51, 133, 95, 30, 1, 56, 0, 134, 102, 31,
+            /* instants */ 3, 1, 0, 0, 1, 88, 173, 7, 1, 1, 88, 173, 7, 2, 1, 88, 174, 1, 0, 0, 0,
+            /* outputs */ 0, 0, 0});
+    // Pairwise on three threads, Earth-fixed points (one on the polar axis), mean tide in
+    // x, y, z, on the TT scale, a default table handle, a hostile second.
+    engine({1, 0, 3, 1, 1, 0, 1, 3, 2, 1,
+            /* points */ 3, 0, 0, 1, 100, 0, 200, 0, 0, 128, 1, 0, 0, 128, 0, 0, 150,
+            1, 180, 255, 10, 50, 0, 140,
+            /* pairs */ 0, 1, 0, 0, 1, 100, 100, 2, 43, 0, 1, 1, 100, 101, 2, 80, 255, 3,
+            1, 100, 102, 0, 12345.678, /* outputs */ 0, 0, 0});
+    // The Sun and the Moon at eight evenly spaced instants from 2017-08.
+    engine({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, /* points */ 0, 0, 0,
+            /* instants */ 8, 0, 0, 0, 1, 90, 0, 1, 100, 1, 200, /* outputs */ 0, 0, 0});
+    // GPS - UTC on the UTC scale: NaN seconds, the last of 2099, 23:59:60.5, 1972-01-01.
+    engine({3, 0, 1, 0, 0, 0, 0, 0, 0, 0, /* points */ 0, 0, 0,
+            /* instants */ 4, 1, 0, 0, 0, 41316, 0, not_a_number, 0, 88068, 0, 86399.5,
+            1, 88, 173, 7, 1, 1, 0, 17, 1, 0, 0, 0, /* outputs */ 0, 0, 0});
+    // A latitude past the pole.
+    engine({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, /* points */ 1, 0, 0, 0, 90.5, 0.0, 0.0,
+            /* instants */ 1, 1, 0, 0, 1, 50, 50, 1, 1, 1, 0, /* outputs */ 0, 0, 0});
     ok = w.ok && ok;
   }
 

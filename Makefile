@@ -35,7 +35,16 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The configure and build output goes to $(BUILD)/build.log (shown only on a failure),
+# so that the demonstration is what a new user sees.
+run: deps
+	@mkdir -p $(BUILD)
+	@echo "building in $(BUILD) (log: $(BUILD)/build.log) ..."
+	@{ test -f $(BUILD)/CMakeCache.txt || \
+	   cmake -S . -B $(BUILD) -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS); } > $(BUILD)/build.log 2>&1 && \
+	 cmake --build $(BUILD) -j $(JOBS) >> $(BUILD)/build.log 2>&1 || \
+	 { tail -n 40 $(BUILD)/build.log; echo "the build failed: see $(BUILD)/build.log"; exit 1; }
+	@echo
 	@sh tools/demo.sh $(BUILD)
 
 test: build scalar-build fuzz-build tsan-threads-build

@@ -35,7 +35,16 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The configure and build output goes to $(BUILD)/build.log (shown only on a failure),
+# so that the demonstration is what a new user sees.
+run: deps
+	@mkdir -p $(BUILD)
+	@echo "building in $(BUILD) (log: $(BUILD)/build.log) ..."
+	@{ test -f $(BUILD)/CMakeCache.txt || \
+	   cmake -S . -B $(BUILD) -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS); } > $(BUILD)/build.log 2>&1 && \
+	 cmake --build $(BUILD) -j $(JOBS) >> $(BUILD)/build.log 2>&1 || \
+	 { tail -n 40 $(BUILD)/build.log; echo "the build failed: see $(BUILD)/build.log"; exit 1; }
+	@echo
 	@sh tools/demo.sh $(BUILD)
 
 test: build scalar-build fuzz-build tsan-threads-build
@@ -91,7 +100,8 @@ test-sanitize: test-asan test-tsan
 # Release build of the library and the benchmarks; every benchmark is repeated and the
 # repetitions are interleaved, so that the medians of a target and of its floor come from
 # the same stretch of a noisy machine.  All repetitions go to $(BUILD)-bench/bench.json;
-# the console shows the aggregates and, at the end, the two target ratios.
+# the console shows the aggregates and, at the end, the two target ratios.  Then the
+# Python package's overhead over the engine for calls of 10^6 elements.
 BENCH_FLAGS ?= --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
                --benchmark_min_time=0.25 --benchmark_display_aggregates_only=true
 
@@ -100,6 +110,7 @@ bench: deps
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bench/orvadel_bench --benchmark_out=$(BUILD)-bench/bench.json \
 	  --benchmark_out_format=json $(BENCH_FLAGS)
+	$(PYTHON) bench/python_overhead.py --build $(BUILD)-bench
 
 # clang-format (Debian's clang-format 14, style in .clang-format) over every C and C++
 # source that git tracks: format-check reports each file it would change and fails,

@@ -293,7 +293,14 @@ ORVADEL_API void getghar_(const int32_t* mjd_day, const double* day_fraction,
                           double* sidereal_angle) ORVADEL_NOEXCEPT;
 
 /**
- * Low-precision geocentric Sun, Earth-fixed.
+ * Low-precision geocentric Sun, Earth-fixed: a Keplerian orbit with the equation of
+ * centre to the second harmonic (Montenbruck and Gill, Satellite Orbits, 2000, section
+ * 3.3.2), mean obliquity of J2000.0, turned by the sidereal angle of getghar_.
+ * Accuracy against ERFA's eraEpv00 turned Earth-fixed the same way (UTC for UT1, no
+ * precession or nutation on either side), 1980-01-06 to 2016-06-30 every 2 h: direction
+ * 106" median, 254" largest; distance 2.1e-5 relative median, 8.4e-5 largest.  Most of
+ * it is a drift of -0.32 degrees per century in longitude (the longitude of perihelion
+ * is held at 282.94 degrees): about +200" in 1980, -170" in 2016.
  * @param[in]  mjd_day, day_fraction  GPS time pair.
  * @param[out] sun  (x, y, z), m; x and y NaN when the leap-second lookup fails, z finite.
  * Writes blocks; reads mjdoff_.
@@ -302,10 +309,17 @@ ORVADEL_API void sunxyz_(const int32_t* mjd_day, const double* day_fraction,
                          double* sun) ORVADEL_NOEXCEPT;
 
 /**
- * Low-precision geocentric Moon, Earth-fixed.
+ * Low-precision geocentric Moon, Earth-fixed: the principal terms of the lunar series
+ * (fourteen in longitude, eight in latitude, eight in distance; Montenbruck and Gill,
+ * Satellite Orbits, 2000, section 3.3.2), mean obliquity of J2000.0, turned by the
+ * sidereal angle that getghar_ gives for the same time pair.
+ * Accuracy against ERFA's eraMoon98 turned Earth-fixed the same way, 1980-01-06 to
+ * 2016-06-30 every 2 h: direction 52" median, 322" largest; distance 3.0e-4 relative
+ * median, 1.3e-3 largest.  In the tide, the low-precision Sun and Moon together differ
+ * from ERFA's by up to 1.05 mm over 1980-2016 (0.73 mm over 2009).
  * @param[in]  mjd_day, day_fraction  GPS time pair.
  * @param[out] moon  (x, y, z), m; x and y NaN when the leap-second lookup fails, z finite.
- * Writes blocks; reads mjdoff_.  Calls getghar_.
+ * Writes blocks (as getghar_ does, once more); reads mjdoff_.
  */
 ORVADEL_API void moonxyz_(const int32_t* mjd_day, const double* day_fraction,
                           double* moon) ORVADEL_NOEXCEPT;

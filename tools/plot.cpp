@@ -93,9 +93,9 @@ void plot_curve::finish() {
 }
 
 void write_svg_plot(std::ostream& out, const plot_data& data) {
-  const curve curves[] = {{"north", "#1f77b4", &data.north},
-                          {"east", "#2ca02c", &data.east},
-                          {"up", "#d62728", &data.up}};
+  const curve curves[] = {{data.names[0], "#1f77b4", &data.north},
+                          {data.names[1], "#2ca02c", &data.east},
+                          {data.names[2], "#d62728", &data.up}};
 
   // x: hours or days from 0 to the end of the axis.
   const double x_max = data.x_end_hours > 0 ? data.x_end_hours / data.x_unit_hours : 1.0;

@@ -1,4 +1,5 @@
-// An SVG line plot of north, east and up over time.
+// An SVG line plot of the three components of the tide (north, east, up or x, y, z)
+// over time.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +37,8 @@ struct plot_data {
   double x_unit_hours = 1;  // hours per x unit: 1 for hours, 24 for days
   double x_end_hours = 24;  // right end of the x axis
   plot_curve north, east, up;
+  // The names of the three curves, in the legend and as their class.
+  const char* names[3] = {"north", "east", "up"};
 };
 
 // A self-contained SVG document: title, framed axes with ticks, tick labels and axis

@@ -11,7 +11,6 @@
  * Every value has 17 significant digits, so it reads back as the very same double.
  */
 #include <orvadel/engine.h>
-
 #include <stdio.h>
 #include <string.h>
 

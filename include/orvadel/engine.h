@@ -4,7 +4,8 @@
  *
  * The same model as liborvadel's detide_ (degree-2 and degree-3 tides of the Sun and the
  * Moon, latitude-dependent h2 and l2, step-1 and step-2 corrections), with the Sun and
- * the Moon as sunxyz_ and moonxyz_ compute them, from the same core.  Unlike liborvadel
+ * the Moon as sunxyz_ and moonxyz_ compute them, from the same core, or (an option) from
+ * ERFA's precise ephemerides and Earth orientation.  Unlike liborvadel
  * it keeps no process-wide state: every setting travels in an orvadel_options value and
  * every leap-second table in an immutable handle, so any number of threads may call it
  * at once, each with its own outputs and report.
@@ -190,7 +191,10 @@ typedef enum orvadel_tide_system {
 
 typedef enum orvadel_ephemeris {
   ORVADEL_EPHEMERIS_SERIES = 0, /* the low-precision series of sunxyz_ and moonxyz_ */
-  ORVADEL_EPHEMERIS_PRECISE = 1 /* reserved: refused (ORVADEL_ERROR_ARGUMENT) for now */
+  ORVADEL_EPHEMERIS_PRECISE = 1 /* geometric geocentric bodies from ERFA (Earth orbit
+                                   eraEpv00, Moon eraMoon98), Earth-fixed by the IAU
+                                   2006/2000A chain (eraC2t06a), UT1 = UTC + dut1, polar
+                                   motion zero; about 75 us an instant against 0.13 us */
 } orvadel_ephemeris;
 
 typedef enum orvadel_point_kind {
@@ -202,7 +206,7 @@ typedef enum orvadel_point_kind {
  * what init wrote, so a caller built against an older, smaller struct keeps meaning the
  * same thing when fields are added at the end.  A size the engine does not know is an
  * argument error.  An option outside its set is an argument error too: threads below
- * 0, an enumeration value not listed, a dut1 that is not finite or exceeds 1 s. */
+ * 0, an enumeration value not listed, a dut1 outside (-0.9, 0.9) s or NaN. */
 typedef struct orvadel_options {
   size_t size;                          /* sizeof(orvadel_options), set by init */
   int scale;                            /* orvadel_scale, default GPS */
@@ -213,7 +217,8 @@ typedef struct orvadel_options {
   int threads;                          /* 0: all cores (default); 1: the caller's thread;
                                            calls too small to gain run on fewer */
   const orvadel_leap_table* leap_table; /* NULL: the default table */
-  double dut1;                          /* UT1 - UTC, s, for the precise ephemeris; 0;
+  double dut1;                          /* UT1 - UTC, s, in (-0.9, 0.9), for the precise
+                                           ephemeris; 0;
                                            the series ephemeris takes UTC for UT1, as
                                            sunxyz_ and moonxyz_ do, and ignores it */
 } orvadel_options;

@@ -1,46 +1,55 @@
-"""Solid Earth tide displacement of a station, over the liborvadel shared library.
+"""Solid Earth tide displacement (IERS Conventions 2003, chapter 7), for numpy, xarray
+and dask.
 
-The model is that of chapter 7 of the IERS Conventions (2003): degree-2 and degree-3
-tides of the Sun and the Moon with latitude-dependent Love and Shida numbers and the
-step-1 and step-2 corrections.  Times are GPS; lengths metres; angles in degrees at this
-interface except :func:`sidereal_angle`, which returns radians.
+The model: degree-2 and degree-3 tides of the Sun and the Moon with latitude-dependent
+Love and Shida numbers and the step-1 and step-2 corrections.  Lengths are metres and
+angles degrees, except :func:`sidereal_angle`, which returns radians.
 
->>> import datetime, orvadel
->>> day = orvadel.daily_series(datetime.date(2009, 4, 13), 48.2, 16.37)
->>> day["up"].shape
-(1441,)
+>>> import numpy as np, orvadel
+>>> lat, lon = np.linspace(-60, 60, 5), np.linspace(0, 350, 36)
+>>> orvadel.tide("2026-03-01T12:00", lat[:, None], lon[None, :], scale="utc").shape
+(5, 36, 3)
 
-Main functions:
+Over the engine library (liborvadel-engine; any instant from 1972 through 2099, any time scale, arrays,
+no lock):
 
-* :func:`daily_series` -- 1441 one-minute samples (0h..24h) of one day;
-* :func:`series` -- the same over a run of days, with a ``date`` field;
-* :func:`displacement` -- the tide at one instant, Earth-fixed and north/east/up;
-* :func:`sun_position`, :func:`moon_position`, :func:`sidereal_angle`;
-* :func:`to_mjd`, :func:`from_mjd`, :func:`gps_minus_utc`, :func:`reference_day`;
+* :func:`tide` -- geodetic points, broadcast against instants by numpy's rules; xarray
+  and dask inputs give an xarray.Dataset;
+* :func:`tide_xyz` -- the same for Earth-fixed points;
+* :func:`line_of_sight` -- a north/east/up displacement along a radar line of sight.
+
+The classic functions, over liborvadel (bit for bit) on the GPS days of its built-in
+leap-second table, 1980-01-06..2016-06-30, and over the engine on every other day:
+
+* :func:`daily_series` -- 1441 one-minute samples (0h..24h) of one GPS day;
+* :func:`series` -- a run of days, with a ``date`` field and a ``step``;
+* :func:`displacement` -- the tide at one GPS instant, Earth-fixed and north/east/up;
+* :func:`sun_position`, :func:`moon_position`, :func:`sidereal_angle`,
+  :func:`gps_minus_utc`;
+* :func:`to_mjd`, :func:`from_mjd`, :func:`reference_day` (liborvadel only);
 * :func:`plot_series` (needs matplotlib).
 
-Range: the library's leap-second table covers the GPS days 1980-01-06..2016-06-30;
-outside it the sidereal angle, the Sun, the Moon and the tide are NaN.  The functions
-refuse such days with a ValueError naming the reason, unless called with
-``allow_nan=True``.  Years before 1900 are always refused.
+The libraries: each found through its environment variable (``ORVADEL_LIBRARY``,
+``ORVADEL_ENGINE_LIBRARY``: exactly that file), else next to the package, else in the
+library directory of the install prefix the package lies in, else through the system
+loader; see :func:`library` and :func:`engine`.
 
-The library: found through the environment variable ``ORVADEL_LIBRARY`` (a path), else
-in the package directory, else through the system loader; see :func:`library`.
-
-Threads: the library keeps its reference day and two constant blocks in process-wide
-memory.  Every function here that sets or reads the reference day (daily_series,
-series, displacement, sun_position, moon_position, sidereal_angle, gps_minus_utc,
-reference_day) runs that sequence under one package lock, :data:`lock`, so all of them
-are safe to call from any number of threads; those calls are serialised.  to_mjd and
-from_mjd touch no block and run concurrently.  Code that calls the library's block
-routines directly (through ``library().cdll``) while the package is in use must hold
-:data:`lock` too.
+Threads: the engine keeps no process-wide state, so :func:`tide` and the classic
+functions on their engine road take no lock, and ctypes releases the GIL while the
+engine computes.  liborvadel keeps its reference day in process-wide memory: every
+function here that sets or reads it runs that sequence under one package lock,
+:data:`lock` (renewed in a forked child).  Code that calls the library's block routines
+directly (through ``library().cdll``) while the package is in use must hold it too.
 """
 
+from ._api import tide, tide_xyz
 from ._calendar import from_mjd, gps_minus_utc, reference_day, to_mjd
 from ._ephemeris import moon_position, sidereal_angle, sun_position
 from ._inputs import TABLE_FIRST_DAY, TABLE_LAST_DAY, DateLike, InstantLike
-from ._library import Library, LibraryNotFoundError, library, lock
+from ._discovery import LibraryNotFoundError
+from ._engine import Engine, EngineError, LeapSecondsExpiredWarning, engine
+from ._library import Library, library, lock
+from ._los import line_of_sight
 from ._plot import plot_series
 from ._tide import (
     SAMPLES_PER_DAY,
@@ -62,14 +71,19 @@ __all__ = [
     "TABLE_LAST_DAY",
     "DateLike",
     "Displacement",
+    "Engine",
+    "EngineError",
     "InstantLike",
+    "LeapSecondsExpiredWarning",
     "Library",
     "LibraryNotFoundError",
     "daily_series",
     "displacement",
+    "engine",
     "from_mjd",
     "gps_minus_utc",
     "library",
+    "line_of_sight",
     "lock",
     "moon_position",
     "plot_series",
@@ -77,5 +91,7 @@ __all__ = [
     "series",
     "sidereal_angle",
     "sun_position",
+    "tide",
+    "tide_xyz",
     "to_mjd",
 ]

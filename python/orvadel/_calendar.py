@@ -6,7 +6,7 @@ import ctypes
 import datetime as _dt
 from typing import Tuple
 
-from . import _inputs
+from . import _gps, _inputs
 from ._inputs import InstantLike
 from ._library import library, lock
 
@@ -113,19 +113,25 @@ def from_mjd(mjd_day: int, day_fraction: float = 0.0) -> _dt.datetime:
 
 
 def gps_minus_utc(instant: InstantLike, *, allow_nan: bool = False) -> float:
-    """GPS - UTC in seconds (0 to 17) at a GPS instant, from the built-in table.
+    """GPS - UTC in seconds at a GPS instant.
 
-    The value is that of the GPS day in which the instant falls: each leap second takes
-    effect at 0h GPS of its first day.  Leaves the reference day set to that day.
+    On the GPS days 1980-01-06..2016-06-30 this is liborvadel's gpsleap_ from its
+    built-in table, bit for bit: the value of the GPS day in which the instant falls
+    (each leap second takes effect at 0h GPS of its first day), and the reference day
+    is left set to that day.  On other days it is the engine's orvadel_gps_minus_utc
+    through its default leap-second table, each step at its own instant.
 
     Raises:
-        ValueError: a year before 1900, or (unless ``allow_nan``) a day outside the
-            table, 1980-01-06..2016-06-30.
+        ValueError: a year before 1900, or (unless ``allow_nan``) an instant outside
+            the engine's years.
 
-    Thread-safe: holds the package lock while it sets the reference day and reads it.
+    Thread-safe: the liborvadel road holds the package lock while it sets the reference
+    day and reads it; the engine needs no lock.
     """
     value = _inputs.instant(instant)
-    _inputs.leap_second_day(value.date(), "instant", allow_nan)
+    if not _gps.in_table(value.date()):
+        return _gps.gps_minus_utc(_gps.mjd_of(value.date()), _gps.seconds_of(value),
+                                  f"instant {value.isoformat()}", allow_nan)
     offset = ctypes.c_double(value.hour * 3600 + value.minute * 60 + _seconds(value))
     lib = library()
     with lock:

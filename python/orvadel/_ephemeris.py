@@ -6,7 +6,7 @@ import ctypes
 
 import numpy as np
 
-from . import _inputs
+from . import _gps, _inputs
 from ._calendar import set_reference_day, time_pair
 from ._inputs import InstantLike
 from ._library import library, lock
@@ -16,7 +16,10 @@ __all__ = ["moon_position", "sidereal_angle", "sun_position"]
 
 def _vector_routine(name: str, instant: InstantLike, allow_nan: bool) -> np.ndarray:
     value = _inputs.instant(instant)
-    _inputs.leap_second_day(value.date(), "instant", allow_nan)
+    if not _gps.in_table(value.date()):
+        sun, moon = _gps.sun_moon(_gps.mjd_of(value.date()), _gps.seconds_of(value),
+                                  f"instant {value.isoformat()}", allow_nan)
+        return sun if name == "sunxyz_" else moon
     mjd_day, day_fraction = time_pair(value)
     out = (ctypes.c_double * 3)()
     lib = library()
@@ -33,20 +36,23 @@ def _vector_routine(name: str, instant: InstantLike, allow_nan: bool) -> np.ndar
 def sun_position(instant: InstantLike, *, allow_nan: bool = False) -> np.ndarray:
     """Geocentric position of the Sun, Earth-fixed, in metres (low-precision series).
 
+    On the GPS days 1980-01-06..2016-06-30 of liborvadel's leap-second table this is
+    liborvadel's sunxyz_, bit for bit; on every other day the engine supports, the
+    engine's orvadel_sun_moon (the same series, through the engine's leap-second table).
+
     Args:
         instant: GPS instant (naive datetime, date, numpy.datetime64 or ISO string).
-        allow_nan: return NaN x and y (z stays finite) for a day outside the built-in
-            leap-second table instead of raising.
+        allow_nan: return NaN for an instant the engine refuses instead of raising.
 
     Returns:
         array of shape (3,): x, y, z; z toward the north pole, x toward longitude 0.
 
     Raises:
-        ValueError: a year before 1900, or (unless ``allow_nan``) a day outside the
-            leap-second table, 1980-01-06..2016-06-30.
+        ValueError: a year before 1900, or (unless ``allow_nan``) an instant outside
+            the engine's years.
 
-    Thread-safe: holds the package lock while it sets the reference day to the
-    instant's day and calls the library.
+    Thread-safe: the liborvadel road holds the package lock while it sets the reference
+    day to the instant's day and calls the library; the engine needs no lock.
     """
     return _vector_routine("sunxyz_", instant, allow_nan)
 
@@ -62,18 +68,23 @@ def moon_position(instant: InstantLike, *, allow_nan: bool = False) -> np.ndarra
 def sidereal_angle(instant: InstantLike, *, allow_nan: bool = False) -> float:
     """Greenwich sidereal angle at a GPS instant, radians in [0, 2*pi].
 
-    Linear mean sidereal time with UTC (GPS minus the table's leap seconds) standing in
-    for UT1.
+    Linear mean sidereal time with UTC (GPS minus the leap seconds) standing in for UT1.
+    On the GPS days 1980-01-06..2016-06-30 this is liborvadel's getghar_, bit for bit;
+    on other days the same operations in the same order with GPS - UTC from the
+    engine's leap-second table (see :func:`gps_minus_utc`).
 
     Raises:
-        ValueError: a year before 1900, or (unless ``allow_nan``, which returns NaN) a
-            day outside the leap-second table, 1980-01-06..2016-06-30.
+        ValueError: a year before 1900, or (unless ``allow_nan``, which returns NaN) an
+            instant outside the engine's years.
 
-    Thread-safe: holds the package lock while it sets the reference day to the
-    instant's day and calls the library.
+    Thread-safe: the liborvadel road holds the package lock while it sets the reference
+    day to the instant's day and calls the library; the engine needs no lock.
     """
     value = _inputs.instant(instant)
-    _inputs.leap_second_day(value.date(), "instant", allow_nan)
+    if not _gps.in_table(value.date()):
+        mjd, seconds = _gps.mjd_of(value.date()), _gps.seconds_of(value)
+        leap = _gps.gps_minus_utc(mjd, seconds, f"instant {value.isoformat()}", allow_nan)
+        return _gps.sidereal_angle(mjd, seconds, leap)
     mjd_day, day_fraction = time_pair(value)
     angle = ctypes.c_double(0.0)
     lib = library()

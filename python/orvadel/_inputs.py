@@ -24,11 +24,11 @@ InstantLike = Union[_dt.datetime, _dt.date, np.datetime64, str]
 Real = Union[float, int, np.floating, np.integer]
 
 FIRST_YEAR = 1900
-#: First and last day of the built-in leap-second table.  Outside it the sidereal angle,
-#: the x and y of the Sun and the Moon, and with them the tide, are NaN.
+#: First and last GPS day of liborvadel's built-in leap-second table.  Outside it
+#: liborvadel's sidereal angle, Sun, Moon and tide are NaN, and the package computes
+#: through the engine instead.
 TABLE_FIRST_DAY = _dt.date(1980, 1, 6)
 TABLE_LAST_DAY = _dt.date(2016, 6, 30)
-TABLE_SPAN = f"{TABLE_FIRST_DAY.isoformat()}..{TABLE_LAST_DAY.isoformat()}"
 
 INT32_MIN = -(2**31)
 INT32_MAX = 2**31 - 1
@@ -154,32 +154,4 @@ def _check_year(value: _dt.date, name: str) -> None:
         raise ValueError(
             f"{name} {value.isoformat()} is before 1900: the library refuses years before "
             "1900"
-        )
-
-
-def leap_second_day(value: _dt.date, name: str, allow_nan: bool) -> None:
-    """Refuses a GPS day outside the leap-second table unless NaN results are wanted."""
-    if allow_nan or TABLE_FIRST_DAY <= value <= TABLE_LAST_DAY:
-        return
-    raise ValueError(
-        f"{name} {value.isoformat()} lies outside the built-in leap-second table "
-        f"({TABLE_SPAN}), where the sidereal angle, the Sun, the Moon and the tide are "
-        "NaN; pass allow_nan=True to get the NaN results"
-    )
-
-
-def series_day(value: _dt.date, allow_nan: bool) -> None:
-    """Refuses a day whose series would hold a NaN row unless NaN rows are wanted.
-
-    The 24:00 sample takes its leap seconds from the following day, so the table's last
-    day, 2016-06-30, would end in a NaN row."""
-    if allow_nan:
-        return
-    leap_second_day(value, "date", allow_nan)
-    if value == TABLE_LAST_DAY:
-        following = (value + _dt.timedelta(days=1)).isoformat()
-        raise ValueError(
-            f"the 24:00 sample of {value.isoformat()} takes its leap seconds from "
-            f"{following}, outside the built-in leap-second table ({TABLE_SPAN}), so "
-            "that day's last row would be NaN; pass allow_nan=True to accept it"
         )

@@ -4,34 +4,59 @@ the lock that serialises the routines sharing those blocks."""
 from __future__ import annotations
 
 import ctypes
-import ctypes.util
 import os
-import sys
 import threading
-from pathlib import Path
-from typing import Dict, List, Optional, Sequence, Tuple
+from typing import Dict, List, Optional, Tuple
+
+from ._discovery import LIBRARY_VARIABLE, LibraryNotFoundError, find_library
 
 __all__ = ["Library", "LibraryNotFoundError", "library", "lock"]
 
-ENVIRONMENT_VARIABLE = "ORVADEL_LIBRARY"
+ENVIRONMENT_VARIABLE = LIBRARY_VARIABLE
 
-if sys.platform == "darwin":
-    _LOCAL_NAMES: Tuple[str, ...] = ("liborvadel.dylib", "liborvadel.1.dylib")
-    _SYSTEM_NAMES: Tuple[str, ...] = ("liborvadel.1.dylib",)
-elif sys.platform == "win32":
-    _LOCAL_NAMES = ("orvadel.dll",)
-    _SYSTEM_NAMES = ("orvadel.dll",)
-else:
-    _LOCAL_NAMES = ("liborvadel.so", "liborvadel.so.1")
-    _SYSTEM_NAMES = ("liborvadel.so.1",)
 
-_PACKAGE_DIR = Path(__file__).resolve().parent
+class _PackageLock:
+    """A re-entrant lock that a forked child gets afresh.
 
-#: One lock for every call sequence that writes the library's blocks (stuff_, comgrs_,
+    A child forked while another thread of the parent held the lock would otherwise
+    inherit it held by a thread that does not exist in the child, and hang at its first
+    call.  The child's copy is replaced by a new, free lock right after the fork
+    (os.register_at_fork); the parent's is untouched."""
+
+    def __init__(self) -> None:
+        self._lock = threading.RLock()
+
+    def _renew(self) -> None:
+        # The thread that forked lives on in the child: a lock it holds stays valid
+        # there (and is released by its own with-block); any other holder is gone.
+        owned = getattr(self._lock, "_is_owned", None)
+        if owned is None or not owned():
+            self._lock = threading.RLock()
+
+    def acquire(self, blocking: bool = True, timeout: float = -1) -> bool:
+        return self._lock.acquire(blocking, timeout)
+
+    def release(self) -> None:
+        self._lock.release()
+
+    def __enter__(self) -> bool:
+        return self._lock.acquire()
+
+    def __exit__(self, *exc: object) -> None:
+        self._lock.release()
+
+    def __repr__(self) -> str:
+        return f"<orvadel lock {self._lock!r}>"
+
+
+#: One lock for every call sequence that writes liborvadel's blocks (stuff_, comgrs_,
 #: mjdoff_) or reads its reference day.  Re-entrant, so a helper holding it may call
-#: another.  Code that calls those routines through ``library().cdll`` directly while
-#: the package is in use should hold it too.
-lock = threading.RLock()
+#: another; renewed in a forked child.  Code that calls those routines through
+#: ``library().cdll`` directly while the package is in use should hold it too.  The
+#: engine (orvadel.tide and the functions built on it) needs no lock at all.
+lock = _PackageLock()
+if hasattr(os, "register_at_fork"):
+    os.register_at_fork(after_in_child=lock._renew)
 
 _INT = ctypes.POINTER(ctypes.c_int32)
 _DBL = ctypes.POINTER(ctypes.c_double)
@@ -92,18 +117,13 @@ class Mjdoff(ctypes.Structure):
     _fields_ = [("reference_day", ctypes.c_int32)]
 
 
-class LibraryNotFoundError(OSError):
-    """liborvadel could not be loaded from any of the places searched."""
-
-    __module__ = "orvadel"
-
-
 class Library:
     """The loaded shared library.
 
     Attributes:
-        path: what was handed to the loader (a file path, or a bare name that the
-            system loader resolved).
+        path: the file the loader opened (absolute when it came from the environment
+            variable, the package directory or the install prefix; the bare name the
+            system loader resolved otherwise).
         cdll: the ``ctypes.CDLL`` with argtypes and restype set for all 27 routines.
         stuff, comgrs, mjdoff: the three exported blocks (``Structure.in_dll``).
     """
@@ -124,88 +144,26 @@ class Library:
 
 
 _loaded: Optional[Library] = None
+_bound: Dict[str, Library] = {}
 
 
-def _try_load(path: str, failures: List[str], label: str) -> Optional[Library]:
-    try:
-        return Library(path, ctypes.CDLL(path))
-    except OSError as error:  # the loader's own message says why
-        failures.append(f"{label}: {error}")
-    except (AttributeError, ValueError) as error:  # loads, but lacks a routine or block
-        failures.append(f"{label}: not liborvadel ({error})")
-    return None
-
-
-def _search_places() -> str:
-    local = ", ".join(str(_PACKAGE_DIR / name) for name in _LOCAL_NAMES)
-    system = ", ".join(repr(name) for name in _SYSTEM_NAMES)
-    return (
-        f"  1. the environment variable {ENVIRONMENT_VARIABLE} (a path to the library file);\n"
-        f"  2. next to the package: {local};\n"
-        f"  3. the system loader: ctypes.util.find_library('orvadel'), then {system}."
-    )
-
-
-def _not_found(failures: Sequence[str], note: str) -> LibraryNotFoundError:
-    tried = "\n".join(f"    {line}" for line in failures) or "    (nothing to try)"
-    return LibraryNotFoundError(
-        "cannot load the orvadel shared library (liborvadel).\n"
-        f"Places searched, in order:\n{_search_places()}\n"
-        f"{note}What was tried:\n{tried}\n"
-        f"Set {ENVIRONMENT_VARIABLE} to the built library (for example "
-        "build/liborvadel.so), copy it into the package directory, or install it where "
-        "the system loader finds it."
-    )
+def _validate(path: str, cdll: ctypes.CDLL) -> None:
+    _bound[path] = Library(path, cdll)
 
 
 def _load() -> Library:
-    failures: List[str] = []
-    explicit = os.environ.get(ENVIRONMENT_VARIABLE)
-    if explicit:
-        # A path chosen explicitly is not second-guessed: falling back to some other
-        # copy would hide the mistake.
-        label = f"{ENVIRONMENT_VARIABLE}={explicit}"
-        if not os.path.exists(explicit):
-            failures.append(f"{label}: no such file")
-        else:
-            found = _try_load(explicit, failures, label)
-            if found is not None:
-                return found
-        raise _not_found(
-            failures,
-            f"{ENVIRONMENT_VARIABLE} is set, so places 2 and 3 were not searched.\n",
-        )
-
-    failures.append(f"{ENVIRONMENT_VARIABLE}: not set")
-    for name in _LOCAL_NAMES:
-        candidate = _PACKAGE_DIR / name
-        if candidate.exists():
-            found = _try_load(str(candidate), failures, f"next to the package: {candidate}")
-            if found is not None:
-                return found
-        else:
-            failures.append(f"next to the package: {candidate}: no such file")
-
-    names: List[str] = []
-    located = ctypes.util.find_library("orvadel")
-    if located:
-        names.append(located)
-    else:
-        failures.append("system loader: ctypes.util.find_library('orvadel') found nothing")
-    names.extend(name for name in _SYSTEM_NAMES if name not in names)
-    for name in names:
-        found = _try_load(name, failures, f"system loader: {name}")
-        if found is not None:
-            return found
-    raise _not_found(failures, "")
+    path, _ = find_library("library", _validate)
+    return _bound.pop(path)
 
 
 def library() -> Library:
     """The loaded liborvadel, loading it on first use.
 
     Search order: the file named by the environment variable ``ORVADEL_LIBRARY`` (when
-    set, it is the only place tried), then ``liborvadel.so`` or ``liborvadel.so.1`` in
-    the package directory, then the system loader (``ctypes.util.find_library`` and
+    set, exactly that file made absolute, and nothing else), then ``liborvadel.so`` or
+    ``liborvadel.so.1`` in the package directory, then the library directories of the
+    install prefix the package lies in (``cmake --install`` and a pip or venv install
+    at the same prefix), then the system loader (``ctypes.util.find_library`` and
     ``liborvadel.so.1``).
 
     Raises:

@@ -8,7 +8,7 @@ from typing import NamedTuple, Tuple
 
 import numpy as np
 
-from . import _inputs
+from . import _gps, _inputs
 from ._calendar import set_reference_day, time_pair
 from ._inputs import DateLike, InstantLike, Real
 from ._library import library, lock
@@ -59,58 +59,106 @@ def _calctide(day: _dt.date, lat_deg: float, lon_deg: float) -> np.ndarray:
     return raw.reshape(SAMPLES_PER_DAY, 4, order="F")
 
 
+def _engine_rows(day: _dt.date, lat_deg: float, lon_deg: float, step: float,
+                 allow_nan: bool) -> Tuple[np.ndarray, np.ndarray]:
+    """(seconds, (n, 3) north/east/up) of a GPS day from the engine."""
+    mjd, seconds = _gps.day_table(day, step)
+    neu = _gps.tide(mjd, seconds, lat_deg, lon_deg, 0.0, 0, f"date {day.isoformat()}",
+                    allow_nan)
+    return seconds, neu
+
+
+def _day_rows(day: _dt.date, lat_deg: float, lon_deg: float, step: float,
+              allow_nan: bool) -> Tuple[np.ndarray, np.ndarray]:
+    """calctide_ where the day and step are its own, the engine elsewhere."""
+    if step == 60.0 and _gps.in_table(day) and day != _inputs.TABLE_LAST_DAY:
+        table = _calctide(day, lat_deg, lon_deg)
+        return table[:, 0], table[:, 1:]
+    return _engine_rows(day, lat_deg, lon_deg, step, allow_nan)
+
+
+def _step(value: Real) -> float:
+    step = _inputs.finite(value, "step")
+    if not 0.0 < step <= 86400.0:
+        raise ValueError(f"step {step!r} s is out of range: it must lie in (0, 86400]")
+    return step
+
+
 def daily_series(
     date: DateLike, lat: Real, lon: Real, *, allow_nan: bool = False
 ) -> np.ndarray:
     """The tide at a station on the ellipsoid, once a minute over one GPS day.
 
+    For the days 1980-01-06..2016-06-29, whose 1441 rows liborvadel's leap-second table
+    covers, this is liborvadel's calctide_, bit for bit.  Every other day the engine
+    supports (1972-2099) comes from the engine, within 1e-12 m of the model, with its
+    own leap-second table (the default one).
+
     Args:
         date: the GPS day (datetime.date, a datetime's date, numpy.datetime64 or ISO
-            string), 1980-01-06..2016-06-29, the days the built-in leap-second table
-            covers for all 1441 rows.
+            string), 1900 or later.
         lat: geodetic latitude, degrees, -90..90.
         lon: longitude, degrees east, -360..360 (taken as the library takes it: one
             step of 360 toward 0..360).
-        allow_nan: accept any day from 1900 on and return the library's NaN rows where
-            the leap-second lookup fails (all rows after 2016-06-30 or before
-            1980-01-05, the last row of 2016-06-30, rows 0..1439 of 1980-01-05).
+        allow_nan: return NaN rows for a day the engine refuses instead of raising.
 
     Returns:
         structured array of 1441 rows, fields ``seconds`` (0, 60, ..., 86400),
-        ``north``, ``east``, ``up`` (metres), all float64.
+        ``north``, ``east``, ``up`` (metres), all float64; its dtype's metadata holds
+        ``lat``, ``lon`` and ``date``, which :func:`plot_series` puts in its title.
 
     Raises:
         ValueError: latitude or longitude out of range or not finite, a date before
-            1900, or (unless ``allow_nan``) a day whose series would hold NaN rows.
+            1900, or (unless ``allow_nan``) a day outside the engine's years,
+            1972-2099.
 
-    Leaves the library's reference day set to ``date``.  Thread-safe: the library call
-    runs under the package lock.
+    Thread-safe: the liborvadel call runs under the package lock and leaves its
+    reference day set to ``date``; the engine needs no lock.
     """
     day = _inputs.day(date)
     lat_deg, lon_deg = _station(lat, lon)
-    _inputs.series_day(day, allow_nan)
-    table = _calctide(day, lat_deg, lon_deg)
-    out = np.empty(SAMPLES_PER_DAY, dtype=SERIES_DTYPE)
-    for column, name in enumerate(_COLUMNS):
-        out[name] = table[:, column]
+    seconds, neu = _day_rows(day, lat_deg, lon_deg, 60.0, allow_nan)
+    # The station and the day ride along in the dtype's metadata, for plot_series.
+    described = np.dtype(SERIES_DTYPE, metadata={"lat": lat_deg, "lon": lon_deg,
+                                                 "date": day.isoformat()})
+    out = np.empty(seconds.size, dtype=described)
+    out["seconds"] = seconds
+    for column, name in enumerate(_COLUMNS[1:]):
+        out[name] = neu[:, column]
     return out
 
 
 def series(
-    start: DateLike, end: DateLike, lat: Real, lon: Real, *, allow_nan: bool = False
+    start: DateLike,
+    end: DateLike,
+    lat: Real,
+    lon: Real,
+    *,
+    allow_nan: bool = False,
+    step: Real = 60.0,
 ) -> np.ndarray:
-    """:func:`daily_series` for every day from ``start`` through ``end``, concatenated.
+    """The tide of every GPS day from ``start`` through ``end``, day after day.
 
-    Each day keeps all 1441 rows, so the 24:00 row of one day and the 0h row of the
-    next stand for the same instant (computed with each day's own reference day).
+    Each day holds the samples 0, step, 2 step, ... up to 24:00 (both ends when the
+    step divides the day), so the 24:00 row of one day and the 0h row of the next stand
+    for the same instant.  With the default step of 60 s each day is that of
+    :func:`daily_series`: liborvadel's calctide_ bit for bit on the days its table
+    covers, the engine (within 1e-12 m of the model) on the others; any other step comes
+    from the engine for every day.
+
+    Args:
+        start, end: the first and last GPS day.
+        lat, lon: as for :func:`daily_series`.
+        allow_nan: NaN rows for a day the engine refuses instead of raising.
+        step: seconds between samples, in (0, 86400].
 
     Returns:
-        structured array of 1441 rows per day, fields ``date`` (datetime64[D], the day
-        of the row), ``seconds``, ``north``, ``east``, ``up``.
+        structured array of 86400 // step + 1 rows per day, fields ``date``
+        (datetime64[D], the day of the row), ``seconds``, ``north``, ``east``, ``up``.
 
     Raises:
-        ValueError: ``end`` before ``start``, or any refusal of :func:`daily_series`
-            for one of the days (checked for all days before any is computed).
+        ValueError: ``end`` before ``start``, a bad step, or any refusal of
+            :func:`daily_series` for one of the days.
 
     Thread-safe as :func:`daily_series`.
     """
@@ -119,16 +167,18 @@ def series(
     if last < first:
         raise ValueError(f"end {last.isoformat()} is before start {first.isoformat()}")
     lat_deg, lon_deg = _station(lat, lon)
+    step_s = _step(step)
+    rows_per_day = int(86400.0 // step_s) + 1
     days = [first + _dt.timedelta(days=n) for n in range((last - first).days + 1)]
-    for day in days:
-        _inputs.series_day(day, allow_nan)
-    out = np.empty(len(days) * SAMPLES_PER_DAY, dtype=SERIES_RUN_DTYPE)
+    described = np.dtype(SERIES_RUN_DTYPE, metadata={"lat": lat_deg, "lon": lon_deg})
+    out = np.empty(len(days) * rows_per_day, dtype=described)
     for n, day in enumerate(days):
-        rows = out[n * SAMPLES_PER_DAY : (n + 1) * SAMPLES_PER_DAY]
+        rows = out[n * rows_per_day : (n + 1) * rows_per_day]
         rows["date"] = np.datetime64(day, "D")
-        table = _calctide(day, lat_deg, lon_deg)
-        for column, name in enumerate(_COLUMNS):
-            rows[name] = table[:, column]
+        seconds, neu = _day_rows(day, lat_deg, lon_deg, step_s, allow_nan)
+        rows["seconds"] = seconds
+        for column, name in enumerate(_COLUMNS[1:]):
+            rows[name] = neu[:, column]
     return out
 
 
@@ -171,30 +221,38 @@ def displacement(
 ) -> Displacement:
     """The tide displacement of a station at one GPS instant.
 
-    The station, Sun, Moon and rotation are formed as :func:`daily_series` forms them,
-    so at height 0 and on a whole minute of the day the result equals that row of the
-    day's series.
+    On the GPS days 1980-01-06..2016-06-30 of liborvadel's leap-second table this is
+    liborvadel's geoxyz_, sunxyz_, moonxyz_, detide_ and rge_, bit for bit, formed as
+    :func:`daily_series` forms them (so at height 0 on a whole minute it equals that row
+    of the day's series).  Every other instant the engine supports comes from the
+    engine, within 1e-12 m of the model.
 
     Args:
         instant: GPS instant (naive datetime, date, numpy.datetime64 or ISO string).
         lat: geodetic latitude, degrees, -90..90.
         lon: longitude, degrees east, -360..360.
         height: ellipsoidal height, metres (finite).
-        allow_nan: return NaN components for a day outside the leap-second table
-            instead of raising.
+        allow_nan: return NaN components for an instant the engine refuses instead of
+            raising.
 
     Raises:
         ValueError: latitude, longitude or height out of range or not finite, a year
-            before 1900, or (unless ``allow_nan``) a day outside the leap-second table,
-            1980-01-06..2016-06-30.
+            before 1900, or (unless ``allow_nan``) an instant outside the engine's
+            years.
 
-    Leaves the reference day set to the instant's day.  Thread-safe: runs under the
-    package lock.
+    Thread-safe: the liborvadel road runs under the package lock and leaves the
+    reference day set to the instant's day; the engine needs no lock.
     """
     value = _inputs.instant(instant)
     lat_deg, lon_deg = _station(lat, lon)
     h = _inputs.finite(height, "height")
-    _inputs.leap_second_day(value.date(), "instant", allow_nan)
+    if not _gps.in_table(value.date()):
+        mjd_e = np.array([_gps.mjd_of(value.date())], dtype=np.int32)
+        sec_e = np.array([_gps.seconds_of(value)])
+        what = f"instant {value.isoformat()}"
+        xyz = _gps.tide(mjd_e, sec_e, lat_deg, lon_deg, h, 1, what, allow_nan)[0]
+        neu = _gps.tide(mjd_e, sec_e, lat_deg, lon_deg, h, 0, what, allow_nan)[0]
+        return Displacement(*(float(v) for v in xyz), *(float(v) for v in neu))
     # One step of 360 each way toward 0..360, then degrees to radians by division:
     # the station and its frame come out as in the daily series.
     if lon_deg < 0.0:

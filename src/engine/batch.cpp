@@ -10,6 +10,7 @@
 
 #include "engine/team.hpp"
 #include "ephemeris/bodies.hpp"
+#include "ephemeris/precise.hpp"
 #include "geodesy/geodetic.hpp"
 #include "series/batch.hpp"
 #include "series/station_tide.hpp"
@@ -28,8 +29,25 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double instant_cost = 9.0;
 constexpr double station_cost = 2.0;
 constexpr double sun_moon_cost = 20.0;
+// The precise Sun and Moon (ERFA's Earth orbit, Moon and IAU 2006/2000A Earth
+// orientation) take about 75 us an instant, some 7500 units, in place of the series'.
+constexpr double precise_bodies_cost = 7500.0;
 constexpr double min_work_per_thread = 20000.0;
 constexpr unsigned max_threads = 256;
+
+// The Sun and the Moon of an instant from the ephemeris the settings name.  The precise
+// bodies take UT1 as UTC + dut1, UTC being the GPS time less the same GPS - UTC that the
+// series' sidereal angle takes.
+ephemeris::sun_and_moon bodies_at(const settings& s, const gps_time& t) noexcept {
+  if (s.precise) {
+    return ephemeris::precise_sun_and_moon_ecef(
+        ephemeris::precise_instant_of_gps(t.mjd_day, t.day_fraction, t.gps_minus_utc_s, s.dut1));
+  }
+  return ephemeris::sun_and_moon_ecef(t.mjd_day, t.day_fraction, t.gps_minus_utc_s);
+}
+
+// The cost of the bodies an instant, in units of one station at one instant.
+double bodies_cost(const settings& s) noexcept { return s.precise ? precise_bodies_cost : 0.0; }
 
 void store(double* dst, const vec3& v) noexcept {
   dst[0] = v[0];
@@ -53,8 +71,21 @@ batch::tide_options options_of(const settings& s) noexcept {
 // latitude and longitude that orient their local frame, formed for the chunk.
 constexpr std::size_t points_per_chunk = 1024;
 
-batch::instant_input input_of(const gps_time& t) noexcept {
-  return {t.mjd_day, t.nan ? nan : t.day_fraction, t.nan ? nan : t.gps_minus_utc_s};
+// An instant as the kernels take it; with the precise ephemeris, with its Sun and Moon
+// (the kernels form the series' own in lanes).
+batch::instant_input input_of(const settings& s, const gps_time& t) noexcept {
+  batch::instant_input in{t.mjd_day, t.nan ? nan : t.day_fraction, t.nan ? nan : t.gps_minus_utc_s};
+  if (s.precise) {
+    in.bodies_given = true;
+    if (!t.nan) {
+      const ephemeris::sun_and_moon b = bodies_at(s, t);
+      for (int k = 0; k < 3; ++k) {
+        in.sun[k] = b.sun[k];
+        in.moon[k] = b.moon[k];
+      }
+    }
+  }
+  return in;
 }
 
 // What one member of a team needs, bounded whatever the size of the call.
@@ -72,8 +103,9 @@ struct member_room {
     if (keeps_terms && !terms.reserve()) throw std::bad_alloc();
   }
 
-  void fill_instants(const instant_reader& r, std::size_t first, std::size_t last) noexcept {
-    for (std::size_t k = first; k < last; ++k) instants[k - first] = input_of(r.time(k));
+  void fill_instants(const settings& s, const instant_reader& r, std::size_t first,
+                     std::size_t last) noexcept {
+    for (std::size_t k = first; k < last; ++k) instants[k - first] = input_of(s, r.time(k));
   }
 
   // Points [first, last) as the kernels take them, indexed from 0.  An Earth-fixed point
@@ -153,12 +185,13 @@ std::size_t chunk_size(std::size_t items, unsigned members, std::size_t largest)
 // Points [p0, p1) at instants [j0, j1) of an outer call with n_instants instants: each
 // point's row in order.  Instants that fit the scratch are formed once for all the
 // points; longer lists, a scratch-full at a time for each point.
-void outer_part(const point_reader& points, const instant_reader& instants, std::size_t n_instants,
-                std::size_t p0, std::size_t p1, std::size_t j0, std::size_t j1, batch::isa lanes,
-                const batch::tide_options& o, double* out, member_room& room) noexcept {
+void outer_part(const settings& s, const point_reader& points, const instant_reader& instants,
+                std::size_t n_instants, std::size_t p0, std::size_t p1, std::size_t j0,
+                std::size_t j1, batch::isa lanes, const batch::tide_options& o, double* out,
+                member_room& room) noexcept {
   const std::size_t nj = j1 - j0, cap = batch::instant_cache_capacity;
   if (nj <= cap) {
-    room.fill_instants(instants, j0, j1);
+    room.fill_instants(s, instants, j0, j1);
     for (std::size_t q0 = p0; q0 < p1; q0 += points_per_chunk) {
       const std::size_t q1 = std::min(p1, q0 + points_per_chunk);
       batch::tide_outer(lanes, room.points(points, q0, q1), 0, q1 - q0, room.instants.data(), nj, o,
@@ -170,7 +203,7 @@ void outer_part(const point_reader& points, const instant_reader& instants, std:
     const batch::points_view one = room.points(points, i, i + 1);
     for (std::size_t a = j0; a < j1; a += cap) {
       const std::size_t b = std::min(j1, a + cap);
-      room.fill_instants(instants, a, b);
+      room.fill_instants(s, instants, a, b);
       batch::tide_outer(lanes, one, 0, 1, room.instants.data(), b - a, o,
                         out + (i * n_instants + a) * 3, n_instants, &room.terms);
     }
@@ -196,7 +229,7 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
   }
 
   const double work = static_cast<double>(n_points) * static_cast<double>(n_instants) +
-                      instant_cost * static_cast<double>(n_instants) +
+                      (instant_cost + bodies_cost(s)) * static_cast<double>(n_instants) +
                       station_cost * static_cast<double>(n_points);
   const unsigned wanted = threads_for(s.threads, work);
   // Each member's room, before anything is written.  The team may come out smaller.
@@ -227,9 +260,9 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
     for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < items;) {
       const std::size_t b = std::min(items, a + chunk);
       if (by_points) {
-        outer_part(points, instants, n_instants, a, b, 0, n_instants, lanes, opts, out, room);
+        outer_part(s, points, instants, n_instants, a, b, 0, n_instants, lanes, opts, out, room);
       } else {
-        outer_part(points, instants, n_instants, 0, n_points, a, b, lanes, opts, out, room);
+        outer_part(s, points, instants, n_instants, 0, n_points, a, b, lanes, opts, out, room);
       }
     }
   });
@@ -240,11 +273,10 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
                       double* out) {
   const std::size_t n = points.count();
   if (n == 0) return {};
-  const double work = (1.0 + instant_cost + station_cost) * static_cast<double>(n);
+  const double work = (1.0 + instant_cost + bodies_cost(s) + station_cost) * static_cast<double>(n);
   const unsigned wanted = threads_for(s.threads, work);
   std::vector<std::unique_ptr<member_room>> rooms;
-  for (unsigned k = 0; k < wanted; ++k)
-    rooms.push_back(std::make_unique<member_room>(false));
+  for (unsigned k = 0; k < wanted; ++k) rooms.push_back(std::make_unique<member_room>(false));
   const batch::isa lanes = lanes_of_call();
   const batch::tide_options opts = options_of(s);
   // A pair's point and instant are checked together, pair after pair.
@@ -267,7 +299,7 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
     const std::size_t chunk = chunk_size(n, t.size(), points_per_chunk);
     for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < n;) {
       const std::size_t b = std::min(n, a + chunk);
-      room.fill_instants(instants, a, b);
+      room.fill_instants(s, instants, a, b);
       batch::tide_pairwise(lanes, room.points(points, a, b), room.instants.data(), 0, b - a, opts,
                            out + 3 * a);
     }
@@ -282,14 +314,13 @@ outcome sun_moon(const settings& s, const instant_reader& instants, double* sun,
     if (!instants.check(k, static_cast<std::int64_t>(k), "instant", o)) return o;
   }
   if (n == 0 || (sun == nullptr && moon == nullptr)) return o;
-  run_team(threads_for(s.threads, sun_moon_cost * static_cast<double>(n)),
+  run_team(threads_for(s.threads, (sun_moon_cost + bodies_cost(s)) * static_cast<double>(n)),
            [&](team& t, unsigned rank) {
              const share sk = t.share_of(rank, n);
              for (std::size_t k = sk.begin; k < sk.end; ++k) {
                const gps_time g = instants.time(k);
                ephemeris::sun_and_moon b{{nan, nan, nan}, {nan, nan, nan}};
-               if (!g.nan)
-                 b = ephemeris::sun_and_moon_ecef(g.mjd_day, g.day_fraction, g.gps_minus_utc_s);
+               if (!g.nan) b = bodies_at(s, g);
                if (sun != nullptr) store(sun + 3 * k, b.sun);
                if (moon != nullptr) store(moon + 3 * k, b.moon);
              }

@@ -13,8 +13,8 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
                    double* out);
 
 // Point k at instant k, 3 doubles a pair.
-outcome tide_pairwise(const settings& s, const point_reader& points,
-                      const instant_reader& instants, double* out);
+outcome tide_pairwise(const settings& s, const point_reader& points, const instant_reader& instants,
+                      double* out);
 
 // The Earth-fixed Sun and Moon at each instant (either output may be null).
 outcome sun_moon(const settings& s, const instant_reader& instants, double* sun, double* moon);

@@ -77,9 +77,8 @@ outcome tide_arguments(const orvadel_options* options, const orvadel_points* poi
 
 extern "C" {
 
-ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_builtin(orvadel_leap_table** table,
-                                                             orvadel_report* report)
-    ORVADEL_ENGINE_NOEXCEPT {
+ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_builtin(
+    orvadel_leap_table** table, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
   return guarded(report, [&]() -> outcome {
     if (table == nullptr) return missing("table");
     *table = nullptr;
@@ -88,10 +87,8 @@ ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_builtin(orvadel_leap_table*
   });
 }
 
-ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_load(const char* path,
-                                                          orvadel_leap_table** table,
-                                                          orvadel_report* report)
-    ORVADEL_ENGINE_NOEXCEPT {
+ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_load(
+    const char* path, orvadel_leap_table** table, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
   return guarded(report, [&]() -> outcome {
     if (table == nullptr) return missing("table");
     *table = nullptr;
@@ -101,9 +98,8 @@ ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_load(const char* path,
   });
 }
 
-ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_default(orvadel_leap_table** table,
-                                                             orvadel_report* report)
-    ORVADEL_ENGINE_NOEXCEPT {
+ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_default(
+    orvadel_leap_table** table, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
   return guarded(report, [&]() -> outcome {
     if (table == nullptr) return missing("table");
     *table = nullptr;
@@ -118,8 +114,8 @@ ORVADEL_ENGINE_API void orvadel_leap_table_free(orvadel_leap_table* table) ORVAD
 
 ORVADEL_ENGINE_API void orvadel_leap_table_info(const orvadel_leap_table* table,
                                                 int32_t* expiry_mjd, int32_t* last_change_mjd,
-                                                double* tai_minus_utc, const char** source)
-    ORVADEL_ENGINE_NOEXCEPT {
+                                                double* tai_minus_utc,
+                                                const char** source) ORVADEL_ENGINE_NOEXCEPT {
   if (table == nullptr) return;
   const auto& t = table->table;
   const auto& last = t.entries[t.count - 1];
@@ -133,12 +129,9 @@ ORVADEL_ENGINE_API void orvadel_options_init(orvadel_options* options) ORVADEL_E
   if (options != nullptr) *options = default_options();
 }
 
-ORVADEL_ENGINE_API orvadel_status orvadel_tide_outer(const orvadel_options* options,
-                                                     const orvadel_points* points,
-                                                     const orvadel_instants* instants,
-                                                     double* out, size_t out_count,
-                                                     orvadel_report* report)
-    ORVADEL_ENGINE_NOEXCEPT {
+ORVADEL_ENGINE_API orvadel_status orvadel_tide_outer(
+    const orvadel_options* options, const orvadel_points* points, const orvadel_instants* instants,
+    double* out, size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
   return guarded(report, [&]() -> outcome {
     settings s;
     outcome o = tide_arguments(options, points, instants, s);
@@ -153,12 +146,9 @@ ORVADEL_ENGINE_API orvadel_status orvadel_tide_outer(const orvadel_options* opti
   });
 }
 
-ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise(const orvadel_options* options,
-                                                        const orvadel_points* points,
-                                                        const orvadel_instants* instants,
-                                                        double* out, size_t out_count,
-                                                        orvadel_report* report)
-    ORVADEL_ENGINE_NOEXCEPT {
+ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise(
+    const orvadel_options* options, const orvadel_points* points, const orvadel_instants* instants,
+    double* out, size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
   return guarded(report, [&]() -> outcome {
     settings s;
     outcome o = tide_arguments(options, points, instants, s);
@@ -177,10 +167,9 @@ ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise(const orvadel_options* o
 }
 
 ORVADEL_ENGINE_API orvadel_status orvadel_sun_moon(const orvadel_options* options,
-                                                   const orvadel_instants* instants,
-                                                   double* sun, double* moon, size_t out_count,
-                                                   orvadel_report* report)
-    ORVADEL_ENGINE_NOEXCEPT {
+                                                   const orvadel_instants* instants, double* sun,
+                                                   double* moon, size_t out_count,
+                                                   orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
   return guarded(report, [&]() -> outcome {
     settings s;
     outcome o = read_settings(options, s);
@@ -198,11 +187,9 @@ ORVADEL_ENGINE_API orvadel_status orvadel_sun_moon(const orvadel_options* option
   });
 }
 
-ORVADEL_ENGINE_API orvadel_status orvadel_gps_minus_utc(const orvadel_options* options,
-                                                        const orvadel_instants* instants,
-                                                        double* out, size_t out_count,
-                                                        orvadel_report* report)
-    ORVADEL_ENGINE_NOEXCEPT {
+ORVADEL_ENGINE_API orvadel_status
+orvadel_gps_minus_utc(const orvadel_options* options, const orvadel_instants* instants, double* out,
+                      size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
   return guarded(report, [&]() -> outcome {
     settings s;
     outcome o = read_settings(options, s);

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "constants.hpp"
-#include "time/leap_seconds.hpp"
 #include "tide/permanent_deformation.hpp"
+#include "time/leap_seconds.hpp"
 
 namespace orvadel::engine {
 
@@ -15,10 +15,14 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 const char* scale_name(time::time_scale s) noexcept {
   switch (s) {
-    case time::time_scale::utc: return "UTC";
-    case time::time_scale::gps: return "GPS";
-    case time::time_scale::tai: return "TAI";
-    case time::time_scale::tt: return "TT";
+    case time::time_scale::utc:
+      return "UTC";
+    case time::time_scale::gps:
+      return "GPS";
+    case time::time_scale::tai:
+      return "TAI";
+    case time::time_scale::tt:
+      return "TT";
   }
   return "?";
 }
@@ -31,8 +35,8 @@ outcome point_reader::check_arrays() const noexcept {
   if (p_.count == 0) return {};
   if (p_.a == nullptr || p_.b == nullptr || (xyz_ && p_.c == nullptr)) {
     const char* which = p_.a == nullptr ? "a" : p_.b == nullptr ? "b" : "c";
-    return failure(ORVADEL_ERROR_ARGUMENT, -1,
-                   "points.%s is NULL with points.count %zu%s", which, p_.count,
+    return failure(ORVADEL_ERROR_ARGUMENT, -1, "points.%s is NULL with points.count %zu%s", which,
+                   p_.count,
                    xyz_ && p_.c == nullptr && p_.a != nullptr && p_.b != nullptr
                        ? " (only geodetic points may leave out the height)"
                        : "");
@@ -57,13 +61,13 @@ bool point_reader::check(std::size_t i, std::int64_t index, const char* noun,
   }
   const double lat = p_.a[i], lon = p_.b[i], h = c(i);
   if (!std::isnan(lat) && !(std::fabs(lat) <= 90.0)) {
-    o = failure(ORVADEL_ERROR_DOMAIN, index, "%s %lld: latitude %s outside [-90, 90] degrees",
-                noun, static_cast<long long>(index), shortest(lat, v));
+    o = failure(ORVADEL_ERROR_DOMAIN, index, "%s %lld: latitude %s outside [-90, 90] degrees", noun,
+                static_cast<long long>(index), shortest(lat, v));
     return false;
   }
   if (!std::isnan(h) && !(h >= min_height_m && h <= max_height_m)) {
-    o = failure(ORVADEL_ERROR_DOMAIN, index, "%s %lld: height %s outside [-12000, 100000] m",
-                noun, static_cast<long long>(index), shortest(h, v));
+    o = failure(ORVADEL_ERROR_DOMAIN, index, "%s %lld: height %s outside [-12000, 100000] m", noun,
+                static_cast<long long>(index), shortest(h, v));
     return false;
   }
   if (std::isinf(lon) && !std::isnan(lat) && !std::isnan(h)) {
@@ -90,8 +94,8 @@ point_station point_reader::station(std::size_t i) const noexcept {
     p.nan = std::isnan(lat) || std::isnan(lon) || std::isnan(h) || std::isinf(lon);
     if (p.nan) return p;
     // fmod is exact: 1e20 degrees and its remainder give the same station.
-    p.station = series::station_at(radians_by_division(lat),
-                                   radians_by_division(std::fmod(lon, 360.0)), h);
+    p.station =
+        series::station_at(radians_by_division(lat), radians_by_division(std::fmod(lon, 360.0)), h);
   }
   if (mean_tide_) p.permanent_ecef = tide::permanent_deformation_ecef(p.station.geometry);
   return p;
@@ -195,9 +199,9 @@ bool instant_reader::check(std::size_t k, std::int64_t index, const char* noun,
           end = *length > 86400 ? *length : seconds_per_day;
         }
       }
-      o = failure(ORVADEL_ERROR_DOMAIN, index, "%s %lld: %s s outside day %d (0 to %s s, %s)",
-                  noun, static_cast<long long>(index), shortest(l.seconds, v),
-                  static_cast<int>(l.mjd), shortest(end, w), scale_name(scale_));
+      o = failure(ORVADEL_ERROR_DOMAIN, index, "%s %lld: %s s outside day %d (0 to %s s, %s)", noun,
+                  static_cast<long long>(index), shortest(l.seconds, v), static_cast<int>(l.mjd),
+                  shortest(end, w), scale_name(scale_));
       return false;
     }
     case time::scale_status::empty_table:

@@ -55,9 +55,9 @@ class point_reader {
 };
 
 struct gps_time {
-  bool nan;                // NaN seconds: every element of the instant is NaN
-  bool expired;            // past the leap-second table's expiry
-  std::int32_t mjd_day;    // GPS time pair, the fraction in [0, 1)
+  bool nan;              // NaN seconds: every element of the instant is NaN
+  bool expired;          // past the leap-second table's expiry
+  std::int32_t mjd_day;  // GPS time pair, the fraction in [0, 1)
   double day_fraction;
   double gps_minus_utc_s;  // for the sidereal angle
 };

@@ -46,11 +46,21 @@ const char* escaped(const char* text, std::size_t max_chars, char* buf) noexcept
   for (std::size_t i = 0; i < keep; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '\t': out += std::sprintf(out, "\\t"); break;
-      case '\n': out += std::sprintf(out, "\\n"); break;
-      case '\r': out += std::sprintf(out, "\\r"); break;
-      case '\\': out += std::sprintf(out, "\\\\"); break;
-      case '\'': out += std::sprintf(out, "\\'"); break;
+      case '\t':
+        out += std::sprintf(out, "\\t");
+        break;
+      case '\n':
+        out += std::sprintf(out, "\\n");
+        break;
+      case '\r':
+        out += std::sprintf(out, "\\r");
+        break;
+      case '\\':
+        out += std::sprintf(out, "\\\\");
+        break;
+      case '\'':
+        out += std::sprintf(out, "\\'");
+        break;
       default:
         if (c >= 0x20 && c < 0x7f) {
           *out++ = static_cast<char>(c);

@@ -24,7 +24,8 @@ struct outcome {
 #if defined(__GNUC__)
 __attribute__((format(printf, 3, 4)))
 #endif
-outcome failure(orvadel_status status, std::int64_t index, const char* format, ...) noexcept;
+outcome
+failure(orvadel_status status, std::int64_t index, const char* format, ...) noexcept;
 
 // v in the fewest digits that read back as v, as a plain decimal from 1e-5 to 1e16 and
 // with an exponent beyond ("nan", "inf" and "-inf" for those), into buf of at least 32

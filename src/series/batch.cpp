@@ -193,8 +193,14 @@ vec3 reference_tide(const points_view& points, std::size_t i, const instant_inpu
   if (nan_point || std::isnan(t.day_fraction)) return {nan, nan, nan};
   s.geometry = tide::make_station_geometry(s.ecef);
   s.frame = {lat.s, lat.c, lon.s, lon.c};
-  const series::displacement d =
-      series::station_tide(s, series::instant_at(t.mjd_day, t.day_fraction, t.leap_seconds));
+  series::instant in{};
+  if (t.bodies_given) {
+    in.bodies = {{t.sun[0], t.sun[1], t.sun[2]}, {t.moon[0], t.moon[1], t.moon[2]}};
+    in.terms = tide::make_instant_terms(t.mjd_day, t.day_fraction, in.bodies.sun, in.bodies.moon);
+  } else {
+    in = series::instant_at(t.mjd_day, t.day_fraction, t.leap_seconds);
+  }
+  const series::displacement d = series::station_tide(s, in);
   vec3 e = d.ecef;
   if (options.mean_tide) {
     const vec3 p = tide::permanent_deformation_ecef(s.geometry);

@@ -36,6 +36,11 @@ struct instant_input {
   std::int32_t mjd_day;
   double day_fraction;
   double leap_seconds;
+  // The Earth-fixed Sun and Moon (m) from another ephemeris, taken as they are instead of
+  // the low-precision series' (every instant of a call either has them or not).
+  bool bodies_given = false;
+  double sun[3] = {0.0, 0.0, 0.0};
+  double moon[3] = {0.0, 0.0, 0.0};
 };
 
 // The instant of a day number and seconds of that GPS day.

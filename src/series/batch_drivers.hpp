@@ -43,6 +43,17 @@ ORVADEL_LANES_INLINE station_lanes<V> stations_at(const points_view& p, const st
 
 template <class V>
 instant_lanes<V> instants_at(const instant_input* t, const std::size_t* index) noexcept {
+  if (t[index[0]].bodies_given) {
+    const auto field = [&](const double(instant_input::*body)[3], int c) {
+      return wide::lanes_from<V>([&](int k) { return (t[index[k]].*body)[c]; });
+    };
+    return instant_with_bodies(
+        wide::lanes_from<V>([&](int k) { return static_cast<double>(t[index[k]].mjd_day); }),
+        wide::lanes_from<V>([&](int k) { return t[index[k]].day_fraction; }),
+        field(&instant_input::sun, 0), field(&instant_input::sun, 1), field(&instant_input::sun, 2),
+        field(&instant_input::moon, 0), field(&instant_input::moon, 1),
+        field(&instant_input::moon, 2));
+  }
   return instant_at(
       wide::lanes_from<V>([&](int k) { return static_cast<double>(t[index[k]].mjd_day); }),
       wide::lanes_from<V>([&](int k) { return t[index[k]].day_fraction; }),

@@ -448,6 +448,90 @@ V pr_single(float c) noexcept {
 
 }  // namespace detail
 
+// make_instant_terms of a GPS time pair and the Earth-fixed Sun and Moon (m): the bodies'
+// distances and scale factors, the TT time arguments and the step-2 sums.
+template <class V>
+ORVADEL_LANES_INLINE void terms_from_bodies(instant_lanes<V>& out, V mjd_day, V day_fraction,
+                                            V sun_x, V sun_y, V sun_z, V moon_x, V moon_y,
+                                            V moon_z) noexcept {
+  using A = V;
+  using namespace detail;
+  out.nan_instant = day_fraction != day_fraction;
+  out.sun = make_body(sun_x, sun_y, sun_z, tide::sun_mass_ratio * tide::earth_radius);
+  out.moon = make_body(moon_x, moon_y, moon_z, tide::moon_mass_ratio * tide::earth_radius);
+
+  // ---- make_tide_time ----
+  const V mjd_tt = mjd_day + (day_fraction * A::all(seconds_per_day) + A::all(tt_minus_gps_s)) /
+                                 A::all(seconds_per_day);
+  const V centuries = (mjd_tt - A::all(51544.0)) / A::all(days_per_julian_century);
+  V hour = (mjd_tt - trunc_small(mjd_tt)) * A::all(hours_per_day);
+  if (__builtin_expect(bits(abs(mjd_tt) < A::all(2147483647.0)) != wide::full_mask<V>, 0)) {
+    double v[V::n], h[V::n];
+    mjd_tt.store(v);
+    hour.store(h);
+    for (int i = 0; i < V::n; ++i)
+      if (!(__builtin_fabs(v[i]) < 2147483647.0)) h[i] = hour_tt_outline(v[i]);
+    hour = V::load(h);
+  }
+
+  // ---- make_step2_instant: the polynomial arguments ----
+  const V t1 = centuries;
+  const V t2 = t1 * t1;
+  const V t3 = t1 * t1 * t1;
+  const V t4 = t1 * t1 * t1 * t1;
+  const V a_s = A::all(218.31664563) + A::all(481267.88194) * t1 - A::all(0.0014663889) * t2 +
+                A::all(1.85139e-6) * t3;
+  const V a_tau = A::all(15.0) * hour + A::all(280.4606184) + A::all(36000.7700536) * t1 +
+                  A::all(0.00038793) * t2 - A::all(2.58e-8) * t3 - a_s;
+  const V a_pr = pr_single<V>(1.3969712f) * t1 + pr_single<V>(0.000308889f) * t2 +
+                 pr_single<V>(2.1e-8f) * t3 + pr_single<V>(7e-9f) * t4;
+  const V a_h = A::all(280.46645) + A::all(36000.7697489) * t1 + A::all(0.00030322222) * t2 +
+                pr_single<V>(2e-8f) * t3 - pr_single<V>(6.54e-9f) * t4;
+  const V a_p = A::all(83.35324312) + A::all(4069.01363525) * t1 - A::all(0.01032172222) * t2 -
+                A::all(1.24991e-5) * t3 + A::all(5.263e-8) * t4;
+  const V a_n = A::all(234.95544499) + A::all(1934.13626197) * t1 - A::all(0.00207561111) * t2 -
+                A::all(2.13944e-6) * t3 + A::all(1.65e-8) * t4;
+  const V a_ps = A::all(282.93734098) + A::all(1.71945766667) * t1 + A::all(0.00045688889) * t2 -
+                 A::all(1.778e-8) * t3 - A::all(3.34e-9) * t4;
+  // make_argument_phasors.
+  argument_lanes<V> g;
+  const vphasor<V> e_sp = wide::phasor_lanes(step2_radians(a_s + a_pr));
+  const vphasor<V> e_h = wide::phasor_lanes(step2_radians(a_h));
+  const vphasor<V> e_p = wide::phasor_lanes(step2_radians(a_p));
+  const vphasor<V> e_n = wide::phasor_lanes(step2_radians(a_n));
+  const vphasor<V> e_ps = wide::phasor_lanes(step2_radians(a_ps));
+  g.tau = wide::phasor_lanes(step2_radians(a_tau));
+  const vphasor<V> one{A::all(1.0), A::all(0.0)};
+  g.s_prime[0] = one;
+  g.s_prime[1] = e_sp;
+  g.s_prime[2] = wide::twice(e_sp);
+  g.s_prime[3] = g.s_prime[2] * e_sp;
+  g.h[0] = one;
+  g.h[1] = e_h;
+  g.h[2] = wide::twice(e_h);
+  g.h[3] = g.h[2] * e_h;
+  g.p[0] = one;
+  g.p[1] = e_p;
+  g.p[2] = wide::twice(e_p);
+  g.n_prime[0] = one;
+  g.n_prime[1] = e_n;
+  g.n_prime[2] = wide::twice(e_n);
+  g.ps[0] = one;
+  g.ps[1] = e_ps;
+  // make_diurnal_sums: Horner's rule in e^(i s'), then the turn by tau and -3 s'.
+  const diurnal_factors<V> f = make_diurnal_factors(g);
+  const diurnal_acc<V> w = diurnal_horner<V, highest_s - 1>(
+      f,
+      diurnal_level<V, highest_s>(f, std::make_index_sequence<std::size(tide::diurnal_table)>{}));
+  const vphasor<V> turn = g.tau * power<lowest_s>(g.s_prime);
+  out.diurnal_radial = turn * w.w1;
+  out.diurnal_transverse = turn * w.w2;
+  out.long_radial = A::all(0.0);
+  out.long_transverse = A::all(0.0);
+  long_period_sums(g, out.long_radial, out.long_transverse,
+                   std::make_index_sequence<std::size(tide::long_period_table)>{});
+}
+
 // The Sun, the Moon and the instant terms of a GPS time pair (day number held as a
 // double, exactly) and GPS - UTC: sun_and_moon_ecef and make_instant_terms.
 template <class V>
@@ -536,82 +620,20 @@ __attribute__((flatten)) instant_lanes<V> instant_at(V mjd_day, V day_fraction,
   // equatorial_to_ecef of both.
   const V tc = e_theta.c, ts = e_theta.s;
   instant_lanes<V> out;
-  out.nan_instant = day_fraction != day_fraction;
-  out.sun = make_body(sun_ex * tc + sun_ey * ts, sun_ey * tc - sun_ex * ts, sun_ez,
-                      tide::sun_mass_ratio * tide::earth_radius);
-  out.moon = make_body(moon_ex * tc + moon_ey * ts, moon_ey * tc - moon_ex * ts, moon_ez,
-                       tide::moon_mass_ratio * tide::earth_radius);
+  terms_from_bodies(out, mjd_day, day_fraction, sun_ex * tc + sun_ey * ts,
+                    sun_ey * tc - sun_ex * ts, sun_ez, moon_ex * tc + moon_ey * ts,
+                    moon_ey * tc - moon_ex * ts, moon_ez);
+  return out;
+}
 
-  // ---- make_tide_time ----
-  const V mjd_tt = mjd_day + (day_fraction * A::all(seconds_per_day) + A::all(tt_minus_gps_s)) /
-                                 A::all(seconds_per_day);
-  const V centuries = (mjd_tt - A::all(51544.0)) / A::all(days_per_julian_century);
-  V hour = (mjd_tt - trunc_small(mjd_tt)) * A::all(hours_per_day);
-  if (__builtin_expect(bits(abs(mjd_tt) < A::all(2147483647.0)) != wide::full_mask<V>, 0)) {
-    double v[V::n], h[V::n];
-    mjd_tt.store(v);
-    hour.store(h);
-    for (int i = 0; i < V::n; ++i)
-      if (!(__builtin_fabs(v[i]) < 2147483647.0)) h[i] = hour_tt_outline(v[i]);
-    hour = V::load(h);
-  }
-
-  // ---- make_step2_instant: the polynomial arguments ----
-  const V t1 = centuries;
-  const V t2 = t1 * t1;
-  const V t3 = t1 * t1 * t1;
-  const V t4 = t1 * t1 * t1 * t1;
-  const V a_s = A::all(218.31664563) + A::all(481267.88194) * t1 - A::all(0.0014663889) * t2 +
-                A::all(1.85139e-6) * t3;
-  const V a_tau = A::all(15.0) * hour + A::all(280.4606184) + A::all(36000.7700536) * t1 +
-                  A::all(0.00038793) * t2 - A::all(2.58e-8) * t3 - a_s;
-  const V a_pr = pr_single<V>(1.3969712f) * t1 + pr_single<V>(0.000308889f) * t2 +
-                 pr_single<V>(2.1e-8f) * t3 + pr_single<V>(7e-9f) * t4;
-  const V a_h = A::all(280.46645) + A::all(36000.7697489) * t1 + A::all(0.00030322222) * t2 +
-                pr_single<V>(2e-8f) * t3 - pr_single<V>(6.54e-9f) * t4;
-  const V a_p = A::all(83.35324312) + A::all(4069.01363525) * t1 - A::all(0.01032172222) * t2 -
-                A::all(1.24991e-5) * t3 + A::all(5.263e-8) * t4;
-  const V a_n = A::all(234.95544499) + A::all(1934.13626197) * t1 - A::all(0.00207561111) * t2 -
-                A::all(2.13944e-6) * t3 + A::all(1.65e-8) * t4;
-  const V a_ps = A::all(282.93734098) + A::all(1.71945766667) * t1 + A::all(0.00045688889) * t2 -
-                 A::all(1.778e-8) * t3 - A::all(3.34e-9) * t4;
-  // make_argument_phasors.
-  argument_lanes<V> g;
-  const vphasor<V> e_sp = wide::phasor_lanes(step2_radians(a_s + a_pr));
-  const vphasor<V> e_h = wide::phasor_lanes(step2_radians(a_h));
-  const vphasor<V> e_p = wide::phasor_lanes(step2_radians(a_p));
-  const vphasor<V> e_n = wide::phasor_lanes(step2_radians(a_n));
-  const vphasor<V> e_ps = wide::phasor_lanes(step2_radians(a_ps));
-  g.tau = wide::phasor_lanes(step2_radians(a_tau));
-  const vphasor<V> one{A::all(1.0), A::all(0.0)};
-  g.s_prime[0] = one;
-  g.s_prime[1] = e_sp;
-  g.s_prime[2] = wide::twice(e_sp);
-  g.s_prime[3] = g.s_prime[2] * e_sp;
-  g.h[0] = one;
-  g.h[1] = e_h;
-  g.h[2] = wide::twice(e_h);
-  g.h[3] = g.h[2] * e_h;
-  g.p[0] = one;
-  g.p[1] = e_p;
-  g.p[2] = wide::twice(e_p);
-  g.n_prime[0] = one;
-  g.n_prime[1] = e_n;
-  g.n_prime[2] = wide::twice(e_n);
-  g.ps[0] = one;
-  g.ps[1] = e_ps;
-  // make_diurnal_sums: Horner's rule in e^(i s'), then the turn by tau and -3 s'.
-  const diurnal_factors<V> f = make_diurnal_factors(g);
-  const diurnal_acc<V> w = diurnal_horner<V, highest_s - 1>(
-      f,
-      diurnal_level<V, highest_s>(f, std::make_index_sequence<std::size(tide::diurnal_table)>{}));
-  const vphasor<V> turn = g.tau * power<lowest_s>(g.s_prime);
-  out.diurnal_radial = turn * w.w1;
-  out.diurnal_transverse = turn * w.w2;
-  out.long_radial = A::all(0.0);
-  out.long_transverse = A::all(0.0);
-  long_period_sums(g, out.long_radial, out.long_transverse,
-                   std::make_index_sequence<std::size(tide::long_period_table)>{});
+// The instant terms of a GPS time pair whose Sun and Moon (Earth-fixed, m) come from
+// elsewhere.
+template <class V>
+__attribute__((flatten)) instant_lanes<V> instant_with_bodies(V mjd_day, V day_fraction, V sun_x,
+                                                              V sun_y, V sun_z, V moon_x, V moon_y,
+                                                              V moon_z) noexcept {
+  instant_lanes<V> out;
+  terms_from_bodies(out, mjd_day, day_fraction, sun_x, sun_y, sun_z, moon_x, moon_y, moon_z);
   return out;
 }
 

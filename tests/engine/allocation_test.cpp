@@ -33,8 +33,8 @@ void* counted_new(std::size_t size) {
   void* p = std::malloc(size + prefix);
   if (p == nullptr) throw std::bad_alloc();
   *static_cast<std::size_t*>(p) = size;
-  const long long now = outstanding.fetch_add(static_cast<long long>(size)) +
-                        static_cast<long long>(size);
+  const long long now =
+      outstanding.fetch_add(static_cast<long long>(size)) + static_cast<long long>(size);
   long long seen = peak.load();
   while (now > seen && !peak.compare_exchange_weak(seen, now)) {
   }
@@ -79,7 +79,8 @@ using namespace engine_test;
 // The most bytes outstanding during one outer call, beyond what was outstanding before.
 long long peak_of_call(std::size_t n_points, std::size_t n_instants, int threads) {
   points p;
-  for (std::size_t i = 0; i < n_points; ++i) p.add(-80.0 + 0.5 * static_cast<double>(i % 320), 3.0 * static_cast<double>(i), 0.0);
+  for (std::size_t i = 0; i < n_points; ++i)
+    p.add(-80.0 + 0.5 * static_cast<double>(i % 320), 3.0 * static_cast<double>(i), 0.0);
   std::vector<double> out(3 * n_points * n_instants);
   const orvadel_options o = options(threads);
   const orvadel_points pv = p.view();

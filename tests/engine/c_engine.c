@@ -2,11 +2,11 @@
  * results are checked.  Returns nonzero on any failure. */
 
 /* First, so that the header is seen to stand on its own. */
-#include "orvadel/engine.h"
-
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "orvadel/engine.h"
 
 static int failures = 0;
 

@@ -131,9 +131,9 @@ inline ::testing::AssertionResult same_bits(const std::vector<double>& a,
   }
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (!orvadel_test::same_double(a[i], b[i])) {
-      return ::testing::AssertionFailure() << "element " << i << " (row " << i / 3 << "): "
-                                           << orvadel_test::describe(a[i]) << " and "
-                                           << orvadel_test::describe(b[i]);
+      return ::testing::AssertionFailure()
+             << "element " << i << " (row " << i / 3 << "): " << orvadel_test::describe(a[i])
+             << " and " << orvadel_test::describe(b[i]);
     }
   }
   return ::testing::AssertionSuccess();
@@ -145,9 +145,9 @@ inline ::testing::AssertionResult succeeded(const result& r) {
       r.report.message[0] == '\0') {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "status " << r.status << ", report status "
-                                       << r.report.status << ", index " << r.report.index
-                                       << ", message '" << r.report.message << "'";
+  return ::testing::AssertionFailure()
+         << "status " << r.status << ", report status " << r.report.status << ", index "
+         << r.report.index << ", message '" << r.report.message << "'";
 }
 
 }  // namespace engine_test

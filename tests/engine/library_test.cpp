@@ -69,14 +69,16 @@ TEST_F(EngineFile, SonameIsLiborvadelEngineSo1) {
   EXPECT_EQ(contents_.soname.front(), "liborvadel-engine.so.1");
 }
 
-// The C and maths libraries, the C++ runtime (threads, allocation) and libcrypto (the
-// SHA-1 of leap-second lists); a sanitizer build adds its own runtimes.
-TEST_F(EngineFile, NeedsTheCAndCppRuntimesOnly) {
+// The C and maths libraries, the C++ runtime (threads, allocation), libcrypto (the
+// SHA-1 of leap-second lists) and ERFA (the precise Sun and Moon); a sanitizer build adds
+// its own runtimes.
+TEST_F(EngineFile, NeedsTheRuntimesLibcryptoAndErfaOnly) {
   for (const auto& name : contents_.needed) {
     SCOPED_TRACE(name);
     const auto starts = [&name](const char* prefix) { return name.rfind(prefix, 0) == 0; };
     bool allowed = starts("libc.so") || starts("libm.so") || starts("libstdc++.so") ||
-                   starts("libgcc_s.so") || starts("libpthread.so") || starts("libcrypto.so");
+                   starts("libgcc_s.so") || starts("libpthread.so") || starts("libcrypto.so") ||
+                   starts("liberfa.so");
 #if ORVADEL_TEST_SANITIZER_RUNTIMES
     allowed = allowed || starts("libasan.so") || starts("libubsan.so") || starts("libtsan.so");
 #endif
@@ -85,6 +87,8 @@ TEST_F(EngineFile, NeedsTheCAndCppRuntimesOnly) {
   }
 }
 
-TEST(EngineVersion, IsTheRelease) { EXPECT_STREQ(orvadel_engine_version(), ORVADEL_PROJECT_VERSION); }
+TEST(EngineVersion, IsTheRelease) {
+  EXPECT_STREQ(orvadel_engine_version(), ORVADEL_PROJECT_VERSION);
+}
 
 }  // namespace

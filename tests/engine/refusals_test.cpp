@@ -66,7 +66,9 @@ struct call {
     outcome r{};
     std::memset(&r.report, 0x5a, sizeof r.report);
     switch (which) {
-      case entry::outer: r.status = orvadel_tide_outer(op, pp, tp, o_ptr, count, &r.report); break;
+      case entry::outer:
+        r.status = orvadel_tide_outer(op, pp, tp, o_ptr, count, &r.report);
+        break;
       case entry::pairwise:
         r.status = orvadel_tide_pairwise(op, pp, tp, o_ptr, count, &r.report);
         break;
@@ -102,8 +104,6 @@ const refusal refusals[] = {
      "options.frame -1"},
     {"a tide system out of the set", [](call& c) { c.o.tide_system = 2; },
      ORVADEL_ERROR_ARGUMENT, -1, "options.tide_system 2"},
-    {"the reserved precise ephemeris", [](call& c) { c.o.ephemeris = ORVADEL_EPHEMERIS_PRECISE; },
-     ORVADEL_ERROR_ARGUMENT, -1, "reserved"},
     {"an ephemeris out of the set", [](call& c) { c.o.ephemeris = 9; }, ORVADEL_ERROR_ARGUMENT,
      -1, "options.ephemeris 9"},
     {"a point kind out of the set", [](call& c) { c.o.points = 2; }, ORVADEL_ERROR_ARGUMENT, -1,
@@ -114,6 +114,8 @@ const refusal refusals[] = {
      "options.dut1 is nan"},
     {"a dut1 beyond a second", [](call& c) { c.o.dut1 = 1.5; }, ORVADEL_ERROR_ARGUMENT, -1,
      "options.dut1 is 1.5 s"},
+    {"a dut1 of -0.9 s, the open range's end", [](call& c) { c.o.dut1 = -0.9; },
+     ORVADEL_ERROR_ARGUMENT, -1, "options.dut1 is -0.9 s"},
     {"no points", [](call& c) { c.no_points = true; }, ORVADEL_ERROR_ARGUMENT, -1,
      "points is NULL"},
     {"no instants", [](call& c) { c.no_instants = true; }, ORVADEL_ERROR_ARGUMENT, -1,
@@ -145,8 +147,8 @@ const refusal refusals[] = {
      "holds 89 doubles"},
     {"counts whose product overflows", [](call& c) { c.fake_point_count = SIZE_MAX / 4; },
      ORVADEL_ERROR_ARGUMENT, -1, "overflows"},
-    {"pairs of unequal counts", [](call& c) { c.which = entry::pairwise; },
-     ORVADEL_ERROR_ARGUMENT, -1, "points.count 6 and instants.count 5 differ"},
+    {"pairs of unequal counts", [](call& c) { c.which = entry::pairwise; }, ORVADEL_ERROR_ARGUMENT,
+     -1, "points.count 6 and instants.count 5 differ"},
     // ---- the domain ----
     {"a latitude just past the pole", [](call& c) { c.p.a[2] = 90.000000001; },
      ORVADEL_ERROR_DOMAIN, 2, "point 2: latitude 90.000000001 outside [-90, 90]"},
@@ -194,8 +196,7 @@ const refusal refusals[] = {
      "instant 3: -0.25 s outside day 57003"},
     {"23:59:60 of a GPS day", [](call& c) { c.t.seconds[1] = 86400.5; }, ORVADEL_ERROR_DOMAIN, 1,
      "instant 1: 86400.5 s outside day 57001 (0 to 86400 s, GPS)"},
-    {"infinite seconds", [](call& c) { c.t.seconds[4] = inf; }, ORVADEL_ERROR_DOMAIN, 4,
-     "inf s"},
+    {"infinite seconds", [](call& c) { c.t.seconds[4] = inf; }, ORVADEL_ERROR_DOMAIN, 4, "inf s"},
     {"1899", [](call& c) { c.t.mjd[2] = 15019; }, ORVADEL_ERROR_DOMAIN, 2,
      "instant 2: day 15019 (MJD) outside 1900-2099"},
     {"2100", [](call& c) { c.t.mjd[0] = 88069; }, ORVADEL_ERROR_DOMAIN, 0, "day 88069"},

@@ -258,7 +258,7 @@ TEST(EngineShapes, MeanTideTakesOutThePermanentDeformation) {
   const instants t = explicit_of(evenly(6, 57500, 3000.0, 14000.0));
   struct mean_case {
     double lat, lon, height;
-    double up, north;  // tide-free less mean tide, m, where the frames agree
+    double up, north;   // tide-free less mean tide, m, where the frames agree
     bool frames_agree;  // geodetic and geocentric latitude coincide
     const char* why;
   };

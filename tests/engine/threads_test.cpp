@@ -49,7 +49,8 @@ outputs run_all(const inputs& in, int threads) {
   orvadel_report report;
   const orvadel_points pv = in.p.view();
   o.stack.assign(3 * in.p.size() * in.series.count, sentinel);
-  o.statuses[0] = orvadel_tide_outer(&opt, &pv, &in.series, o.stack.data(), o.stack.size(), &report);
+  o.statuses[0] =
+      orvadel_tide_outer(&opt, &pv, &in.series, o.stack.data(), o.stack.size(), &report);
   const orvadel_instants tv = in.track.view();
   o.pairs.assign(3 * in.p.size(), sentinel);
   opt.frame = ORVADEL_FRAME_XYZ;
@@ -57,11 +58,11 @@ outputs run_all(const inputs& in, int threads) {
   o.statuses[1] = orvadel_tide_pairwise(&opt, &pv, &tv, o.pairs.data(), o.pairs.size(), &report);
   o.sun.assign(3 * in.series.count, sentinel);
   o.moon.assign(3 * in.series.count, sentinel);
-  o.statuses[2] = orvadel_sun_moon(&opt, &in.series, o.sun.data(), o.moon.data(), o.sun.size(),
-                                   &report);
+  o.statuses[2] =
+      orvadel_sun_moon(&opt, &in.series, o.sun.data(), o.moon.data(), o.sun.size(), &report);
   o.offsets.assign(in.series.count, sentinel);
-  o.statuses[3] = orvadel_gps_minus_utc(&opt, &in.series, o.offsets.data(), o.offsets.size(),
-                                        &report);
+  o.statuses[3] =
+      orvadel_gps_minus_utc(&opt, &in.series, o.offsets.data(), o.offsets.size(), &report);
   orvadel_leap_table* table = nullptr;
   o.statuses[4] = orvadel_leap_table_default(&table, &report);
   const char* source = nullptr;

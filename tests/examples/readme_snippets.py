@@ -6,6 +6,13 @@ A snippet is the fenced code block right after a line `<!-- snippet: NAME -->`.
 
     readme_snippets.py --readme README.md --snippet c --reference EXE --workdir DIR
                        [toolchain options for the snippet's language]
+
+The Python snippets that show the engine's arrays (python-grid, python-station,
+python-xarray, python-dask) print no series to compare: with --run-only they are run with
+the package and both libraries and must finish with status 0 and print something.
+
+    readme_snippets.py --readme README.md --snippet python-grid --run-only --workdir DIR
+                       --python PY --pythonpath DIR --library LIB --engine-library LIB
 """
 import argparse
 import os
@@ -111,11 +118,13 @@ def build_fortran(args, found, work):
 
 def build_python(args, found, work):
     src = work / "tide.py"
-    src.write_text(snippet(found, "python"))
+    src.write_text(snippet(found, args.snippet))
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join(
         p for p in (args.pythonpath, env.get("PYTHONPATH", "")) if p)
     env["ORVADEL_LIBRARY"] = args.library
+    if args.engine_library:
+        env["ORVADEL_ENGINE_LIBRARY"] = args.engine_library
     env["PYTHONDONTWRITEBYTECODE"] = "1"
     return [args.python, str(src)], env
 
@@ -127,8 +136,11 @@ BUILDERS = {"c": build_c, "cpp": build_cpp, "fortran": build_fortran, "python": 
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--readme", required=True)
-    p.add_argument("--snippet", required=True, choices=sorted(BUILDERS))
-    p.add_argument("--reference", required=True, help="the C example host")
+    p.add_argument("--snippet", required=True)
+    p.add_argument("--reference", help="the C example host")
+    p.add_argument("--run-only", action="store_true",
+                   help="run a Python snippet and check only that it succeeds")
+    p.add_argument("--engine-library")
     p.add_argument("--workdir", required=True)
     p.add_argument("--flags", default="", help="extra compile and link flags")
     p.add_argument("--cc")
@@ -148,6 +160,19 @@ def main():
     work = pathlib.Path(args.workdir)
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
+    if args.run_only:
+        if not args.snippet.startswith("python"):
+            sys.exit("--run-only runs Python snippets only")
+        cmd, env = build_python(args, snippets(args.readme), work)
+        out = so.run(cmd, env)
+        if not out.strip():
+            sys.exit(f"snippet {args.snippet} printed nothing")
+        print(out, end="")
+        print(f"snippet {args.snippet}: ran")
+        return 0
+    if args.snippet not in BUILDERS or not args.reference:
+        sys.exit(f"snippet {args.snippet!r}: give --run-only, or one of "
+                 f"{', '.join(sorted(BUILDERS))} with --reference")
     cmd, env = BUILDERS[args.snippet](args, snippets(args.readme), work)
 
     reference = so.parse_rows(so.run([args.reference]), "reference")

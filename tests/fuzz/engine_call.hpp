@@ -123,7 +123,8 @@ engine_call draw_call(D& d) {
   if (k.evenly) {
     k.start_mjd = draw_day(d);
     k.start_seconds = d.choice(4) == 0 ? d.real() : 400.0 * d.choice(256);
-    k.step_seconds = d.choice(4) == 0 ? d.real() : 37.5 * (static_cast<double>(d.choice(256)) - 64.0);
+    k.step_seconds =
+        d.choice(4) == 0 ? d.real() : 37.5 * (static_cast<double>(d.choice(256)) - 64.0);
   } else {
     for (std::size_t j = 0; j < k.instant_count; ++j) {
       k.mjd.push_back(draw_day(d));

@@ -11,11 +11,11 @@
 //  - an element is NaN exactly when its point has a NaN coordinate or its instant NaN
 //    seconds; otherwise the tide is finite and below a metre, the Sun and the Moon at
 //    their distances, GPS - UTC a whole number of seconds.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -31,9 +31,9 @@ namespace {
   std::abort();
 }
 
-#define ENGINE_REQUIRE(cond, what)                \
-  do {                                            \
-    if (!(cond)) fail(what " (" #cond ")");       \
+#define ENGINE_REQUIRE(cond, what)          \
+  do {                                      \
+    if (!(cond)) fail(what " (" #cond ")"); \
   } while (0)
 
 // An array in a heap block of exactly its size (none for an empty one: NULL is passed).
@@ -122,15 +122,25 @@ outcome run(const fuzz::engine_call& k, double fill, std::int32_t threads) {
 
   std::size_t rows = 0, width = 3;
   switch (k.entry) {
-    case 0: rows = k.a.size() * k.instant_count; break;
-    case 1: rows = k.a.size(); break;
-    case 2: rows = k.instant_count; break;
-    default: rows = k.instant_count; width = 1; break;
+    case 0:
+      rows = k.a.size() * k.instant_count;
+      break;
+    case 1:
+      rows = k.a.size();
+      break;
+    case 2:
+      rows = k.instant_count;
+      break;
+    default:
+      rows = k.instant_count;
+      width = 1;
+      break;
   }
   const std::size_t needed = rows * width;
   const std::size_t count = k.short_by <= needed ? needed - k.short_by : 0;
   // Never an empty block here: a NULL output is drawn on its own (null_out).
-  exact<double> out(std::max<std::size_t>(count, 1), fill), moon(std::max<std::size_t>(count, 1), fill);
+  exact<double> out(std::max<std::size_t>(count, 1), fill),
+      moon(std::max<std::size_t>(count, 1), fill);
   double* out_ptr = k.null_out ? nullptr : out.get();
 
   outcome o{};
@@ -138,7 +148,8 @@ outcome run(const fuzz::engine_call& k, double fill, std::int32_t threads) {
   orvadel_report* report = &o.report;
   switch (k.entry) {
     case 0:
-      o.status = orvadel_tide_outer(options.get(), points.get(), instants.get(), out_ptr, count, report);
+      o.status =
+          orvadel_tide_outer(options.get(), points.get(), instants.get(), out_ptr, count, report);
       break;
     case 1:
       o.status = orvadel_tide_pairwise(options.get(), points.get(), instants.get(), out_ptr, count,
@@ -187,8 +198,8 @@ void check_success(const fuzz::engine_call& k, const outcome& o) {
     case 0:
       for (std::size_t i = 0; i < k.a.size(); ++i)
         for (std::size_t j = 0; j < k.instant_count; ++j)
-          check_row(&o.out[3 * (i * k.instant_count + j)], point_nan(k, i) || instant_nan(k, j), 0.0,
-                    1.0, "a tide below a metre");
+          check_row(&o.out[3 * (i * k.instant_count + j)], point_nan(k, i) || instant_nan(k, j),
+                    0.0, 1.0, "a tide below a metre");
       break;
     case 1:
       for (std::size_t i = 0; i < k.a.size(); ++i)
@@ -250,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (st == ORVADEL_ERROR_ARGUMENT) {
       ENGINE_REQUIRE(first.report.index == -1, "an argument error names no element");
     } else {
-      const std::size_t n = k.entry == 0 ? std::max(k.a.size(), k.instant_count)
+      const std::size_t n = k.entry == 0   ? std::max(k.a.size(), k.instant_count)
                             : k.entry == 1 ? k.a.size()
                                            : k.instant_count;
       ENGINE_REQUIRE(first.report.index >= 0 && static_cast<std::size_t>(first.report.index) < n,
@@ -272,7 +283,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ENGINE_REQUIRE(std::memcmp(a.data(), b.data(), n * sizeof(double)) == 0,
                    "every output is written, the same each time");
     for (std::size_t i = n; i < a.size(); ++i)
-      ENGINE_REQUIRE(fuzz::bits_of(a[i]) == fuzz::bits_of(fill_a), "nothing written past an output");
+      ENGINE_REQUIRE(fuzz::bits_of(a[i]) == fuzz::bits_of(fill_a),
+                     "nothing written past an output");
   };
   written_alike(first.out, second.out, out_used);
   written_alike(first.moon, second.moon, moon_used);

@@ -26,10 +26,10 @@ constexpr double deg = 57.29577951308232;
 
 // Heights from the deepest point below the ellipsoid the engine accepts to the highest,
 // and a few between; the last two lie far outside, where the iteration starts worst.
-constexpr double heights[] = {-12000.0, -430.0, 0.0, 1e-3, 2500.0, 8848.0, 30000.0, 100000.0,
-                              -350000.0, 250000.0};
-constexpr double longitudes_deg[] = {0.0, 16.37, 90.0, 135.5, 179.999, 180.0, -0.001, -77.0,
-                                     -120.25, -180.0};
+constexpr double heights[] = {-12000.0, -430.0,  0.0,      1e-3,      2500.0,
+                              8848.0,   30000.0, 100000.0, -350000.0, 250000.0};
+constexpr double longitudes_deg[] = {0.0,   16.37,  90.0,  135.5,   179.999,
+                                     180.0, -0.001, -77.0, -120.25, -180.0};
 
 double distance(const vec3& u, const vec3& v) {
   return std::sqrt((u[0] - v[0]) * (u[0] - v[0]) + (u[1] - v[1]) * (u[1] - v[1]) +

@@ -1,9 +1,8 @@
 /* A host of the installed engine, built through find_package(orvadel COMPONENTS engine)
  * and through `pkg-config --cflags --libs orvadel-engine`: a small grid at one instant,
  * checked against a series of its first point.  Exit status 0 when all holds. */
-#include <orvadel/engine.h>
-
 #include <math.h>
+#include <orvadel/engine.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -37,7 +36,8 @@ int main(void) {
     return 1;
   }
   for (i = 0; i < 3; ++i) {
-    if (series[3 * 720 + i] != at_noon[i] || !isfinite(at_noon[3 + i]) || fabs(at_noon[6 + i]) > 1.0) {
+    if (series[3 * 720 + i] != at_noon[i] || !isfinite(at_noon[3 + i]) ||
+        fabs(at_noon[6 + i]) > 1.0) {
       fprintf(stderr, "engine consumer: component %d reads %.17g and %.17g\n", i,
               series[3 * 720 + i], at_noon[i]);
       ++failures;

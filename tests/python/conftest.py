@@ -118,3 +118,19 @@ def library_path() -> str:
 @pytest.fixture(scope="session")
 def raw(library_path: str) -> Raw:
     return Raw(library_path)
+
+
+@pytest.fixture(scope="session")
+def engine_path() -> str:
+    path = os.environ.get("ORVADEL_ENGINE_LIBRARY")
+    if not path:
+        pytest.skip("ORVADEL_ENGINE_LIBRARY is not set (ctest sets it once the build has "
+                    "the engine library)")
+    return path
+
+
+@pytest.fixture()
+def engine(engine_path: str):
+    """The package's engine, for tests that compute through it."""
+    import orvadel
+    return orvadel.engine()

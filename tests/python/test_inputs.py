@@ -11,7 +11,6 @@ from conftest import same_bits
 
 D = dt.date(2009, 4, 13)
 T = dt.datetime(2009, 4, 13, 6, 30)
-TABLE = r"1980-01-06\.\.2016-06-30"
 
 # (call, exception, message pattern, why)
 REFUSED = [
@@ -30,27 +29,12 @@ REFUSED = [
      "1899-12-31 is before 1900", "years before 1900, even with allow_nan"),
     (lambda: orvadel.to_mjd(dt.datetime(1899, 12, 31, 23)), ValueError, "before 1900",
      "to_mjd of a year before 1900"),
-    (lambda: orvadel.daily_series(dt.date(2016, 7, 1), 0.0, 0.0), ValueError,
-     f"2016-07-01 lies outside the built-in leap-second table \\({TABLE}\\).*allow_nan",
-     "day after the table"),
-    (lambda: orvadel.daily_series(dt.date(1980, 1, 5), 0.0, 0.0), ValueError, TABLE,
-     "day before the table"),
-    (lambda: orvadel.daily_series(dt.date(2016, 6, 30), 0.0, 0.0), ValueError,
-     f"24:00 sample of 2016-06-30 .* from 2016-07-01, outside .*\\({TABLE}\\).*last row "
-     "would be NaN", "last day of the table: its 24:00 row needs the next day"),
-    (lambda: orvadel.series("2016-06-28", "2016-07-02", 0.0, 0.0), ValueError, "2016-06-30",
-     "a run reaching past the table names the first bad day"),
     (lambda: orvadel.series("2009-04-13", "2009-04-12", 0.0, 0.0), ValueError,
      "end 2009-04-12 is before start 2009-04-13", "empty run"),
-    (lambda: orvadel.displacement(dt.datetime(2016, 7, 1), 0.0, 0.0), ValueError, TABLE,
-     "displacement after the table"),
-    (lambda: orvadel.sun_position(dt.datetime(1980, 1, 5, 23, 59)), ValueError, TABLE,
-     "Sun before the table"),
-    (lambda: orvadel.moon_position("2020-01-01T00:00"), ValueError, TABLE, "Moon after the table"),
-    (lambda: orvadel.sidereal_angle(np.datetime64("1979-12-31")), ValueError, TABLE,
-     "sidereal angle before the table"),
-    (lambda: orvadel.gps_minus_utc(dt.datetime(2016, 7, 1)), ValueError, TABLE,
-     "GPS - UTC after the table"),
+    (lambda: orvadel.series("2009-04-13", "2009-04-13", 0.0, 0.0, step=0.0), ValueError,
+     r"step 0.0 s is out of range: it must lie in \(0, 86400\]", "zero step"),
+    (lambda: orvadel.series("2009-04-13", "2009-04-13", 0.0, 0.0, step=math.nan), ValueError,
+     "step must be finite", "NaN step"),
     (lambda: orvadel.displacement(T.replace(tzinfo=dt.timezone.utc), 0.0, 0.0), ValueError,
      "time zone.*naive datetime on the GPS time scale", "aware datetime"),
     (lambda: orvadel.sidereal_angle(np.datetime64("NaT")), ValueError, "NaT", "NaT"),
@@ -73,8 +57,7 @@ def test_refused_input_names_the_reason(call, error, pattern, why):
         call()
 
 
-def test_the_last_accepted_days_are_finite():
-    # The edges of what is accepted without allow_nan hold no NaN.
+def test_the_edges_of_the_library_s_table_are_finite():
     for day in (dt.date(1980, 1, 6), dt.date(2016, 6, 29)):
         rows = orvadel.daily_series(day, 45.0, 7.0)
         assert all(np.isfinite(rows[n]).all() for n in rows.dtype.names), day
@@ -83,35 +66,38 @@ def test_the_last_accepted_days_are_finite():
     assert np.isfinite(orvadel.sun_position(dt.datetime(1980, 1, 6))).all()
 
 
-def test_allow_nan_returns_the_library_s_nan_rows(raw):
-    # (date, rows expected NaN, why); the 24:00 row looks up the following day.
-    cases = [
-        (dt.date(2016, 6, 30), slice(1440, 1441), "only the 24:00 row of the table's last day"),
-        (dt.date(1980, 1, 5), slice(0, 1440), "all but the 24:00 row of the day before"),
-        (dt.date(2016, 11, 1), slice(0, 1441), "every row after the table"),
-    ]
-    for day, nan_rows, why in cases:
-        got = orvadel.daily_series(day, 45.0, 7.0, allow_nan=True)
-        table = raw.calctide(day.year, day.month, day.day, 45.0, 7.0)
-        expected_nan = np.zeros(1441, dtype=bool)
-        expected_nan[nan_rows] = True
-        for column, name in enumerate(("north", "east", "up"), start=1):
-            assert same_bits(got[name], table[:, column]), why
-            assert (np.isnan(got[name]) == expected_nan).all(), why
-        assert same_bits(got["seconds"], 60.0 * np.arange(1441)), why  # times stay normal
-    run = orvadel.series("2016-06-30", "2016-07-01", 45.0, 7.0, allow_nan=True)
-    assert np.isfinite(run["up"][:1440]).all() and np.isnan(run["up"][1440:]).all()
+# (call, why): outside liborvadel's table the engine computes, so no refusal and no NaN.
+BEYOND_THE_TABLE = [
+    (lambda: orvadel.daily_series(dt.date(2016, 6, 30), 0.0, 0.0)["up"],
+     "the table's last day, whose 24:00 row needs the next day"),
+    (lambda: orvadel.daily_series(dt.date(2026, 7, 1), 0.0, 0.0)["north"], "a day in 2026"),
+    (lambda: orvadel.daily_series(dt.date(1980, 1, 5), 0.0, 0.0)["east"], "before the table"),
+    (lambda: orvadel.series("2016-06-28", "2016-07-02", 10.0, 20.0)["up"],
+     "a run across the table's end"),
+    (lambda: orvadel.displacement(dt.datetime(2030, 1, 1), 10.0, 20.0), "displacement 2030"),
+    (lambda: orvadel.sun_position(dt.datetime(1980, 1, 5, 23, 59)), "Sun before the table"),
+    (lambda: orvadel.moon_position("2020-01-01T00:00"), "Moon after the table"),
+    (lambda: orvadel.sidereal_angle(np.datetime64("1979-12-31")), "sidereal angle"),
+    (lambda: orvadel.gps_minus_utc(dt.datetime(2016, 7, 1)), "GPS - UTC after the table"),
+]
 
 
-def test_allow_nan_at_one_instant():
-    t = dt.datetime(2017, 1, 1, 12)
-    sun = orvadel.sun_position(t, allow_nan=True)
-    moon = orvadel.moon_position(t, allow_nan=True)
-    # The lookup failure turns x and y, which need the sidereal angle, into NaN; z stays.
-    assert np.isnan(sun[:2]).all() and np.isfinite(sun[2])
-    assert np.isnan(moon[:2]).all() and np.isfinite(moon[2])
-    assert math.isnan(orvadel.sidereal_angle(t, allow_nan=True))
-    assert math.isnan(orvadel.gps_minus_utc(t, allow_nan=True))
+@pytest.mark.parametrize("call, why", BEYOND_THE_TABLE, ids=[c[1] for c in BEYOND_THE_TABLE])
+def test_days_beyond_the_library_s_table_are_computed(engine, call, why):
+    assert np.isfinite(np.asarray(call(), dtype=float)).all(), why
+
+
+def test_allow_nan_turns_the_engine_s_refusal_into_nan(engine):
+    # The engine's years end with 2099.
+    with pytest.raises(ValueError, match="2100-01-01"):
+        orvadel.daily_series(dt.date(2100, 1, 1), 45.0, 7.0)
+    rows = orvadel.daily_series(dt.date(2100, 1, 1), 45.0, 7.0, allow_nan=True)
+    assert np.isnan(rows["up"]).all() and rows["seconds"][-1] == 86400.0
+    t = dt.datetime(2100, 1, 1, 12)
+    assert np.isnan(orvadel.sun_position(t, allow_nan=True)).all()
+    assert np.isnan(orvadel.moon_position(t, allow_nan=True)).all()
+    assert np.isnan(orvadel.sidereal_angle(t, allow_nan=True))
+    assert np.isnan(orvadel.gps_minus_utc(t, allow_nan=True))
     assert np.isnan(orvadel.displacement(t, 10.0, 20.0, allow_nan=True)).all()
 
 

@@ -60,3 +60,40 @@ def test_offline_pip_install(tmp_path, library_path, where):
     assert version == distribution_version == os.environ["ORVADEL_VERSION"]
     assert location.startswith(str(home)), location  # the installed copy, not the source
     assert (Path(location) / "py.typed").exists()  # the package says it is typed
+
+
+def test_a_cmake_install_prefix_needs_no_environment_variable(tmp_path):
+    """cmake --install and pip into one prefix (here a venv): the package finds the
+    libraries in the prefix's library directory by itself."""
+    build, cmake = os.environ.get("ORVADEL_BUILD_DIR"), os.environ.get("ORVADEL_CMAKE")
+    if not build or not cmake:
+        pytest.skip("ORVADEL_BUILD_DIR and ORVADEL_CMAKE are not set (ctest sets them)")
+    prefix = tmp_path / "prefix"
+    _run([sys.executable, "-m", "venv", "--without-pip", "--system-site-packages", prefix])
+    _run([cmake, "--install", build, "--prefix", prefix])
+    source = tmp_path / "src"
+    shutil.copytree(PACKAGE_SOURCE, source,
+                    ignore=shutil.ignore_patterns("__pycache__", "build", "*.egg-info"))
+    python = str(prefix / "bin" / "python")
+    _run([python, "-m", "pip", "install", "--no-index", "--no-build-isolation",
+          "--disable-pip-version-check", "--no-warn-script-location", source])
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("PYTHONPATH", "LD_LIBRARY_PATH", "ORVADEL_LIBRARY",
+                        "ORVADEL_ENGINE_LIBRARY")}
+    installed_engine = sorted(prefix.glob("lib*/**/liborvadel-engine.so*"))
+    want_engine = bool(os.environ.get("ORVADEL_ENGINE_LIBRARY")) and bool(installed_engine)
+    code = ("import orvadel; print(orvadel.library().path); "
+            "print(orvadel.daily_series('2009-04-13', 48.2, 16.37)['up'][0])")
+    if want_engine:
+        code += ("; print(orvadel.engine().path); "
+                 "print(orvadel.tide('2026-01-01', 48.2, 16.37, scale='utc')[2])")
+    out = _run([python, "-c", code], env=env, cwd=tmp_path).splitlines()
+    libdir = Path(prefix).resolve()
+    assert Path(out[0]).resolve().parent.parent == libdir, out  # <prefix>/lib*/liborvadel
+    assert Path(out[0]).name.startswith("liborvadel.so"), out
+    if want_engine:
+        assert Path(out[2]).resolve().parent.parent == libdir, out
+        assert Path(out[2]).name.startswith("liborvadel-engine.so"), out
+    elif os.environ.get("ORVADEL_ENGINE_LIBRARY"):
+        pytest.skip("cmake --install put no liborvadel-engine into the prefix; only "
+                    "liborvadel was checked")

@@ -47,7 +47,8 @@ def test_the_package_uses_ORVADEL_LIBRARY(library_path):
 
 def _run(code, env_changes, cwd):
     """Runs Python code in a fresh interpreter; returns (exit status, stdout + stderr)."""
-    env = {k: v for k, v in os.environ.items() if k not in ("ORVADEL_LIBRARY", "PYTHONPATH")}
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("ORVADEL_LIBRARY", "ORVADEL_ENGINE_LIBRARY", "PYTHONPATH")}
     env.update({k: v for k, v in env_changes.items() if v is not None})
     done = subprocess.run([sys.executable, "-c", code], env=env, cwd=cwd,
                           capture_output=True, text=True, timeout=120)
@@ -84,7 +85,7 @@ def test_a_wrong_ORVADEL_LIBRARY_is_an_error_naming_the_places(library_path, pac
     assert f"ORVADEL_LIBRARY={wrong}: no such file" in out
     assert "next to the package: " + str(package_copy / "orvadel" / "liborvadel.so") in out
     assert "the system loader: ctypes.util.find_library('orvadel'), then 'liborvadel.so.1'" in out
-    assert "ORVADEL_LIBRARY is set, so places 2 and 3 were not searched" in out
+    assert "ORVADEL_LIBRARY is set, so places 2 to 4 were not searched" in out
 
 
 def test_a_file_that_is_not_the_library_is_refused(package_copy):
@@ -124,7 +125,53 @@ def test_nothing_found_names_every_place_and_why(package_copy):
         pytest.skip(f"a liborvadel is installed where the system loader finds it: {out}")
     assert "Places searched, in order:" in out
     assert "1. the environment variable ORVADEL_LIBRARY" in out
+    assert "install prefix: no library directory above the package" in out or \
+        "install prefix: nothing in" in out
     assert "ORVADEL_LIBRARY: not set" in out
     assert f"next to the package: {package_copy / 'orvadel' / 'liborvadel.so'}: no such file" in out
     assert "ctypes.util.find_library('orvadel') found nothing" in out
     assert "system loader: liborvadel.so.1: " in out
+
+
+SHOW_ENGINE = ("import orvadel, pathlib; e = orvadel.engine(); print('engine', e.path); "
+               "maps = pathlib.Path('/proc/self/maps').read_text(); "
+               "print('mapped', sorted({l.split()[-1] for l in maps.splitlines() "
+               "if 'orvadel-engine' in l}))")
+
+
+def test_ORVADEL_ENGINE_LIBRARY_loads_exactly_that_file(engine_path, package_copy):
+    # A copy next to the package and a relative override: the override, made absolute,
+    # is the one file loaded.
+    shutil.copy(engine_path, package_copy / "orvadel" / "liborvadel-engine.so")
+    (package_copy / "chosen").mkdir()
+    chosen = package_copy / "chosen" / "liborvadel-engine.so.1"
+    shutil.copy(engine_path, chosen)
+    status, out = _run(SHOW_ENGINE, {"ORVADEL_ENGINE_LIBRARY": "chosen/liborvadel-engine.so.1",
+                                     "PYTHONPATH": str(package_copy)}, package_copy)
+    assert status == 0, out
+    assert f"engine {chosen}\n" in out
+    assert f"mapped ['{chosen}']" in out, out
+
+
+def test_a_wrong_ORVADEL_ENGINE_LIBRARY_is_an_error(engine_path, package_copy):
+    shutil.copy(engine_path, package_copy / "orvadel" / "liborvadel-engine.so")
+    wrong = package_copy / "nowhere.so"
+    code = ("import orvadel\ntry:\n    orvadel.tide('2026-01-01', 0, 0, scale='utc')\n"
+            "except orvadel.LibraryNotFoundError as error:\n    print(error)\n")
+    status, out = _run(code, {"ORVADEL_ENGINE_LIBRARY": str(wrong),
+                              "PYTHONPATH": str(package_copy)}, package_copy)
+    assert status == 0, out
+    assert "cannot load the orvadel engine library (liborvadel-engine)" in out
+    assert f"ORVADEL_ENGINE_LIBRARY={wrong}: no such file" in out
+    assert "ORVADEL_ENGINE_LIBRARY is set, so places 2 to 4 were not searched" in out
+
+
+def test_the_engine_next_to_the_package(engine_path, package_copy):
+    local = package_copy / "orvadel" / "liborvadel-engine.so"
+    shutil.copy(engine_path, local)
+    status, out = _run(SHOW_ENGINE, {"PYTHONPATH": str(package_copy)}, package_copy)
+    assert status == 0 and f"engine {local}\n" in out, out
+
+
+def test_the_engine_is_of_the_package_s_release(engine):
+    assert engine.version == orvadel.__version__

@@ -14,11 +14,28 @@ PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 def test_plot_series_writes_png_files(tmp_path):
     matplotlib = pytest.importorskip("matplotlib")
     matplotlib.use("Agg")
+    import numpy as np
     day = orvadel.daily_series("2009-04-13", 48.2, 16.37)
-    figure = orvadel.plot_series(day, title="2009-04-13", path=tmp_path / "day.png")
-    assert [line.get_label() for line in figure.axes[0].lines] == ["north", "east", "up"]
-    run = orvadel.series("2009-04-13", "2009-04-15", 48.2, 16.37)
-    orvadel.plot_series(run, components=("up",)).savefig(tmp_path / "run.png")
+    figure = orvadel.plot_series(day, lat=48.2, lon=16.37, date="2009-04-13",
+                                 path=tmp_path / "day.png")
+    ax = figure.axes[0]
+    assert [line.get_label() for line in ax.lines] == ["north", "east", "up"]
+    # The command-line tool's colours, millimetres, and its title.
+    assert [line.get_color() for line in ax.lines] == ["#1f77b4", "#2ca02c", "#d62728"]
+    assert ax.get_ylabel() == "tide displacement (mm)"
+    assert (ax.lines[2].get_ydata() == 1000.0 * day["up"]).all()
+    assert ax.get_title() == "Solid Earth tide at 48.2\u00b0 N, 16.37\u00b0 E, 2009-04-13"
+    run = orvadel.series("2009-04-13", "2009-04-15", -33.5, -70.0)
+    figure = orvadel.plot_series(run, components=("up",), lat=-33.5, lon=-70.0)
+    assert figure.axes[0].get_title() == ("Solid Earth tide at 33.5\u00b0 S, 70\u00b0 W, "
+                                          "2009-04-13 to 2009-04-15")
+    figure.savefig(tmp_path / "run.png")
+    assert orvadel.plot_series(day, title="mine").axes[0].get_title() == "mine"
+    # Without lat, lon and date the series' own record of them gives the same title.
+    assert orvadel.plot_series(day[::60]).axes[0].get_title() == ax.get_title()
+    assert orvadel.plot_series(run).axes[0].get_title() == figure.axes[0].get_title()
+    assert orvadel.plot_series(np.zeros(3, dtype=orvadel.SERIES_DTYPE)).axes[0].get_title() \
+        == "Solid Earth tide"
     for name in ("day.png", "run.png"):
         data = (tmp_path / name).read_bytes()
         assert data.startswith(PNG_SIGNATURE) and len(data) > 10_000, name

@@ -5,6 +5,8 @@ import datetime as dt
 import threading
 from concurrent.futures import ThreadPoolExecutor
 
+import numpy as np
+
 import orvadel
 from conftest import same_bits
 
@@ -41,3 +43,30 @@ def test_calls_from_many_threads_equal_serial_results():
             assert same_bits(rows[name], want_rows[name]), (DAYS[n], name)
         assert same_bits(angle, want_angle), INSTANTS[(n + 1) % len(DAYS)]
         assert same_bits(tide, want_tide), INSTANTS[(n + 1) % len(DAYS)]
+
+
+def test_tide_from_many_threads_equals_serial_results(engine):
+    # The engine takes no lock and keeps no state: concurrent calls of different shapes,
+    # scales and leap-second tables give the bits of serial ones.
+    lat = np.linspace(-80.0, 80.0, 33)
+    lon = np.linspace(-180.0, 180.0, 41)
+    times = np.arange("2026-01-01", "2026-01-03", np.timedelta64(97, "m"), dtype="M8[s]")
+    jobs = [
+        lambda: orvadel.tide("2026-04-01T06:00", lat[:, None], lon, scale="utc"),
+        lambda: orvadel.tide(times, 48.2, 16.37, 200.0, scale="gps", frame="xyz"),
+        lambda: orvadel.tide(times[:, None], lat, 10.0, scale="tai", system="mean_tide"),
+        lambda: orvadel.tide(times[:30], lat[:30], lon[:30], scale="tt", threads=1),
+    ]
+    expected = [job() for job in jobs]
+    start = threading.Barrier(THREADS)
+
+    def worker(offset):
+        start.wait()
+        return [(n % len(jobs), jobs[n % len(jobs)]()) for n in range(offset, offset + 12)]
+
+    with ThreadPoolExecutor(THREADS) as pool:
+        results = [item for f in [pool.submit(worker, t) for t in range(THREADS)]
+                   for item in f.result()]
+    assert len(results) == THREADS * 12
+    for n, got in results:
+        assert same_bits(got, expected[n]), n

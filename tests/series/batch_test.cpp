@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "constants.hpp"
+#include "ephemeris/bodies.hpp"
 #include "reference.hpp"
 #include "same_double.hpp"
 #include "series/station_tide.hpp"
@@ -202,6 +203,46 @@ TEST(Batch, EarthFixedPoints) {
     EXPECT_FALSE(tide_pairwise(which, bare, t.data(), 0, 1, local, untouched.data()));
     for (double v : untouched) ASSERT_EQ(v, -1.0);
   }
+}
+
+// Instants whose Sun and Moon come from another ephemeris (here the series' bodies moved
+// by some kilometres): the tide of those bodies, in every width, shape and frame.
+TEST(Batch, GivenBodiesAreTakenAsTheyAre) {
+  const geodetic_set pts = varied_points();
+  const points_view p = pts.view();
+  std::vector<instant_input> t = varied_instants();
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const auto b = orvadel::ephemeris::sun_and_moon_ecef(t[k].mjd_day, t[k].day_fraction, 15.0);
+    t[k].bodies_given = true;
+    for (int c = 0; c < 3; ++c) {
+      t[k].sun[c] = b.sun[static_cast<std::size_t>(c)] * (1.0 + 1e-8 * static_cast<double>(c + 1));
+      t[k].moon[c] = b.moon[static_cast<std::size_t>(c)] + 3000.0 * static_cast<double>(c);
+    }
+  }
+  for (const tide_options& o : all_options()) {
+    const std::vector<double> want = reference_outer(p, 0, pts.lat.size(), t, o);
+    for (isa which : available_isas()) {
+      SCOPED_TRACE(isa_name(which));
+      std::vector<double> got(want.size(), -1.0);
+      ASSERT_TRUE(tide_outer(which, p, 0, pts.lat.size(), t.data(), t.size(), o, got.data()));
+      expect_same_rows(got.data(), want, "given bodies");
+      std::vector<double> pairs(3 * t.size(), -1.0), want_pairs;
+      for (std::size_t k = 0; k < t.size(); ++k)
+        for (double v : reference_tide(p, k % pts.lat.size(), t[k], o)) want_pairs.push_back(v);
+      std::vector<double> lat, lon, h;
+      for (std::size_t k = 0; k < t.size(); ++k) {
+        lat.push_back(pts.lat[k % pts.lat.size()]);
+        lon.push_back(pts.lon[k % pts.lat.size()]);
+        h.push_back(pts.h[k % pts.lat.size()]);
+      }
+      const points_view q{point_kind::geodetic, lat.data(), lon.data(), h.data()};
+      ASSERT_TRUE(tide_pairwise(which, q, t.data(), 0, t.size(), o, pairs.data()));
+      expect_same_rows(pairs.data(), want_pairs, "given bodies, pairwise");
+    }
+  }
+  // The bodies count: moving them moves the tide.
+  std::vector<instant_input> series_bodies = varied_instants();
+  EXPECT_NE(reference_tide(p, 0, series_bodies[2], {})[2], reference_tide(p, 0, t[2], {})[2]);
 }
 
 // Rows row_stride elements apart leave the elements between them alone; an element of a

@@ -38,7 +38,7 @@ inline bool read_at(const std::vector<char>& file, std::uint64_t offset, T& out)
 
 // A NUL-terminated string of a string table section.
 inline bool read_string(const std::vector<char>& file, const Elf64_Shdr& table, std::uint64_t index,
-                 std::string& out) {
+                        std::string& out) {
   if (index >= table.sh_size || table.sh_offset > file.size() ||
       table.sh_size > file.size() - table.sh_offset)
     return false;
@@ -50,7 +50,8 @@ inline bool read_string(const std::vector<char>& file, const Elf64_Shdr& table, 
   return true;
 }
 
-inline ::testing::AssertionResult read_dynamic_contents(const std::string& path, dynamic_contents& out) {
+inline ::testing::AssertionResult read_dynamic_contents(const std::string& path,
+                                                        dynamic_contents& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return ::testing::AssertionFailure() << "cannot open " << path;
   const std::vector<char> file((std::istreambuf_iterator<char>(in)),

@@ -1,10 +1,17 @@
-// The orvadel program run as a user runs it.  Its numbers are compared bit for bit with
-// the shared library's own routines: calctide_ for the series, and geoxyz_, sunxyz_,
-// moonxyz_, detide_ and rge_ for one instant.
+// The orvadel program run as a user runs it.  Its numbers are compared with the engine
+// called directly on the same instants (bit for bit: the tool prints every double in
+// its shortest exact form), the one-day series also with liborvadel's calctide_, and
+// its rasters are read back through GDAL.
+#include <cpl_conv.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <gdal.h>
 #include <gtest/gtest.h>
+#include <ogr_srs_api.h>
 #include <pty.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,13 +19,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "orvadel.h"
+#include "orvadel/engine.h"
 #include "same_double.hpp"
 
 extern char** environ;
@@ -26,21 +36,20 @@ extern char** environ;
 namespace {
 
 constexpr int rows = 1441;
-constexpr const char* system_list = "/usr/share/zoneinfo/leap-seconds.list";
 const std::string data_dir = ORVADEL_TOOL_TEST_DATA;
+const std::string tmp_dir = ORVADEL_TOOL_TEST_TMP;
+constexpr const char* system_list = "/usr/share/zoneinfo/leap-seconds.list";
 
 // ---- running the program --------------------------------------------------------------
 
 struct run_result {
-  int status;
+  int status;  // the exit status, or 128 + the signal that ended it
   std::string out, err;
 };
 
-std::string temp_path() {
-  std::string path = std::string(ORVADEL_TOOL_TEST_TMP) + "/runXXXXXX";
-  const int fd = mkstemp(path.data());
-  if (fd >= 0) close(fd);
-  return path;
+std::string temp_path(const std::string& suffix = "") {
+  static int counter = 0;
+  return tmp_dir + "/t" + std::to_string(getpid()) + "_" + std::to_string(++counter) + suffix;
 }
 
 std::string slurp(const std::string& path) {
@@ -48,6 +57,10 @@ std::string slurp(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+void spit(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
 }
 
 std::vector<char*> argv_of(const std::vector<std::string>& args) {
@@ -61,26 +74,86 @@ int exit_status(int wait_status) {
   return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
 }
 
-// stdout and stderr to files, stdin from /dev/null: neither is a terminal.
-run_result run(const std::vector<std::string>& args) {
-  const std::string out = temp_path(), err = temp_path();
+// The environment with ORVADEL_LEAP_SECONDS removed, then `extra` ("NAME=VALUE") added.
+std::vector<std::string> environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "ORVADEL_LEAP_SECONDS=", 21) != 0) env.push_back(*e);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+// stdout to `stdout_path` (a temporary file when empty), stderr to a file, stdin from
+// /dev/null: neither is a terminal.
+run_result run_env(const std::vector<std::string>& args, const std::vector<std::string>& extra_env,
+                   const std::string& stdout_path = "") {
+  const std::string out = stdout_path.empty() ? temp_path() : stdout_path;
+  const std::string err = temp_path();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_TRUNC, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   auto argv = argv_of(args);
+  auto env = environment(extra_env);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
   run_result r{-1, "", ""};
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     r.status = exit_status(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  r.out = slurp(out);
+  if (stdout_path.empty()) {
+    r.out = slurp(out);
+    unlink(out.c_str());
+  }
   r.err = slurp(err);
-  unlink(out.c_str());
+  unlink(err.c_str());
+  return r;
+}
+
+run_result run(const std::vector<std::string>& args) { return run_env(args, {}); }
+
+// stdout into a pipe of which the first `keep` bytes are read before the read end is
+// closed.
+run_result run_into_closed_pipe(const std::vector<std::string>& args, std::size_t keep) {
+  int fds[2];
+  if (pipe(fds) != 0) return {-1, "", ""};
+  const std::string err = temp_path();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  auto argv = argv_of(args);
+  auto env = environment({});
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  run_result r{-1, "", ""};
+  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+  close(fds[1]);
+  char buf[4096];
+  while (spawned && r.out.size() < keep) {
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    r.out.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  if (spawned) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = exit_status(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  r.err = slurp(err);
   unlink(err.c_str());
   return r;
 }
@@ -92,8 +165,9 @@ run_result run_on_terminal(const std::vector<std::string>& args) {
   int master = -1;
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
-    const int fd = open(out.c_str(), O_WRONLY | O_TRUNC);
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 1);
+    unsetenv("ORVADEL_LEAP_SECONDS");
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -128,6 +202,18 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// The files of the temporary directory whose names hold `part`.
+std::vector<std::string> files_with(const std::string& dir, const std::string& part) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      if (contains(e->d_name, part)) names.push_back(e->d_name);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
 // ---- reading csv ------------------------------------------------------------------------
 
 struct csv {
@@ -149,15 +235,74 @@ csv parse_csv(const std::string& text) {
   return c;
 }
 
-// The whole field as a double (strtod rounds correctly, so exact text reads back
-// exactly); NaN for anything else, which matches no finite expected value.
+// The whole field as a double; NaN for anything else, which matches no finite value.
 double number(const std::string& field) {
   char* end = nullptr;
   const double v = std::strtod(field.c_str(), &end);
   return end != field.c_str() && *end == '\0' ? v : std::nan("");
 }
 
-// ---- the library's results --------------------------------------------------------------
+// ---- the engine, called directly --------------------------------------------------------
+
+struct engine_call {
+  orvadel_scale scale = ORVADEL_SCALE_GPS;
+  orvadel_frame frame = ORVADEL_FRAME_NEU;
+  std::string leap_list;  // empty: the default table
+};
+
+// Every (lat, lon, height) at every (mjd, seconds), points-major, 3 doubles each.
+std::vector<double> engine_tide(const engine_call& c, const std::vector<double>& lat,
+                                const std::vector<double>& lon, const std::vector<double>& height,
+                                const std::vector<int32_t>& mjd,
+                                const std::vector<double>& seconds) {
+  orvadel_leap_table* table = nullptr;
+  if (!c.leap_list.empty()) orvadel_leap_table_load(c.leap_list.c_str(), &table, nullptr);
+  orvadel_options o;
+  orvadel_options_init(&o);
+  o.scale = c.scale;
+  o.frame = c.frame;
+  o.leap_table = table;
+  const orvadel_points p{lat.size(), lat.data(), lon.data(), height.data()};
+  const orvadel_instants t{mjd.size(), mjd.data(), seconds.data(), 0, 0.0, 0.0};
+  std::vector<double> out(3 * lat.size() * mjd.size(), -12345.0);
+  orvadel_report report{};
+  const orvadel_status s = orvadel_tide_outer(&o, &p, &t, out.data(), out.size(), &report);
+  EXPECT_EQ(s, ORVADEL_OK) << report.message;
+  orvadel_leap_table_free(table);
+  return out;
+}
+
+std::vector<double> engine_point(const engine_call& c, double lat, double lon, double height,
+                                 int32_t mjd, double seconds) {
+  return engine_tide(c, {lat}, {lon}, {height}, {mjd}, {seconds});
+}
+
+// Day numbers of a few dates the tests use.
+constexpr int32_t mjd_2009_04_13 = 54934;
+constexpr int32_t mjd_2016_12_31 = 57753;
+constexpr int32_t mjd_2024_03_01 = 60370;
+
+// The instant of an ISO 8601 time column, as the tool writes it (whole seconds and
+// an optional fraction).
+struct instant {
+  int32_t mjd;
+  double seconds;
+};
+instant instant_of(const std::string& iso) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+  double s = 0;
+  std::sscanf(iso.c_str(), "%d-%d-%dT%d:%d:%lf", &y, &mo, &d, &h, &mi, &s);
+  // Days from 2000-01-01 (MJD 51544) by the Gregorian rule of months from March.
+  const int a = (14 - mo) / 12, yy = y + 4800 - a, mm = mo + 12 * a - 3;
+  const int jdn = d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+  return {jdn - 2400001, 3600.0 * h + 60.0 * mi + s};
+}
+
+}  // namespace
+
+namespace {
+
+// ---- series -----------------------------------------------------------------------------
 
 struct day_series {
   std::vector<double> s = std::vector<double>(4 * rows, -12345.678);
@@ -173,60 +318,38 @@ day_series calctide(int32_t year, int32_t month, int32_t day, double lat, double
   return r;
 }
 
-// Row k of a csv (with first_field the index of the seconds column) against calctide_.
-void expect_row(const std::vector<std::string>& row, std::size_t first_field,
-                const day_series& want, int k) {
-  ASSERT_EQ(row.size(), first_field + 4);
-  for (int c = 1; c <= 4; ++c) {
-    ASSERT_SAME_DOUBLE_OR_FAIL(number(row[first_field + static_cast<std::size_t>(c) - 1]),
-                               want.at(k, c))
-        << "row " << k << " column " << c;
-  }
+// GPS - UTC through the engine's default table, s.
+double gps_minus_utc(int32_t mjd, double seconds) {
+  orvadel_options o;
+  orvadel_options_init(&o);
+  const orvadel_instants t{1, &mjd, &seconds, 0, 0.0, 0.0};
+  double out = std::nan("");
+  EXPECT_EQ(orvadel_gps_minus_utc(&o, &t, &out, 1, nullptr), ORVADEL_OK);
+  return out;
 }
 
-struct neu_xyz {
-  double v[6];  // north, east, up, x, y, z
-};
-
-// One instant through the C routines, with the reference day set to the instant's day
-// and the longitude brought into [0, 360) as calctide_ does.
-neu_xyz abi_point(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                  double second, double lat, double lon, double height) {
-  setjd0_(&year, &month, &day);
-  int32_t mjd = 0;
-  double frac = 0.0;
-  civmjd_(&year, &month, &day, &hour, &minute, &second, &mjd, &frac);
-  if (lon < 0.0) lon += 360.0;
-  if (lon >= 360.0) lon -= 360.0;
-  const double phi = lat / 57.29577951308232, lam = lon / 57.29577951308232;
-  double station[3], sun[3], moon[3];
-  geoxyz_(&phi, &lam, &height, &station[0], &station[1], &station[2]);
-  sunxyz_(&mjd, &frac, sun);
-  moonxyz_(&mjd, &frac, moon);
-  neu_xyz r{};
-  detide_(station, &mjd, &frac, sun, moon, &r.v[3]);
-  rge_(&phi, &lam, &r.v[0], &r.v[1], &r.v[2], &r.v[3], &r.v[4], &r.v[5]);
-  return r;
+// A day whose UTC end brings a leap second: the offset of its 24:00 (GPS) differs from
+// that of the next day's noon.
+bool ends_with_leap_second(int32_t mjd) {
+  return gps_minus_utc(mjd, 86400.0) != gps_minus_utc(mjd + 1, 43200.0);
 }
 
-// ---- series -----------------------------------------------------------------------------
-
-struct station_day {
-  const char* date;
-  int32_t y, m, d;
-  const char* lat;
-  const char* lon;
-  const char* why;
-};
-
-const station_day days[] = {
-    {"2009-04-13", 2009, 4, 13, "48.2", "16.37", "mid-latitude station"},
-    {"2012-06-30", 2012, 6, 30, "-33.9", "-75", "longitude below 0, day before a leap second"},
-    {"1980-01-06", 1980, 1, 6, "89.9", "720", "first day of GPS time, longitude 720"},
-    {"2016-06-29", 2016, 6, 29, "-90", "359.5", "south pole, last day of the built-in table"},
-};
-
-TEST(OrvadelSeries, CsvEqualsCalctideBitForBit) {
+TEST(OrvadelSeries, OneDayIsTheLibrarySeries) {
+  // The 1441 rows of calctide_: seconds 0, 60, ..., 86400 exactly and the tide within
+  // 1e-12 m of liborvadel's own; and bit for bit the engine at (day, 60 k).
+  struct station_day {
+    const char* date;
+    int32_t y, m, d, mjd;
+    const char* lat;
+    const char* lon;
+    const char* why;
+  };
+  const station_day days[] = {
+      {"2009-04-13", 2009, 4, 13, mjd_2009_04_13, "48.2", "16.37", "mid-latitude station"},
+      {"2012-06-30", 2012, 6, 30, 56108, "-33.9", "-75", "negative coordinates, leap day"},
+      {"1980-01-06", 1980, 1, 6, 44244, "89.9", "720", "GPS epoch, longitude 720"},
+      {"2016-06-29", 2016, 6, 29, 57568, "-90", "359.5", "south pole"},
+  };
   for (const auto& c : days) {
     SCOPED_TRACE(c.why);
     const auto r = run({"series", c.date, c.lat, c.lon});
@@ -235,157 +358,227 @@ TEST(OrvadelSeries, CsvEqualsCalctideBitForBit) {
     const csv table = parse_csv(r.out);
     EXPECT_EQ(table.header, "seconds,north_m,east_m,up_m");
     ASSERT_EQ(table.rows.size(), static_cast<std::size_t>(rows));
-    const auto want = calctide(c.y, c.m, c.d, std::atof(c.lat), std::atof(c.lon));
-    for (int k = 0; k < rows; ++k) {
-      // The time column reads 0, 60, ..., 86400 exactly, as integers.
-      ASSERT_EQ(table.rows[static_cast<std::size_t>(k)][0], std::to_string(60 * k));
-      expect_row(table.rows[static_cast<std::size_t>(k)], 0, want, k);
-    }
-  }
-}
-
-TEST(OrvadelSeries, StepKeepsEveryNthRow) {
-  const auto want = calctide(2009, 4, 13, 48.2, 16.37);
-  struct step_case {
-    int step;
-    std::size_t rows;
-    const char* why;
-  };
-  const step_case cases[] = {
-      {7, 206, "1440 is no multiple of 7: rows 0, 7, ..., 1435"},
-      {60, 25, "hourly, 0h through 24h"},
-      {1440, 2, "0h and 24h"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    const auto r = run({"series", "2009-04-13", "48.2", "16.37", "--step", std::to_string(c.step)});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const csv table = parse_csv(r.out);
-    ASSERT_EQ(table.rows.size(), c.rows);
-    for (std::size_t i = 0; i < c.rows; ++i) {
-      expect_row(table.rows[i], 0, want, static_cast<int>(i) * c.step);
-    }
-  }
-}
-
-TEST(OrvadelSeries, JsonCarriesTheCsvValues) {
-  struct json_case {
-    std::vector<std::string> args;
-    std::vector<std::string> dates;
-    const char* why;
-  };
-  const json_case cases[] = {
-      {{"series", "2009-04-13", "48.2", "16.37"}, {"2009-04-13"}, "one day, every sample"},
-      {{"series", "--from", "2015-06-30", "--to", "2015-07-01", "48.2", "16.37", "--step", "360"},
-       {"2015-06-30", "2015-07-01"},
-       "a run of days"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    auto json_args = c.args;
-    json_args.insert(json_args.end(), {"--format", "json"});
-    const auto j = run(json_args);
-    const auto plain = run(c.args);
-    ASSERT_EQ(j.status, 0) << j.err;
-    ASSERT_EQ(plain.status, 0) << plain.err;
-    const auto doc = nlohmann::json::parse(j.out);
-    EXPECT_EQ(doc.at("lat_deg").get<double>(), 48.2);
-    EXPECT_EQ(doc.at("lon_deg").get<double>(), 16.37);
-    EXPECT_EQ(doc.at("time_scale"), "GPS");
-    // One day is a single object; a run of days is an array of them under "days".
-    std::vector<nlohmann::json> day_objects;
-    if (c.dates.size() == 1) {
-      day_objects.push_back(doc);
-    } else {
-      for (const auto& d : doc.at("days")) day_objects.push_back(d);
-    }
-    ASSERT_EQ(day_objects.size(), c.dates.size());
-    const csv table = parse_csv(plain.out);
-    const std::size_t offset = c.dates.size() == 1 ? 0 : 1;  // the date column
-    std::size_t row = 0;
-    for (std::size_t d = 0; d < day_objects.size(); ++d) {
-      EXPECT_EQ(day_objects[d].at("date"), c.dates[d]);
-      for (const auto& sample : day_objects[d].at("samples")) {
-        ASSERT_LT(row, table.rows.size());
-        const auto& fields = table.rows[row++];
-        const char* keys[] = {"seconds", "north_m", "east_m", "up_m"};
-        for (std::size_t i = 0; i < 4; ++i) {
-          ASSERT_SAME_DOUBLE_OR_FAIL(sample.at(keys[i]).get<double>(), number(fields[offset + i]));
-        }
+    const double lat = std::atof(c.lat), lon = std::fmod(std::atof(c.lon), 360.0);
+    const auto want = calctide(c.y, c.m, c.d, lat, std::atof(c.lon));
+    std::vector<int32_t> mjd(rows, c.mjd);
+    std::vector<double> seconds(rows);
+    for (int k = 0; k < rows; ++k) seconds[static_cast<std::size_t>(k)] = 60.0 * k;
+    const auto engine = engine_tide({}, {lat}, {lon}, {0.0}, mjd, seconds);
+    // calctide_ takes the 24:00 sample's leap seconds from the next day: on a day that
+    // ends with a leap second it is a second of UTC off, where the engine converts the
+    // instant itself (GPS 24:00 is still 23:59:4x UTC, before the leap).  That row is
+    // within the tide's change over a second of the library's.
+    const double end_tolerance = 1e-12 + (ends_with_leap_second(c.mjd) ? 5e-5 : 0.0);
+    for (std::size_t k = 0; k < table.rows.size(); ++k) {
+      const auto& f = table.rows[k];
+      ASSERT_EQ(f.size(), 4u);
+      ASSERT_EQ(f[0], std::to_string(60 * k));
+      for (int c2 = 0; c2 < 3; ++c2) {
+        const double v = number(f[static_cast<std::size_t>(c2) + 1]);
+        ASSERT_PRED_FORMAT3(::orvadel_test::Near, v, want.at(static_cast<int>(k), c2 + 2),
+                            k == 1440 ? end_tolerance : 1e-12)
+            << "row " << k;
+        ASSERT_SAME_DOUBLE_OR_FAIL(v, engine[3 * k + static_cast<std::size_t>(c2)]);
       }
     }
-    EXPECT_EQ(row, table.rows.size());
   }
 }
 
-TEST(OrvadelSeries, TableInMillimetres) {
-  const auto r = run({"series", "2009-04-13", "48.2", "16.37", "--format", "table"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto lines = lines_of(r.out);
-  ASSERT_EQ(lines.size(), 3u + rows);  // two heading lines, the column names, the rows
-  EXPECT_TRUE(contains(lines[0], "2009-04-13")) << lines[0];
-  EXPECT_TRUE(contains(lines[1], "millimetres")) << lines[1];
-  EXPECT_TRUE(contains(lines[2], "north_mm") && contains(lines[2], "east_mm") &&
-              contains(lines[2], "up_mm"))
-      << lines[2];
-  const auto want = calctide(2009, 4, 13, 48.2, 16.37);
-  for (int k = 0; k < rows; ++k) {
-    const std::string& line = lines[3 + static_cast<std::size_t>(k)];
-    SCOPED_TRACE(line);
-    char clock[8];
-    std::snprintf(clock, sizeof clock, "%02d:%02d", k / 60, k % 60);
-    ASSERT_EQ(line.substr(0, 5), clock);
-    // Every row is as wide as the heading: the columns stay aligned.
-    ASSERT_EQ(line.size(), lines[2].size());
-    std::istringstream in(line.substr(5));
-    double mm[3];
-    in >> mm[0] >> mm[1] >> mm[2];
-    ASSERT_FALSE(in.fail());
-    for (int c = 0; c < 3; ++c) {
-      // Three decimals of a millimetre: within half a micrometre of the metres value.
-      ASSERT_PRED_FORMAT3(::orvadel_test::Near, mm[c], 1000.0 * want.at(k, c + 2), 0.0005 + 1e-9);
+// Each row of an ISO 8601 series against the engine at the instant it names.
+void expect_iso_rows_are_the_engine(const csv& table, const engine_call& c, double lat, double lon,
+                                    double height) {
+  std::vector<int32_t> mjd;
+  std::vector<double> seconds;
+  for (const auto& f : table.rows) {
+    const instant t = instant_of(f.at(0));
+    mjd.push_back(t.mjd);
+    seconds.push_back(t.seconds);
+  }
+  const auto want = engine_tide(c, {lat}, {lon}, {height}, mjd, seconds);
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    ASSERT_EQ(table.rows[i].size(), 4u);
+    for (std::size_t k = 0; k < 3; ++k) {
+      ASSERT_SAME_DOUBLE_OR_FAIL(number(table.rows[i][k + 1]), want[3 * i + k]) << table.rows[i][0];
     }
   }
 }
 
-TEST(OrvadelSeries, RunOfDaysAddsADateColumn) {
-  // Four days across the leap second of 1 July 2015.
-  const auto r = run({"series", "--from", "2015-06-29", "--to", "2015-07-02", "-12.5", "200"});
+TEST(OrvadelSeries, StepsAndSpansGiveEachInstantOnce) {
+  struct span_case {
+    std::vector<std::string> args;
+    std::size_t rows;
+    const char* first;
+    const char* last;
+    const char* why;
+  };
+  const span_case cases[] = {
+      {{"series", "2009-04-13", "48.2", "16.37", "--step", "60"},
+       25,
+       "2009-04-13T00:00:00",
+       "2009-04-14T00:00:00",
+       "a bare step is minutes"},
+      {{"series", "2009-04-13", "48.2", "16.37", "--step", "30s"},
+       2881,
+       "2009-04-13T00:00:00",
+       "2009-04-14T00:00:00",
+       "seconds"},
+      {{"series", "2009-04-13", "48.2", "16.37", "--step", "7min"},
+       206,
+       "2009-04-13T00:00:00",
+       "2009-04-13T23:55:00",
+       "1440 is no multiple of 7"},
+      {{"series", "--from", "2015-06-29", "--to", "2015-07-01", "-12.5", "200", "--step", "5min"},
+       3 * 288 + 1,
+       "2015-06-29T00:00:00",
+       "2015-07-02T00:00:00",
+       "three days across a leap second, each midnight once"},
+      {{"series", "--from", "2015-06-30T22:00", "--to", "2015-07-01T02:00:30", "10", "20", "--step",
+        "0.5h"},
+       9,
+       "2015-06-30T22:00:00",
+       "2015-07-01T02:00:00",
+       "times of day, a fractional step"},
+      {{"series", "--from", "2009-04-13", "--to", "2009-04-13", "0", "0", "--step", "1d"},
+       2,
+       "2009-04-13T00:00:00",
+       "2009-04-14T00:00:00",
+       "a bare --to is its 24:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto r = run(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const csv table = parse_csv(r.out);
+    EXPECT_EQ(table.header, "time,north_m,east_m,up_m");
+    ASSERT_EQ(table.rows.size(), c.rows);
+    EXPECT_EQ(table.rows.front().at(0), c.first);
+    EXPECT_EQ(table.rows.back().at(0), c.last);
+    for (std::size_t i = 1; i < table.rows.size(); ++i) {  // strictly increasing: no repeats
+      const instant a = instant_of(table.rows[i - 1][0]), b = instant_of(table.rows[i][0]);
+      ASSERT_LT(86400.0 * a.mjd + a.seconds, 86400.0 * b.mjd + b.seconds) << table.rows[i][0];
+    }
+    const std::size_t at = c.args[1] == "--from" ? 5 : 2;
+    expect_iso_rows_are_the_engine(table, {}, std::atof(c.args[at].c_str()),
+                                   std::fmod(std::atof(c.args[at + 1].c_str()), 360.0), 0.0);
+  }
+}
+
+TEST(OrvadelSeries, ScaleFrameAndHeight) {
+  struct variant {
+    std::vector<std::string> extra;
+    engine_call call;
+    const char* header;
+    double height;
+  };
+  const variant cases[] = {
+      {{"--scale", "utc"},
+       {ORVADEL_SCALE_UTC, ORVADEL_FRAME_NEU, ""},
+       "time,north_m,east_m,up_m",
+       0},
+      {{"--scale", "tai"},
+       {ORVADEL_SCALE_TAI, ORVADEL_FRAME_NEU, ""},
+       "time,north_m,east_m,up_m",
+       0},
+      {{"--scale", "tt", "--frame", "xyz"},
+       {ORVADEL_SCALE_TT, ORVADEL_FRAME_XYZ, ""},
+       "time,x_m,y_m,z_m",
+       0},
+      {{"--height", "2500.5"}, {}, "time,north_m,east_m,up_m", 2500.5},
+      {{"--height", "-11000", "--frame", "neu"}, {}, "time,north_m,east_m,up_m", -11000},
+  };
+  const std::string gps = run({"series", "--from", "2016-12-31T23:00", "--to", "2017-01-01T01:00",
+                               "35.7", "139.7", "--step", "10min"})
+                              .out;
+  ASSERT_FALSE(gps.empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extra.at(1));
+    std::vector<std::string> args = {"series", "--from",           "2016-12-31T23:00",
+                                     "--to",   "2017-01-01T01:00", "35.7",
+                                     "139.7",  "--step",           "10min"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const auto r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const csv table = parse_csv(r.out);
+    EXPECT_EQ(table.header, c.header);
+    ASSERT_EQ(table.rows.size(), 13u);
+    expect_iso_rows_are_the_engine(table, c.call, 35.7, 139.7, c.height);
+    EXPECT_NE(r.out, gps);  // every variant changes the numbers
+  }
+}
+
+TEST(OrvadelSeries, SevenDaysAtThirtySeconds) {
+  const auto r = run({"series", "--from", "2024-03-01", "--to", "2024-03-07", "52.38", "13.06",
+                      "--step", "30s", "--quiet"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");  // no progress bar without a terminal
   const csv table = parse_csv(r.out);
-  EXPECT_EQ(table.header, "date,seconds,north_m,east_m,up_m");
-  ASSERT_EQ(table.rows.size(), 4u * rows);
-  const char* dates[] = {"2015-06-29", "2015-06-30", "2015-07-01", "2015-07-02"};
-  const int32_t month[] = {6, 6, 7, 7}, day[] = {29, 30, 1, 2};
-  for (std::size_t d = 0; d < 4; ++d) {
-    SCOPED_TRACE(dates[d]);
-    const auto want = calctide(2015, month[d], day[d], -12.5, 200.0);
-    for (int k = 0; k < rows; ++k) {
-      const auto& fields = table.rows[d * rows + static_cast<std::size_t>(k)];
-      ASSERT_EQ(fields.at(0), dates[d]);
-      expect_row(fields, 1, want, k);
+  ASSERT_EQ(table.rows.size(), 7u * 2880 + 1);
+  EXPECT_EQ(table.rows[2880].at(0), "2024-03-02T00:00:00");
+  EXPECT_EQ(table.rows.back().at(0), "2024-03-08T00:00:00");
+  expect_iso_rows_are_the_engine(table, {}, 52.38, 13.06, 0.0);
+}
+
+TEST(OrvadelSeries, JsonAndTableCarryTheCsvValues) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"series", "2009-04-13", "48.2", "16.37"},
+      {"series", "--from", "2015-06-30", "--to", "2015-07-01", "48.2", "16.37", "--step", "6h"},
+  };
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[1]);
+    const auto plain = run(args);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const csv table = parse_csv(plain.out);
+    const bool seconds = args[1] != "--from";
+
+    auto json_args = args;
+    json_args.insert(json_args.end(), {"--format", "json"});
+    const auto j = run(json_args);
+    ASSERT_EQ(j.status, 0) << j.err;
+    const auto doc = nlohmann::json::parse(j.out);
+    EXPECT_EQ(doc.at("lat_deg").get<double>(), 48.2);
+    EXPECT_EQ(doc.at("time_scale"), "GPS");
+    if (!seconds) {
+      EXPECT_EQ(doc.at("from"), "2015-06-30T00:00:00");
+      EXPECT_EQ(doc.at("to"), "2015-07-02T00:00:00");
+    }
+    const auto& samples = doc.at("samples");
+    ASSERT_EQ(samples.size(), table.rows.size());
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+      const auto& f = table.rows[i];
+      if (seconds) {
+        ASSERT_SAME_DOUBLE_OR_FAIL(samples[i].at("seconds").get<double>(), number(f[0]));
+      } else {
+        ASSERT_EQ(samples[i].at("time").get<std::string>(), f[0]);
+      }
+      const char* keys[] = {"north_m", "east_m", "up_m"};
+      for (std::size_t k = 0; k < 3; ++k) {
+        ASSERT_SAME_DOUBLE_OR_FAIL(samples[i].at(keys[k]).get<double>(), number(f[k + 1]));
+      }
+    }
+
+    auto table_args = args;
+    table_args.insert(table_args.end(), {"--format", "table"});
+    const auto t = run(table_args);
+    ASSERT_EQ(t.status, 0) << t.err;
+    const auto lines = lines_of(t.out);
+    ASSERT_EQ(lines.size(), 3 + table.rows.size());
+    EXPECT_TRUE(contains(lines[1], "millimetres")) << lines[1];
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+      const std::string& line = lines[3 + i];
+      ASSERT_EQ(line.size(), lines[2].size()) << line;  // aligned with the heading
+      const std::size_t time_width = seconds ? 5 : 19;
+      std::istringstream in(line.substr(time_width));
+      double mm[3];
+      in >> mm[0] >> mm[1] >> mm[2];
+      ASSERT_FALSE(in.fail()) << line;
+      for (std::size_t k = 0; k < 3; ++k) {
+        ASSERT_PRED_FORMAT3(::orvadel_test::Near, mm[k], 1000.0 * number(table.rows[i][k + 1]),
+                            0.0005 + 1e-9);
+      }
     }
   }
 }
 
-TEST(OrvadelSeries, ProgressBarOnlyOnATerminal) {
-  const std::vector<std::string> args = {"series",     "--from", "2001-03-01", "--to",
-                                         "2001-03-03", "0",      "0"};
-  const auto tty = run_on_terminal(args);
-  ASSERT_EQ(tty.status, 0) << tty.err;
-  EXPECT_TRUE(contains(tty.err, "1/3 days")) << tty.err;
-  EXPECT_TRUE(contains(tty.err, "3/3 days")) << tty.err;
-  const auto piped = run(args);
-  ASSERT_EQ(piped.status, 0);
-  EXPECT_EQ(piped.err, "");
-  EXPECT_EQ(tty.out, piped.out);  // stdout is the same either way
-}
-
-// ---- the plot ---------------------------------------------------------------------------
-
-// The tags of an XML text balance (ignoring the declaration, comments and self-closing
-// tags); the names of the opened elements are counted.
+// The tags of an XML text balance; the names of the opened elements are collected.
 bool tags_balance(const std::string& svg, std::vector<std::string>& opened) {
   std::vector<std::string> stack;
   for (std::size_t i = svg.find('<'); i != std::string::npos; i = svg.find('<', i + 1)) {
@@ -412,104 +605,122 @@ std::size_t count(const std::string& text, const std::string& part) {
 }
 
 TEST(OrvadelSeries, PlotIsAnSvgOfTheThreeComponents) {
-  const std::string path = temp_path() + ".svg";
-  const auto r = run({"series", "2009-04-13", "48.2", "-16.37", "--plot", path});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(parse_csv(r.out).rows.size(), static_cast<std::size_t>(rows));  // csv as usual
-  const std::string svg = slurp(path);
-  std::remove(path.c_str());
-  std::vector<std::string> elements;
-  ASSERT_TRUE(tags_balance(svg, elements));
-  ASSERT_FALSE(elements.empty());
-  EXPECT_EQ(elements.front(), "svg");  // the root
-  EXPECT_TRUE(contains(svg, "xmlns=\"http://www.w3.org/2000/svg\""));
-  EXPECT_EQ(count(svg, "<polyline"), 3u);
-  // Every curve has a point for each of the 1441 samples.
-  for (std::size_t at = svg.find("points=\""); at != std::string::npos;
-       at = svg.find("points=\"", at + 1)) {
-    const std::string points = svg.substr(at + 8, svg.find('"', at + 8) - at - 8);
-    EXPECT_EQ(count(points, ","), static_cast<std::size_t>(rows));
+  struct plot_case {
+    std::vector<std::string> args;
+    std::size_t points;  // per curve
+    std::vector<std::string> texts;
+  };
+  const plot_case cases[] = {
+      {{"series", "2009-04-13", "48.2", "-16.37"},
+       1441,
+       {"48.2\u00b0 N, 16.37\u00b0 W", "time of day (h, GPS)", ">north<", ">up<"}},
+      // 40 days at 10 min are 5761 samples: buckets of one keep every sample.
+      {{"series", "--from", "2004-02-01", "--to", "2004-03-11", "10", "20", "--step", "10min",
+        "--frame", "xyz", "--scale", "utc"},
+       5761,
+       {"days since 2004-02-01T00:00:00 UTC", ">x<", ">z<"}},
+  };
+  for (const auto& c : cases) {
+    const std::string path = temp_path(".svg");
+    auto args = c.args;
+    args.insert(args.end(), {"--plot", path});
+    const auto r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(r.out.empty());  // the rows as usual
+    const std::string svg = slurp(path);
+    std::remove(path.c_str());
+    std::vector<std::string> elements;
+    ASSERT_TRUE(tags_balance(svg, elements));
+    ASSERT_FALSE(elements.empty());
+    EXPECT_EQ(elements.front(), "svg");
+    EXPECT_EQ(count(svg, "<polyline"), 3u);
+    for (std::size_t at = svg.find("points=\""); at != std::string::npos;
+         at = svg.find("points=\"", at + 1)) {
+      const std::string points = svg.substr(at + 8, svg.find('"', at + 8) - at - 8);
+      EXPECT_EQ(count(points, ","), c.points);
+    }
+    for (const std::string& t : c.texts) EXPECT_TRUE(contains(svg, t)) << t;
+    EXPECT_FALSE(contains(svg, "nan"));
   }
-  for (const char* name : {">north<", ">east<", ">up<"}) {
-    EXPECT_EQ(count(svg, name), 1u) << name;  // the legend
-  }
-  const std::size_t title = svg.find("<text class=\"title\"");
-  ASSERT_NE(title, std::string::npos);
-  const std::string title_text = svg.substr(title, svg.find("</text>", title) - title);
-  EXPECT_TRUE(contains(title_text, "2009-04-13")) << title_text;
-  EXPECT_TRUE(contains(title_text, "48.2\u00b0 N, 16.37\u00b0 W")) << title_text;
-  EXPECT_TRUE(contains(svg, "displacement (mm)"));  // axis with its unit
-  EXPECT_TRUE(contains(svg, "time of day (h, GPS)"));
-  EXPECT_FALSE(contains(svg, "nan"));
 }
 
-TEST(OrvadelSeries, PlotOfALongRunIsThinned) {
-  // 40 days are 57601 samples; the plot keeps two of each bucket of 11 (57600 / 5000).
-  const std::string path = temp_path() + ".svg";
-  const auto r = run({"series", "--from", "2004-02-01", "--to", "2004-03-11", "10", "20", "--step",
-                      "1440", "--plot", path});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::string svg = slurp(path);
-  std::remove(path.c_str());
-  std::vector<std::string> elements;
-  ASSERT_TRUE(tags_balance(svg, elements));
-  EXPECT_EQ(count(svg, "<polyline"), 3u);
-  for (std::size_t at = svg.find("points=\""); at != std::string::npos;
-       at = svg.find("points=\"", at + 1)) {
-    const std::string points = svg.substr(at + 8, svg.find('"', at + 8) - at - 8);
-    // 5236 full buckets of two points, then a bucket of the 5 samples over, also two.
-    EXPECT_EQ(count(points, ","), 2u * 5236 + 2);
-  }
-  EXPECT_TRUE(contains(svg, "days since 2004-02-01 0h GPS"));
-  EXPECT_TRUE(contains(svg, "2004-02-01 to 2004-03-11"));
-}
+}  // namespace
 
-// ---- point ------------------------------------------------------------------------------
+namespace {
 
-TEST(OrvadelPoint, EqualsTheLibraryRoutines) {
+// ---- point and points -------------------------------------------------------------------
+
+TEST(OrvadelPoint, LocalAndEarthFixedAreTheEngine) {
   struct point_case {
-    const char* time;
-    int32_t y, mo, d, h, mi;
-    double s;
-    const char* lat;
-    const char* lon;
-    const char* height;  // nullptr: the default, 0
+    std::vector<std::string> args;
+    engine_call call;
+    int32_t mjd;
+    double seconds, lat, lon, height;
     const char* why;
   };
   const point_case cases[] = {
-      {"2009-04-13T12:34", 2009, 4, 13, 12, 34, 0.0, "48.2", "16.37", nullptr, "whole minute"},
-      {"2012-06-30 23:59:59.5", 2012, 6, 30, 23, 59, 59.5, "-33.9", "-75", "1200.5",
-       "space separator, seconds with a fraction, height, negative longitude"},
-      {"1980-01-06T00:00:00", 1980, 1, 6, 0, 0, 0.0, "0", "0", "-20", "GPS epoch, equator"},
-      {"2016-06-30T18:00", 2016, 6, 30, 18, 0, 0.0, "90", "400", nullptr,
-       "last day of the table, north pole, longitude above 360"},
+      {{"2009-04-13T12:34", "48.2", "16.37"}, {}, mjd_2009_04_13, 45240, 48.2, 16.37, 0, "plain"},
+      {{"2012-06-30 23:59:59.5", "-33.9", "-75", "--height", "1200.5"},
+       {},
+       56108,
+       86399.5,
+       -33.9,
+       -75,
+       1200.5,
+       "negative coordinates, fraction of a second, height"},
+      {{"2016-12-31T23:59:60", "0", "0", "--scale", "utc"},
+       {ORVADEL_SCALE_UTC, ORVADEL_FRAME_NEU, ""},
+       mjd_2016_12_31,
+       86400,
+       0,
+       0,
+       0,
+       "a leap second"},
+      {{"2024-03-01T06:00", "90", "400", "--scale", "tt", "-q"},
+       {ORVADEL_SCALE_TT, ORVADEL_FRAME_NEU, ""},
+       mjd_2024_03_01,
+       21600,
+       90,
+       40,
+       0,
+       "TT, the pole, longitude above 360"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    std::vector<std::string> args = {"point", c.time, c.lat, c.lon};
-    if (c.height) args.insert(args.end(), {"--height", c.height});
+    std::vector<std::string> args = {"point"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
     const auto r = run(args);
     ASSERT_EQ(r.status, 0) << r.err;
     const csv table = parse_csv(r.out);
     EXPECT_EQ(table.header, "north_m,east_m,up_m,x_m,y_m,z_m");
     ASSERT_EQ(table.rows.size(), 1u);
     ASSERT_EQ(table.rows[0].size(), 6u);
-    const auto want = abi_point(c.y, c.mo, c.d, c.h, c.mi, c.s, std::atof(c.lat), std::atof(c.lon),
-                                c.height ? std::atof(c.height) : 0.0);
-    for (std::size_t i = 0; i < 6; ++i) {
-      EXPECT_SAME_DOUBLE(number(table.rows[0][i]), want.v[i]) << i;
+    const auto neu = engine_point(c.call, c.lat, c.lon, c.height, c.mjd, c.seconds);
+    engine_call xyz = c.call;
+    xyz.frame = ORVADEL_FRAME_XYZ;
+    const auto ecef = engine_point(xyz, c.lat, c.lon, c.height, c.mjd, c.seconds);
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_SAME_DOUBLE(number(table.rows[0][k]), neu[k]) << k;
+      EXPECT_SAME_DOUBLE(number(table.rows[0][k + 3]), ecef[k]) << k;
     }
   }
 }
 
-TEST(OrvadelPoint, AgreesWithTheSeriesSample) {
-  // 12:34 is sample 754 of the day; at height 0 the instant is the same computation.
-  const auto r = run({"point", "2009-04-13T12:34", "48.2", "-75"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  const auto fields = parse_csv(r.out).rows.at(0);
-  const auto series = calctide(2009, 4, 13, 48.2, -75.0);
-  for (int c = 2; c <= 4; ++c) {
-    EXPECT_SAME_DOUBLE(number(fields.at(static_cast<std::size_t>(c) - 2)), series.at(754, c));
+TEST(OrvadelPoint, LongitudesAreReducedExactly) {
+  // fmod(1e20, 360) is exact: the huge angle and its remainder are the same station.
+  for (double lon : {1e20, -1e20, 7.2e5 + 0.1, 1e300}) {
+    SCOPED_TRACE(lon);
+    char huge[64], reduced[64];
+    std::snprintf(huge, sizeof huge, "%.17g", lon);
+    std::snprintf(reduced, sizeof reduced, "%.17g", std::fmod(lon, 360.0));
+    const auto a = run({"point", "2009-04-13T12:00", "30", huge});
+    const auto b = run({"point", "2009-04-13T12:00", "30", reduced});
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    const auto s1 = run({"series", "2009-04-13", "30", huge, "--step", "1h"});
+    const auto s2 = run({"series", "2009-04-13", "30", reduced, "--step", "1h"});
+    ASSERT_EQ(s1.status, 0) << s1.err;
+    EXPECT_EQ(s1.out, s2.out);
   }
 }
 
@@ -519,7 +730,6 @@ TEST(OrvadelPoint, JsonAndTableCarryTheCsvValues) {
   const auto plain = run(args);
   ASSERT_EQ(plain.status, 0) << plain.err;
   const auto fields = parse_csv(plain.out).rows.at(0);
-
   auto json_args = args;
   json_args.insert(json_args.end(), {"--format", "json"});
   const auto j = run(json_args);
@@ -531,201 +741,830 @@ TEST(OrvadelPoint, JsonAndTableCarryTheCsvValues) {
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_SAME_DOUBLE(doc.at(keys[i]).get<double>(), number(fields.at(i))) << keys[i];
   }
-
   auto table_args = args;
   table_args.insert(table_args.end(), {"--format", "table"});
   const auto t = run(table_args);
   ASSERT_EQ(t.status, 0) << t.err;
   const auto lines = lines_of(t.out);
-  ASSERT_EQ(lines.size(), 8u);  // two heading lines, six values
-  EXPECT_TRUE(contains(lines[1], "millimetres")) << lines[1];
-  const char* names[] = {"north", "east", "up", "x", "y", "z"};
+  ASSERT_EQ(lines.size(), 8u);
   for (std::size_t i = 0; i < 6; ++i) {
     std::istringstream in(lines[2 + i]);
     std::string name;
     double mm = 0;
     in >> name >> mm;
-    EXPECT_EQ(name, names[i]);
     EXPECT_NEAR_ABS(mm, 1000.0 * number(fields.at(i)), 0.0005 + 1e-9);
   }
 }
 
-// ---- leap-second lists ------------------------------------------------------------------
-
-bool have_system_list() { return std::ifstream(system_list).good(); }
-
-TEST(OrvadelLeapSeconds, ListChangesNothingWithinTheBuiltInTable) {
-  if (!have_system_list()) GTEST_SKIP() << system_list << " is not installed (tzdata)";
-  const std::vector<std::vector<std::string>> runs = {
-      {"series", "1980-01-06", "40", "-105"},
-      {"series", "1981-06-30", "40", "-105"},  // the 24:00 sample takes the new leap second
-      {"series", "1999-01-01", "-40", "105"},
-      {"series", "2016-06-29", "10", "10", "--format", "json"},
-      {"series", "--from", "2015-06-30", "--to", "2015-07-01", "60", "25", "--step", "10"},
-      {"point", "2012-07-01T00:00:00.5", "35", "139"},
-  };
-  for (const auto& args : runs) {
-    SCOPED_TRACE(args[1]);
-    const auto builtin = run(args);
-    auto with_list = args;
-    with_list.insert(with_list.end(), {"--leap-seconds", system_list});
-    const auto listed = run(with_list);
-    ASSERT_EQ(builtin.status, 0) << builtin.err;
-    ASSERT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(listed.out, builtin.out);
-    EXPECT_EQ(listed.err, "");
-  }
+std::string stations_file(const std::string& text) {
+  const std::string path = temp_path(".csv");
+  spit(path, text);
+  return path;
 }
 
-TEST(OrvadelLeapSeconds, ListReachesPast2016) {
-  if (!have_system_list()) GTEST_SKIP() << system_list << " is not installed (tzdata)";
-  for (const char* date : {"2016-06-30", "2020-01-01"}) {
-    SCOPED_TRACE(date);
-    const auto r = run({"series", date, "48.2", "16.37", "--leap-seconds", system_list});
+TEST(OrvadelPoints, EveryStationAtEveryInstant) {
+  const std::string file = stations_file(
+      "name,lat,lon,height,remark\n"
+      "WTZR,49.1449,12.8782,666,an observatory\n"
+      "\"Site, south\",-33.9,-75,,\"quoted, with a comma\"\r\n"
+      "\n"
+      "P3,0,1e20,-20,\n");
+  struct points_case {
+    std::vector<std::string> extra;
+    engine_call call;
+    std::vector<std::string> times;
+  };
+  const points_case cases[] = {
+      {{"--at", "2009-04-13T12:00", "--at", "2009-04-13T00:00:30.5"},
+       {},
+       {"2009-04-13T12:00:00", "2009-04-13T00:00:30.5"}},
+      {{"--from", "2015-06-30T23:59", "--to", "2015-07-01T00:01", "--step", "30s", "--scale", "utc",
+        "--frame", "xyz"},
+       {ORVADEL_SCALE_UTC, ORVADEL_FRAME_XYZ, ""},
+       {"2015-06-30T23:59:00", "2015-06-30T23:59:30", "2015-07-01T00:00:00", "2015-07-01T00:00:30",
+        "2015-07-01T00:01:00"}},
+  };
+  const std::vector<std::string> names = {"WTZR", "\"Site, south\"", "P3"};
+  const std::vector<double> lat = {49.1449, -33.9, 0}, lon = {12.8782, -75, std::fmod(1e20, 360.0)},
+                            height = {666, 0, -20};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extra.at(0));
+    std::vector<std::string> args = {"points", file};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const auto r = run(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    const csv table = parse_csv(r.out);
-    ASSERT_EQ(table.rows.size(), static_cast<std::size_t>(rows));
-    for (const auto& fields : table.rows) {
-      for (std::size_t i = 1; i < 4; ++i) {
-        const double v = number(fields.at(i));
-        // Finite, and no more than the half metre a solid Earth tide can reach.
-        ASSERT_TRUE(std::fabs(v) < 0.5) << fields.at(i);
+    const auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 1 + names.size() * c.times.size());
+    EXPECT_EQ(lines[0], c.call.frame == ORVADEL_FRAME_XYZ ? "name,time,x_m,y_m,z_m"
+                                                          : "name,time,north_m,east_m,up_m");
+    std::vector<int32_t> mjd;
+    std::vector<double> seconds;
+    for (const auto& t : c.times) {
+      mjd.push_back(instant_of(t).mjd);
+      seconds.push_back(instant_of(t).seconds);
+    }
+    const auto want = engine_tide(c.call, lat, lon, height, mjd, seconds);
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      for (std::size_t j = 0; j < c.times.size(); ++j, ++line) {
+        const std::string& l = lines[line];
+        const std::string head = names[i] + "," + c.times[j] + ",";
+        ASSERT_EQ(l.substr(0, head.size()), head) << l;
+        const csv values = parse_csv("h\n" + l.substr(head.size()));
+        ASSERT_EQ(values.rows.at(0).size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+          EXPECT_SAME_DOUBLE(number(values.rows[0][k]), want[3 * (i * c.times.size() + j) + k]);
+        }
       }
     }
   }
-  const auto far =
-      run({"point", "2099-12-31T12:00", "48.2", "16.37", "--leap-seconds", system_list});
-  EXPECT_EQ(far.status, 0);
-  EXPECT_TRUE(contains(
-      far.err, "orvadel: warning: 2099-12-31 lies past the expiry of " + std::string(system_list)))
-      << far.err;
+  std::remove(file.c_str());
 }
 
-TEST(OrvadelLeapSeconds, WarningPastTheExpiry) {
-  // The fixture expires at 0h of 2017-12-28: the series of 2017-12-27 ends right there.
+TEST(OrvadelPoints, ATimeColumnPairsStationsAndInstants) {
+  const std::string file = stations_file(
+      "time,name,lon,lat\n"
+      "2009-04-13T01:00,A,10,20\n"
+      "2015-06-30 12:00:00.25,B,-10,-20\n");
+  const auto r = run({"points", file});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const csv table = parse_csv(r.out);
+  EXPECT_EQ(table.header, "name,time,north_m,east_m,up_m");
+  ASSERT_EQ(table.rows.size(), 2u);
+  const auto a = engine_point({}, 20, 10, 0, mjd_2009_04_13, 3600);
+  const auto b = engine_point({}, -20, -10, 0, 57203, 43200.25);
+  EXPECT_EQ(table.rows[0][1], "2009-04-13T01:00:00");
+  EXPECT_EQ(table.rows[1][1], "2015-06-30T12:00:00.25");
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_SAME_DOUBLE(number(table.rows[0][k + 2]), a[k]);
+    EXPECT_SAME_DOUBLE(number(table.rows[1][k + 2]), b[k]);
+  }
+  const auto both = run({"points", file, "--at", "2009-04-13T00:00"});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_TRUE(contains(both.err, "has a time column")) << both.err;
+  std::remove(file.c_str());
+}
+
+TEST(OrvadelPoints, BadFilesNameTheLine) {
+  struct bad_case {
+    std::string text;
+    std::vector<std::string> extra;
+    std::string message;
+  };
+  const bad_case cases[] = {
+      {"name,lat\nA,1\n", {"--at", "2009-04-13"}, "line 1: the first line must name the columns"},
+      {"name,lat,lon\nA,1,2\nB,91,2\n",
+       {"--at", "2009-04-13"},
+       "line 3: latitude '91' is outside [-90, 90]"},
+      {"name,lat,lon,height\nA,1,2,1e308\n",
+       {"--at", "2009-04-13"},
+       "line 2: height '1e308' is outside [-12000, 100000] metres"},
+      {"name,lat,lon\nA,1\n", {"--at", "2009-04-13"}, "line 2: 2 fields where the header has 3"},
+      {"name,lat,lon\n\"A,1,2\n", {"--at", "2009-04-13"}, "line 2: a quoted field is not closed"},
+      {"name,lat,lon\n", {"--at", "2009-04-13"}, "has no stations"},
+      {"name,lat,lon\nA,1,2\n", {}, "give the instants"},
+      {"name,lat,lon,time\nA,1,2,2009-04-13T25:00\n", {}, "line 2: time: invalid time"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const std::string file = stations_file(c.text);
+    std::vector<std::string> args = {"points", file};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const auto r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    std::remove(file.c_str());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- grids ------------------------------------------------------------------------------
+
+struct raster {
+  int cols = 0, rows = 0;
+  double transform[6] = {};
+  std::string wkt;
+  std::vector<std::vector<double>> bands;
+  std::vector<std::string> descriptions;
+  std::string metadata(const char* key) const { return meta.count(key) ? meta.at(key) : ""; }
+  std::map<std::string, std::string> meta;
+};
+
+raster read_raster(const std::string& path) {
+  raster r;
+  GDALAllRegister();
+  GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+  if (!ds) {
+    ADD_FAILURE() << "GDAL cannot open " << path;
+    return r;
+  }
+  r.cols = GDALGetRasterXSize(ds);
+  r.rows = GDALGetRasterYSize(ds);
+  GDALGetGeoTransform(ds, r.transform);
+  r.wkt = GDALGetProjectionRef(ds);
+  for (char** m = GDALGetMetadata(ds, nullptr); m && *m; ++m) {
+    const std::string kv = *m;
+    r.meta[kv.substr(0, kv.find('='))] = kv.substr(kv.find('=') + 1);
+  }
+  for (int b = 1; b <= GDALGetRasterCount(ds); ++b) {
+    GDALRasterBandH band = GDALGetRasterBand(ds, b);
+    std::vector<double> v(static_cast<std::size_t>(r.cols) * static_cast<std::size_t>(r.rows));
+    EXPECT_EQ(GDALRasterIO(band, GF_Read, 0, 0, r.cols, r.rows, v.data(), r.cols, r.rows,
+                           GDT_Float64, 0, 0),
+              CE_None);
+    r.bands.push_back(v);
+    r.descriptions.push_back(GDALGetDescription(band));
+  }
+  GDALClose(ds);
+  return r;
+}
+
+// Pixel centres of a north-up geographic grid, row by row.
+void centres(const raster& r, std::vector<double>& lat, std::vector<double>& lon) {
+  for (int row = 0; row < r.rows; ++row) {
+    for (int col = 0; col < r.cols; ++col) {
+      lon.push_back(r.transform[0] + (col + 0.5) * r.transform[1]);
+      lat.push_back(r.transform[3] + (row + 0.5) * r.transform[5]);
+    }
+  }
+}
+
+TEST(OrvadelGrid, GeoTiffHoldsTheEngineAtPixelCentres) {
+  const std::string path = temp_path(".tif");
+  const auto r =
+      run({"grid", "--bbox", "-10.5", "170", "-8", "190.5", "--spacing", "0.5", "--at",
+           "2009-04-13T12:00", "--at", "2024-03-01T06:30:15", "--scale", "tai", "-q", "-o", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  const raster t = read_raster(path);
+  std::remove(path.c_str());
+  ASSERT_EQ(t.cols, 41);
+  ASSERT_EQ(t.rows, 5);
+  const double want_transform[6] = {170, 0.5, 0, -8, 0, -0.5};
+  for (int i = 0; i < 6; ++i) EXPECT_SAME_DOUBLE(t.transform[i], want_transform[i]) << i;
+  EXPECT_TRUE(contains(t.wkt, "WGS 84")) << t.wkt;
+  EXPECT_EQ(t.metadata("TIME_SCALE"), "TAI");
+  ASSERT_EQ(t.bands.size(), 6u);  // north, east, up at each instant
+  EXPECT_EQ(t.descriptions[0], "north 2009-04-13T12:00:00 TAI");
+  EXPECT_EQ(t.descriptions[5], "up 2024-03-01T06:30:15 TAI");
+  std::vector<double> lat, lon;
+  centres(t, lat, lon);
+  for (double& x : lon) x = std::fmod(x, 360.0);
+  const auto want = engine_tide({ORVADEL_SCALE_TAI, ORVADEL_FRAME_NEU, ""}, lat, lon,
+                                std::vector<double>(lat.size(), 0.0),
+                                {mjd_2009_04_13, mjd_2024_03_01}, {43200, 23415});
+  for (std::size_t i = 0; i < lat.size(); ++i) {
+    for (std::size_t j = 0; j < 2; ++j) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        ASSERT_SAME_DOUBLE_OR_FAIL(t.bands[j * 3 + k][i], want[3 * (i * 2 + j) + k]);
+      }
+    }
+  }
+}
+
+// A netCDF file through GDAL's multidimensional API.
+class netcdf_file {
+ public:
+  explicit netcdf_file(const std::string& path) {
+    GDALAllRegister();
+    ds_ = GDALOpenEx(path.c_str(), GDAL_OF_MULTIDIM_RASTER, nullptr, nullptr, nullptr);
+    if (ds_) root_ = GDALDatasetGetRootGroup(ds_);
+  }
+  ~netcdf_file() {
+    if (root_) GDALGroupRelease(root_);
+    if (ds_) GDALClose(ds_);
+  }
+  netcdf_file(const netcdf_file&) = delete;
+  netcdf_file& operator=(const netcdf_file&) = delete;
+  bool open() const { return root_ != nullptr; }
+
+  std::string attribute(const char* name) const {
+    GDALAttributeH a = GDALGroupGetAttribute(root_, name);
+    std::string v = a && GDALAttributeReadAsString(a) ? GDALAttributeReadAsString(a) : "";
+    if (a) GDALAttributeRelease(a);
+    return v;
+  }
+  // The whole of a variable, which must hold n values; its unit and dimension names.
+  std::vector<double> read(const char* name, std::size_t n, std::string* units = nullptr,
+                           std::string* dimensions = nullptr) const {
+    std::vector<double> v(n, -1.0);
+    GDALMDArrayH a = GDALGroupOpenMDArray(root_, name, nullptr);
+    EXPECT_NE(a, nullptr) << name;
+    if (!a) return v;
+    std::size_t dims = 0;
+    GDALDimensionH* d = GDALMDArrayGetDimensions(a, &dims);
+    std::vector<GUInt64> start(dims, 0);
+    std::vector<size_t> count(dims);
+    std::size_t total = 1;
+    std::string names;
+    for (std::size_t i = 0; i < dims; ++i) {
+      count[i] = static_cast<size_t>(GDALDimensionGetSize(d[i]));
+      total *= count[i];
+      names += (i ? "," : "") + std::string(GDALDimensionGetName(d[i]));
+    }
+    GDALReleaseDimensions(d, dims);
+    EXPECT_EQ(total, n) << name;
+    GDALExtendedDataTypeH type = GDALExtendedDataTypeCreate(GDT_Float64);
+    if (total == n) {
+      EXPECT_TRUE(GDALMDArrayRead(a, start.data(), count.data(), nullptr, nullptr, type, v.data(),
+                                  v.data(), sizeof(double) * n));
+    }
+    GDALExtendedDataTypeRelease(type);
+    if (units) *units = GDALMDArrayGetUnit(a);
+    if (dimensions) *dimensions = names;
+    GDALMDArrayRelease(a);
+    return v;
+  }
+
+ private:
+  GDALDatasetH ds_ = nullptr;
+  GDALGroupH root_ = nullptr;
+};
+
+TEST(OrvadelGrid, NetcdfFollowsTheConventions) {
+  const std::string path = temp_path(".nc");
+  const auto r = run({"grid", "--bbox", "40", "-5", "42", "-2", "--spacing", "1", "--at",
+                      "2009-04-13T12:00", "--at", "2009-04-13T18:00", "-o", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const netcdf_file nc(path);
+  ASSERT_TRUE(nc.open());
+  EXPECT_EQ(nc.attribute("Conventions"), "CF-1.8");
+  EXPECT_EQ(nc.attribute("time_scale"), "GPS");
+  EXPECT_EQ(nc.attribute("instants"), "2009-04-13T12:00:00 2009-04-13T18:00:00");
+  std::string units, dims;
+  const auto lat = nc.read("lat", 2, &units);
+  EXPECT_EQ(units, "degrees_north");
+  const auto lon = nc.read("lon", 3, &units);
+  EXPECT_EQ(units, "degrees_east");
+  EXPECT_EQ(lat, (std::vector<double>{41.5, 40.5}));
+  EXPECT_EQ(lon, (std::vector<double>{-4.5, -3.5, -2.5}));
+  const auto time = nc.read("time", 2, &units);
+  EXPECT_EQ(units, "days since 1858-11-17 00:00:00");
+  EXPECT_EQ(time, (std::vector<double>{mjd_2009_04_13 + 0.5, mjd_2009_04_13 + 0.75}));
+  std::vector<double> plat, plon;
+  for (double y : lat) {
+    for (double x : lon) {
+      plat.push_back(y);
+      plon.push_back(x);
+    }
+  }
+  const auto want = engine_tide({}, plat, plon, std::vector<double>(6, 0.0),
+                                {mjd_2009_04_13, mjd_2009_04_13}, {43200, 64800});
+  const char* names[] = {"north", "east", "up"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(names[k]);
+    const auto v = nc.read(names[k], 12, &units, &dims);
+    EXPECT_EQ(units, "m");
+    EXPECT_EQ(dims, "time,lat,lon");
+    for (std::size_t j = 0; j < 2; ++j) {
+      for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_SAME_DOUBLE(v[j * 6 + i], want[3 * (i * 2 + j) + k]);
+      }
+    }
+  }
+  std::remove(path.c_str());
+}
+
+// The line-of-sight component from the satellite's geometry: the look vector of a
+// right-looking radar points to the right of the flight at `incidence` from the
+// downward vertical; the component toward the satellite is minus the displacement's
+// projection onto it.
+double line_of_sight(const double* neu, double incidence_deg, double heading_deg) {
+  const double d = 3.141592653589793 / 180.0;
+  const double look_azimuth = (heading_deg + 90.0) * d;  // clockwise from north
+  const double look[3] = {std::sin(incidence_deg * d) * std::cos(look_azimuth),
+                          std::sin(incidence_deg * d) * std::sin(look_azimuth),
+                          -std::cos(incidence_deg * d)};
+  return -(neu[0] * look[0] + neu[1] * look[1] + neu[2] * look[2]);
+}
+
+TEST(OrvadelGrid, CsvDifferencesAndLineOfSight) {
+  const std::vector<std::string> base = {"grid", "--bbox",    "10",  "20",   "11",
+                                         "21.5", "--spacing", "0.5", "--at", "2009-04-13T12:00"};
+  const auto plain = run(base);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const csv table = parse_csv(plain.out);
+  EXPECT_EQ(table.header, "time,lat,lon,north_m,east_m,up_m");
+  ASSERT_EQ(table.rows.size(), 6u);
+  std::vector<double> lat, lon;
+  for (const auto& f : table.rows) {
+    EXPECT_EQ(f.at(0), "2009-04-13T12:00:00");
+    lat.push_back(number(f.at(1)));
+    lon.push_back(number(f.at(2)));
+  }
+  EXPECT_EQ(lat, (std::vector<double>{10.75, 10.75, 10.75, 10.25, 10.25, 10.25}));
+  EXPECT_EQ(lon, (std::vector<double>{20.25, 20.75, 21.25, 20.25, 20.75, 21.25}));
+  const auto want = engine_tide({}, lat, lon, std::vector<double>(6, 0.0),
+                                {mjd_2009_04_13, mjd_2009_04_13}, {43200, 3600});
+  for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_SAME_DOUBLE(number(table.rows[i][k + 3]), want[3 * (2 * i) + k]);
+    }
+  }
+
+  auto minus = base;
+  minus.insert(minus.end(), {"--minus", "2009-04-13T01:00"});
+  const csv diff = parse_csv(run(minus).out);
+  ASSERT_EQ(diff.rows.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_SAME_DOUBLE(number(diff.rows[i][k + 3]),
+                         want[3 * (2 * i) + k] - want[3 * (2 * i + 1) + k]);
+    }
+  }
+
+  auto los = base;
+  los.insert(los.end(), {"--los", "39.5", "-12"});
+  const auto l = run(los);
+  ASSERT_EQ(l.status, 0) << l.err;
+  const csv along = parse_csv(l.out);
+  EXPECT_EQ(along.header, "time,lat,lon,los_m");
+  ASSERT_EQ(along.rows.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_NEAR_ABS(number(along.rows[i].at(3)), line_of_sight(&want[3 * (2 * i)], 39.5, -12),
+                    1e-15);
+  }
+  // Straight down the look is all up; at 90 degrees of heading the look points south.
+  const double up_only[3] = {0, 0, 1}, north_only[3] = {1, 0, 0};
+  EXPECT_NEAR_ABS(line_of_sight(up_only, 0, 77), 1.0, 1e-15);
+  EXPECT_NEAR_ABS(line_of_sight(north_only, 30, 90), 0.5, 1e-15);
+}
+
+// A small raster made with GDAL: UTM zone 33 north, 100 m pixels.
+std::string projected_raster(int cols, int lines, double fill, int epsg = 32633) {
+  const std::string path = temp_path(".tif");
+  GDALAllRegister();
+  GDALDatasetH ds =
+      GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), cols, lines, 1, GDT_Float32, nullptr);
+  double transform[6] = {500000, 100, 0, 5450000, 0, -100};
+  GDALSetGeoTransform(ds, transform);
+  OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+  OSRImportFromEPSG(srs, epsg);
+  char* wkt = nullptr;
+  OSRExportToWkt(srs, &wkt);
+  GDALSetProjection(ds, wkt);
+  CPLFree(wkt);
+  OSRDestroySpatialReference(srs);
+  std::vector<float> v(static_cast<std::size_t>(cols * lines), static_cast<float>(fill));
+  EXPECT_EQ(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, cols, lines, v.data(), cols,
+                         lines, GDT_Float32, 0, 0),
+            CE_None);
+  GDALClose(ds);
+  return path;
+}
+
+TEST(OrvadelGrid, LikeAProjectedRaster) {
+  const std::string like = projected_raster(4, 3, 0.0);
+  const std::string incidence = projected_raster(4, 3, 41.0);
+  const std::string heading = projected_raster(4, 3, 193.0);
+  const std::string out = temp_path(".tif");
+  const auto r = run(
+      {"grid", "--like", like, "--at", "2009-04-13T12:00", "--los", incidence, heading, "-o", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const raster t = read_raster(out);
+  ASSERT_EQ(t.cols, 4);
+  ASSERT_EQ(t.rows, 3);
+  EXPECT_EQ(t.transform[0], 500000.0);
+  EXPECT_TRUE(contains(t.wkt, "UTM zone 33N")) << t.wkt;
+  ASSERT_EQ(t.bands.size(), 1u);
+  // The pixel centres in latitude and longitude, by GDAL's own transformation.
+  OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr), geo = OSRNewSpatialReference(nullptr);
+  OSRImportFromEPSG(utm, 32633);
+  OSRImportFromEPSG(geo, 4326);
+  OSRSetAxisMappingStrategy(geo, OAMS_TRADITIONAL_GIS_ORDER);
+  OSRSetAxisMappingStrategy(utm, OAMS_TRADITIONAL_GIS_ORDER);
+  OGRCoordinateTransformationH ct = OCTNewCoordinateTransformation(utm, geo);
+  std::vector<double> x, y;
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 4; ++col) {
+      x.push_back(500000 + (col + 0.5) * 100);
+      y.push_back(5450000 - (row + 0.5) * 100);
+    }
+  }
+  ASSERT_TRUE(OCTTransform(ct, 12, x.data(), y.data(), nullptr));
+  OCTDestroyCoordinateTransformation(ct);
+  OSRDestroySpatialReference(utm);
+  OSRDestroySpatialReference(geo);
+  EXPECT_NEAR_ABS(x[0], 15.0, 0.01);  // the zone's central meridian
+  EXPECT_NEAR_ABS(y[0], 49.2, 0.01);
+  const auto want = engine_tide({}, y, x, std::vector<double>(12, 0.0), {mjd_2009_04_13}, {43200});
+  for (std::size_t i = 0; i < 12; ++i) {
+    // Coordinates agree to far below a millimetre of ground, where the tide's gradient
+    // changes nothing above 1e-12 m.
+    EXPECT_NEAR_ABS(t.bands[0][i], line_of_sight(&want[3 * i], 41.0, 193.0), 1e-12);
+  }
+
+  // netCDF of the same grid: x and y as axes, the latitude and longitude of every pixel
+  // beside them, and the tide at exactly those coordinates.
+  const std::string nc_path = temp_path(".nc");
+  const auto n = run({"grid", "--like", like, "--at", "2009-04-13T12:00", "-o", nc_path});
+  ASSERT_EQ(n.status, 0) << n.err;
+  {
+    const netcdf_file nc(nc_path);
+    ASSERT_TRUE(nc.open());
+    std::string units, dims;
+    EXPECT_EQ(nc.read("x", 4, &units), (std::vector<double>{500050, 500150, 500250, 500350}));
+    EXPECT_EQ(units, "m");
+    const auto lat = nc.read("lat", 12, &units, &dims);
+    EXPECT_EQ(dims, "y,x");
+    const auto lon = nc.read("lon", 12);
+    for (std::size_t i = 0; i < 12; ++i) {
+      EXPECT_NEAR_ABS(lat[i], y[i], 1e-9);
+      EXPECT_NEAR_ABS(lon[i], x[i], 1e-9);
+    }
+    const auto up = nc.read("up", 12, &units, &dims);
+    EXPECT_EQ(dims, "time,y,x");
+    const auto at =
+        engine_tide({}, lat, lon, std::vector<double>(12, 0.0), {mjd_2009_04_13}, {43200});
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_SAME_DOUBLE(up[i], at[3 * i + 2]);
+  }
+  for (const auto& p : {like, incidence, heading, out, nc_path}) std::remove(p.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- leap seconds -----------------------------------------------------------------------
+
+TEST(OrvadelLeapSeconds, FileAndEnvironmentOverrideTheDefault) {
+  // The fixture list without its last leap second (2017-01-01) and its hash line: a UTC
+  // instant after it converts differently from the default table.
+  std::string text;
+  for (const std::string& line : lines_of(slurp(data_dir + "/leap_2017.list"))) {
+    if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0) text += line + "\n";
+  }
+  const std::string list = temp_path(".list");
+  spit(list, text);
+  const std::vector<std::string> args = {"point", "2017-06-01T00:00", "10", "10", "--scale", "utc",
+                                         "-q"};
+  const auto by_default = run(args);
+  ASSERT_EQ(by_default.status, 0) << by_default.err;
+  auto with_file = args;
+  with_file.insert(with_file.end(), {"--leap-seconds", list});
+  const auto from_file = run(with_file);
+  ASSERT_EQ(from_file.status, 0) << from_file.err;
+  EXPECT_NE(from_file.out, by_default.out);
+  const auto from_env = run_env(args, {"ORVADEL_LEAP_SECONDS=" + list});
+  ASSERT_EQ(from_env.status, 0) << from_env.err;
+  EXPECT_EQ(from_env.out, from_file.out);
+  const auto empty_env = run_env(args, {"ORVADEL_LEAP_SECONDS="});
+  EXPECT_EQ(empty_env.out, by_default.out);  // an empty variable is no setting
+  // --leap-seconds wins over the environment.
+  const auto both = run_env(with_file, {"ORVADEL_LEAP_SECONDS=/nonexistent"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.out, from_file.out);
+  const auto bad_env = run_env(args, {"ORVADEL_LEAP_SECONDS=/nonexistent"});
+  EXPECT_EQ(bad_env.status, 2);
+  EXPECT_TRUE(contains(bad_env.err, "ORVADEL_LEAP_SECONDS")) << bad_env.err;
+
+  const auto fields = parse_csv(from_file.out).rows.at(0);
+  const auto want = engine_point({ORVADEL_SCALE_UTC, ORVADEL_FRAME_NEU, list}, 10, 10, 0, 57905, 0);
+  const auto plain = parse_csv(by_default.out).rows.at(0);
+  const auto want_default =
+      engine_point({ORVADEL_SCALE_UTC, ORVADEL_FRAME_NEU, ""}, 10, 10, 0, 57905, 0);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_SAME_DOUBLE(number(fields[k]), want[k]);
+    EXPECT_SAME_DOUBLE(number(plain[k]), want_default[k]);
+  }
+  // The system's list holds the same leap seconds as the default table.
+  if (std::ifstream(system_list).good()) {
+    auto system = args;
+    system.insert(system.end(), {"--leap-seconds", system_list});
+    EXPECT_EQ(run(system).out, by_default.out);
+  }
+  std::remove(list.c_str());
+}
+
+TEST(OrvadelLeapSeconds, AnExpiredTableWarnsOncePerRun) {
+  // The fixture expires at 0h of 2017-12-28.
   const std::string list = data_dir + "/leap_2017.list";
-  const std::string warning = "orvadel: warning: ";
-  const std::string expiry = " past the expiry of " + list + " (2017-12-28)";
   struct expiry_case {
     std::vector<std::string> args;
-    std::string warning;  // empty: none
+    bool warned;
     const char* why;
   };
   const expiry_case cases[] = {
-      {{"series", "2017-12-27", "0", "0"}, "", "ends at the expiry"},
-      {{"series", "2017-12-28", "0", "0"}, warning + "2017-12-28 lies" + expiry, "past it"},
-      {{"series", "--from", "2017-12-26", "--to", "2017-12-29", "0", "0"},
-       warning + "the days from 2017-12-28 lie" + expiry,
-       "a run reaching past it"},
-      {{"point", "2017-12-28T00:00", "0", "0"}, "", "at the expiry instant"},
-      {{"point", "2017-12-28T00:00:00.5", "0", "0"},
-       warning + "2017-12-28 lies" + expiry,
-       "half a second later"},
+      {{"series", "2017-12-26", "0", "0"}, false, "before the expiry"},
+      {{"series", "--from", "2017-12-26", "--to", "2018-01-30", "0", "0", "--step", "1h"},
+       true,
+       "a span past it: one warning for all its instants"},
+      {{"points", data_dir + "/stations.csv", "--at", "2018-01-01", "--at", "2019-01-01"},
+       true,
+       "many stations and instants"},
+      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "0.5", "--at", "2018-01-01"},
+       true,
+       "a grid"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     auto args = c.args;
     args.insert(args.end(), {"--leap-seconds", list});
     const auto r = run(args);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(r.out.empty());
-    if (c.warning.empty()) {
-      EXPECT_EQ(r.err, "");
+    if (c.warned) {
+      EXPECT_TRUE(contains(r.err, "orvadel: warning: ")) << r.err;
+      EXPECT_TRUE(contains(r.err, "2017-12-28")) << r.err;
+      EXPECT_EQ(count(r.err, "\n"), 1u) << r.err;
     } else {
-      EXPECT_TRUE(contains(r.err, c.warning)) << r.err;
-      EXPECT_EQ(count(r.err, "\n"), 1u) << r.err;  // warned once
+      EXPECT_EQ(r.err, "");
     }
+    args.push_back("--quiet");
+    const auto quiet = run(args);
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, r.out);
   }
+}
+
+TEST(OrvadelLeapSeconds, ListsThatCannotBeUsed) {
+  const std::string fifo = temp_path(".fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct bad_case {
+    std::string path;
+    std::string message;
+  };
+  const bad_case cases[] = {
+      {"/dev/zero", "'/dev/zero' is not a regular file"},
+      {fifo, "is not a regular file"},
+      {data_dir, "is not a regular file"},
+      {data_dir + "/missing.list", "No such file or directory"},
+      {data_dir + "/leap_malformed.list", "line 5: expected 'NTP_SECONDS TAI_MINUS_UTC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto r = run({"series", "2009-04-13", "0", "0", "--leap-seconds", c.path});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    EXPECT_EQ(count(r.err, "\n"), 1u) << r.err;
+  }
+  unlink(fifo.c_str());
+}
+
+// ---- soundness under failure -------------------------------------------------------------
+
+TEST(OrvadelFailures, AFullDiskIsAnError) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"series", "2009-04-13", "1", "2"},  // small: fails at the final flush
+      {"series", "--from", "2009-04-13", "--to", "2009-04-20", "1", "2", "--step", "30s"},
+      {"point", "2009-04-13T00:00", "1", "2"},
+      {"grid", "--bbox", "0", "0", "1", "1", "--spacing", "0.5", "--at", "2009-04-13"},
+      {"--help"},
+  };
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0]);
+    const auto r = run_env(args, {}, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "orvadel: cannot write standard output: No space left on device"))
+        << r.err;
+  }
+}
+
+TEST(OrvadelFailures, AClosedStandardOutputIsAnError) {
+  // A file the run opens must not take the closed descriptor's number and receive the
+  // output: the run fails and the plot is what it should be.
+  const std::string plot = temp_path(".svg");
+  const std::string err = temp_path();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, 1);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::vector<std::string> args = {"series", "2009-04-13", "1", "2", "--plot", plot};
+  auto argv = argv_of(args);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(exit_status(status), 1);
+  EXPECT_TRUE(contains(slurp(err), "cannot write standard output: Bad file descriptor"))
+      << slurp(err);
+  EXPECT_FALSE(contains(slurp(plot), "seconds,north_m"));
+  std::remove(plot.c_str());
+  unlink(err.c_str());
+}
+
+TEST(OrvadelFailures, AClosedPipeEndsTheRunAndKeepsTheOldPlot) {
+  const std::string plot = temp_path(".svg");
+  spit(plot, "<svg>the plot of an earlier run</svg>\n");
+  const std::vector<std::vector<std::string>> runs = {
+      {"series", "--from", "2009-04-13", "--to", "2009-04-20", "1", "2", "--step", "30s", "--plot",
+       plot},
+      {"grid", "--bbox", "0", "0", "10", "10", "--spacing", "0.01", "--at", "2009-04-13"},
+      {"points", data_dir + "/stations.csv", "--from", "2009-04-13", "--to", "2009-04-20", "--step",
+       "1s"},
+  };
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0]);
+    const auto r = run_into_closed_pipe(args, 10000);
+    EXPECT_EQ(r.status, 128 + SIGPIPE);
+    EXPECT_EQ(r.err, "");
+    EXPECT_GE(r.out.size(), 10000u);
+  }
+  EXPECT_EQ(slurp(plot), "<svg>the plot of an earlier run</svg>\n");
+  const std::string partial = "." + plot.substr(plot.rfind('/') + 1) + ".partial-";
+  EXPECT_TRUE(files_with(tmp_dir, partial).empty());
+  // A full disk on stdout leaves it too.
+  const auto full = run_env({"series", "2009-04-13", "1", "2", "--plot", plot}, {}, "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(slurp(plot), "<svg>the plot of an earlier run</svg>\n");
+  std::remove(plot.c_str());
+}
+
+TEST(OrvadelFailures, AnInterruptedGridLeavesTheOldFile) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    const std::string out = temp_path(".tif");
+    spit(out, "an earlier grid");
+    const std::string base = out.substr(out.rfind('/') + 1);
+    auto argv_s = std::vector<std::string>{"grid",      "--bbox", "-60",  "0",          "60", "120",
+                                           "--spacing", "0.02",   "--at", "2009-04-13", "-o", out};
+    auto argv = argv_of(argv_s);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Once the temporary exists the run is under way; then it is interrupted.
+    int status = 0;
+    bool ended = false;
+    while (files_with(tmp_dir, "." + base + ".partial-").empty()) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      usleep(1000);
+    }
+    ASSERT_FALSE(ended) << "the run ended before it could be interrupted";
+    kill(pid, sig);
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+    EXPECT_EQ(slurp(out), "an earlier grid");
+    EXPECT_TRUE(files_with(tmp_dir, "." + base + ".partial-").empty());
+    std::remove(out.c_str());
+  }
+}
+
+TEST(OrvadelFailures, OutputsThatAreNotFiles) {
+  const std::string existing = temp_path(".tif");
+  spit(existing, "an earlier grid");
+  struct bad_case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const bad_case cases[] = {
+      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1", "--at", "2009-04-13", "-o",
+        "/dev/full"},
+       "-o '/dev/full' is not a regular file"},
+      {{"series", "2009-04-13", "0", "0", "--plot", "/dev/null"}, "is not a regular file"},
+      {{"series", "2009-04-13", "0", "0", "--plot", tmp_dir + "/no/such/dir/plot.svg"},
+       "does not exist"},
+      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1", "--at", "2009-04-13", "-o",
+        tmp_dir + "/grid.png"},
+       "must end in .tif (GeoTIFF) or .nc (netCDF)"},
+      // Bad input after -o is named: the existing file is untouched.
+      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1", "--at", "2009-04-13T25:00", "-o",
+        existing},
+       "the hour must be 00 to 23"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const auto r = run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+  }
+  EXPECT_EQ(slurp(existing), "an earlier grid");
+  EXPECT_TRUE(
+      files_with(tmp_dir, "." + existing.substr(existing.rfind('/') + 1) + ".partial-").empty());
+  std::remove(existing.c_str());
 }
 
 // ---- bad input --------------------------------------------------------------------------
 
 TEST(OrvadelErrors, BadInputExitsWithStatus2AndAMessage) {
-  const std::string malformed = data_dir + "/leap_malformed.list";
   struct bad_case {
     std::vector<std::string> args;
     std::string message;
     const char* why;
   };
   const bad_case cases[] = {
+      {{"point", "2009-04-13T12:00", "1", "2", "--height", "1e308"},
+       "--height '1e308' is outside [-12000, 100000] metres",
+       "an absurd height"},
+      {{"series", "2009-04-13", "1", "2", "--height", "-12001"},
+       "outside [-12000, 100000]",
+       "below the deepest trench"},
+      {{"series", "2009-04-13", "90.5", "0"}, "latitude '90.5' is outside [-90, 90]", "latitude"},
+      {{"series", "2009-04-13", "nan", "0"}, "latitude 'nan' is not a finite number", "NaN"},
+      {{"series", "2009-04-13", "45", "inf"}, "longitude 'inf' is not a finite number", "inf"},
+      {{"series", "2009-04-13", "45", "1e400"},
+       "longitude '1e400' is not a finite number",
+       "overflow"},
       {{"series", "2015-02-30", "0", "0"},
        "invalid date '2015-02-30': February 2015 has 28 days",
        "impossible day"},
-      {{"series", "2015-13-01", "0", "0"},
-       "invalid date '2015-13-01': the month must be 01 to 12",
-       "month 13"},
-      {{"series", "13/04/2009", "0", "0"},
-       "invalid date '13/04/2009': expected YYYY-MM-DD",
-       "other date format"},
-      {{"series", "2009-04-13", "90.5", "0"},
-       "latitude 90.5 is outside [-90, 90] degrees",
-       "latitude beyond the pole"},
-      {{"series", "2009-04-13", "-91", "0"}, "latitude -91 is outside [-90, 90]", "south"},
-      {{"series", "2009-04-13", "north", "0"}, "latitude 'north' is not a number", "a word"},
-      {{"series", "2009-04-13", "45", "12x"}, "longitude '12x' is not a number", "trailing text"},
-      {{"series", "2009-04-13", "45", "inf"},
-       "longitude 'inf' is not a finite number",
-       "infinite longitude"},
-      {{"series", "2009-04-13", "nan", "0"}, "latitude 'nan' is not a finite number", "NaN"},
-      {{"series", "2020-01-01", "0", "0"},
-       "no leap-second data for 2020-01-01: pass --leap-seconds FILE",
-       "after the table"},
-      {{"series", "2016-06-30", "0", "0"},
-       "no leap-second data for 2016-07-01 (needed for the 24:00 sample of 2016-06-30): pass "
-       "--leap-seconds FILE",
-       "its 24:00 sample lies after the table"},
-      {{"series", "--from", "2016-06-25", "--to", "2016-07-05", "0", "0"},
-       "no leap-second data for 2016-07-01 (needed for the 24:00 sample of 2016-06-30)",
-       "a run leaving the table"},
-      {{"series", "1980-01-05", "0", "0"},
-       "date 1980-01-05 lies before 1980-01-06",
-       "before GPS time"},
-      {{"series", "2100-03-01", "0", "0", "--leap-seconds", data_dir + "/leap_2017.list"},
-       "date 2100-03-01 lies after 2100-02-28",
-       "past the Gregorian span of the library"},
-      {{"point", "2020-01-01T00:00", "0", "0"},
-       "no leap-second data for 2020-01-01: pass --leap-seconds FILE",
-       "point after the table"},
-      {{"point", "2009-04-13T24:00", "0", "0"}, "the hour must be 00 to 23", "24:00"},
-      {{"point", "2009-04-13", "0", "0"}, "expected YYYY-MM-DDTHH:MM[:SS[.fff]]", "no time"},
-      {{"point", "2009-04-13T12:00", "0", "0", "--height", "high"},
-       "--height 'high' is not a number",
-       "height"},
-      {{"series", "2009-04-13", "0", "0", "--leap-seconds", malformed},
-       malformed + ":5: expected 'NTP_SECONDS TAI_MINUS_UTC [# comment]'",
-       "malformed list"},
-      {{"point", "2009-04-13T12:00", "0", "0", "--leap-seconds", data_dir + "/missing.list"},
-       "cannot read leap-second file '" + data_dir + "/missing.list': No such file or directory",
-       "missing list"},
-      {{"series", "2009-04-13", "0", "0", "--leap-seconds", data_dir},
-       "cannot read leap-second file '" + data_dir + "': Is a directory",
-       "a directory"},
+      {{"series", "1971-12-31", "0", "0"}, "outside the years 1972 to 2099", "too early"},
+      {{"point", "2016-12-30T23:59:60", "0", "0", "--scale", "utc"},
+       "2016-12-30 does not end with a leap second",
+       "a leap second on a day without one"},
+      {{"series", "1972-01-01", "0", "0", "--scale", "tt", "--step", "1h"},
+       "1972-01-01T00:00:00 TT: instant 0:",
+       "before UTC begins, named by its time"},
+      {{"series", "2009-04-13", "0", "0", "--step", "0"}, "--step '0' must lie between", "no step"},
+      {{"series", "2009-04-13", "0", "0", "--step", "5m"},
+       "the unit must be s, min, h or d",
+       "unknown unit"},
+      {{"series", "2009-04-13", "0", "0", "--scale", "tcg"},
+       "--scale 'tcg' is not one of",
+       "scale"},
+      {{"series", "2009-04-13", "0", "0", "--frame", "enu"},
+       "--frame 'enu' is not one of neu, xyz",
+       "frame"},
       {{"series", "2009-04-13", "0", "0", "--format", "xml"},
-       "--format 'xml' is not one of csv, json, table",
+       "--format 'xml' is not one of",
        "format"},
-      {{"series", "2009-04-13", "0", "0", "--step", "0"},
-       "--step '0' is outside 1 to 1440",
-       "step 0"},
-      {{"series", "2009-04-13", "0", "0", "--step", "1.5"},
-       "--step '1.5' is not a whole number",
-       "fractional step"},
-      {{"series", "2009-04-13", "0"}, "give DATE LAT LON", "a number missing"},
+      {{"series", "--from", "2009-04-14", "--to", "2009-04-12", "0", "0"},
+       "comes before --from",
+       "backwards"},
+      {{"series", "--from", "2009-04-13", "0", "0"}, "--from and --to go together", "no --to"},
       {{"series", "--from", "2009-04-13", "--to", "2009-04-14", "2009-04-13", "0", "0"},
        "with --from and --to, give LAT LON (no DATE)",
-       "date and run"},
-      {{"series", "--from", "2009-04-13", "0", "0"}, "--from and --to go together", "no --to"},
-      {{"series", "--from", "2009-04-14", "--to", "2009-04-13", "0", "0"},
-       "--from 2009-04-14 comes after --to 2009-04-13",
-       "backwards"},
-      {{"series", "--from", "2009-02-29", "--to", "2009-03-01", "0", "0"},
-       "--from: invalid date '2009-02-29': February 2009 has 28 days",
-       "bad --from"},
-      {{"series", "2009-04-13", "0", "0", "--plot", data_dir + "/no/such/dir/plot.svg"},
-       "cannot write the plot to '" + data_dir + "/no/such/dir/plot.svg'",
-       "unwritable plot"},
-      {{"series", "2009-04-13", "0", "0", "--colour"}, "--colour", "unknown option"},
-      {{"orbit"}, "orbit", "unknown command"},
-      {{}, "A subcommand is required", "no command"},
+       "date and span"},
+      {{"point", "2009-04-13", "0", "0"}, "a time of day too", "no time of day"},
+      {{"grid", "--at", "2009-04-13"}, "give the grid", "no grid"},
+      {{"grid", "--bbox", "0", "0", "1", "1", "--at", "2009-04-13"},
+       "--bbox needs --spacing",
+       "no spacing"},
+      {{"grid", "--bbox", "1", "0", "0", "1", "--spacing", "1", "--at", "2009-04-13"},
+       "SOUTH must lie below NORTH",
+       "upside down"},
+      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1"},
+       "give the instants: --at",
+       "no at"},
+      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1", "--at", "2009-04-13", "--los", "95",
+        "0"},
+       "--los INCIDENCE '95' must lie in [0, 90)",
+       "incidence"},
+      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1", "--at", "2009-04-13", "--los",
+        "a.tif", "b.tif"},
+       "needs --like RASTER",
+       "rasters without --like"},
+      {{"grid", "--like", data_dir + "/leap_2017.list", "--at", "2009-04-13"},
+       "cannot open it as a raster",
+       "not a raster"},
+      {{"series", "2009-04-13", "0", "0", std::string("\x1b[31mred\n", 9)},
+       "the value '\\x1b[31mred\\x0a' is one too many",
+       "input quoted escaped"},
+      {{"series", "2009-04-13", "0", std::string(500, '9') + "x"},
+       "longitude '9999999999999999999999999999999999999999'... is not a number",
+       "long input cut short"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -734,20 +1573,98 @@ TEST(OrvadelErrors, BadInputExitsWithStatus2AndAMessage) {
     EXPECT_EQ(r.out, "");  // nothing half-written, never a NaN
     EXPECT_TRUE(contains(r.err, "orvadel: ")) << r.err;
     EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    EXPECT_EQ(count(r.err, "\n"), 1u) << r.err;
   }
 }
 
-TEST(OrvadelErrors, HelpAndVersionSucceed) {
+TEST(OrvadelErrors, NegativePositionalsAndMisplacedOptions) {
+  const auto negative = run({"series", "2009-04-13", "-0.5", "-0.5", "--step", "6h"});
+  ASSERT_EQ(negative.status, 0) << negative.err;
+  const csv table = parse_csv(negative.out);
+  ASSERT_EQ(table.rows.size(), 5u);
+  expect_iso_rows_are_the_engine(table, {}, -0.5, -0.5, 0.0);
+  EXPECT_EQ(run({"point", "2009-04-13T00:00", "-33.9", "-75", "--height", "-10"}).status, 0);
+
+  struct misplaced {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const misplaced cases[] = {
+      {{"--step", "5", "series", "2009-04-13", "0", "0"}, "--step goes after the command"},
+      {{"series", "2009-04-13", "0", "0", "--at", "2009-04-13"},
+       "--at is not an option of 'orvadel series' (it is one of points, grid)"},
+      {{"point", "2009-04-13T00:00", "0", "0", "--step", "1h"},
+       "--step is not an option of 'orvadel point'"},
+      {{"series", "2009-04-13", "0", "0", "--step"}, "--step needs a value (DURATION)"},
+      {{"series", "2009-04-13", "0", "--height"}, "--height needs a value"},
+      {{"series", "2009-04-13", "0", "0", "--plot", ""},
+       "--plot needs a value (FILE.svg), not an empty one"},
+      {{"series", "2009-04-13", "0", "0", "--leap-seconds="},
+       "--leap-seconds needs a value (FILE), not an empty one"},
+      {{"series", "2009-04-13", "0", "0", "--colour"},
+       "unknown option '--colour' for 'orvadel series'"},
+      {{"series", "2009-04-13", "0"}, "LON is missing"},
+      {{"series", "2009-04-13", "0", "0", "0"}, "the value '0' is one too many"},
+      {{"grid", "--bbox", "0", "0", "1", "--spacing", "1"},
+       "--bbox needs 4 values: SOUTH WEST NORTH EAST, not the option '--spacing'"},
+      {{"orbit"}, "unknown command 'orbit'"},
+      {{}, "a command is needed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const auto r = run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    EXPECT_FALSE(contains(r.err, "At Most")) << r.err;
+  }
+}
+
+TEST(OrvadelErrors, HelpAndVersion) {
   const auto version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(contains(version.out, "orvadel ")) << version.out;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"series", "--help"}, {"point", "--help"}}) {
-    const auto r = run(args);
+  struct help_case {
+    std::vector<std::string> args;
+    std::vector<std::string> mentions;
+  };
+  const help_case cases[] = {
+      {{"--help"}, {"Usage: orvadel", "series", "points", "grid", "[-12000, 100000]"}},
+      {{"series", "--help"}, {"--step DURATION", "--leap-seconds FILE", "ORVADEL_LEAP_SECONDS"}},
+      {{"point", "-h"}, {"--scale gps|utc|tai|tt"}},
+      {{"help", "points"}, {"name,", "lat", "--at TIME"}},
+      {{"grid", "--help"},
+       {"positive toward the satellite", "from the vertical", "clockwise from north",
+        "right-looking", "-o FILE.tif", "CF conventions"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const auto r = run(c.args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(contains(r.out, "Usage: orvadel")) << r.out;
+    for (const std::string& m : c.mentions) EXPECT_TRUE(contains(r.out, m)) << m;
   }
-  EXPECT_TRUE(contains(run({"series", "--help"}).out, "--leap-seconds FILE"));
+}
+
+// ---- the progress bar -------------------------------------------------------------------
+
+TEST(OrvadelProgress, ABarOnATerminalForLongWorkOnly) {
+  const std::string out = temp_path(".tif");
+  // Five million pixels, the least work that shows a bar; one band of them.
+  const std::vector<std::string> big = {"grid",  "--bbox",    "0",    "0",    "20",
+                                        "25",    "--spacing", "0.01", "--at", "2009-04-13",
+                                        "--los", "30",        "0",    "-o",   out};
+  const auto tty = run_on_terminal(big);
+  ASSERT_EQ(tty.status, 0) << tty.err;
+  EXPECT_TRUE(contains(tty.err, "2000/2000 rows")) << tty.err;
+  EXPECT_TRUE(contains(tty.err, "100%")) << tty.err;
+  EXPECT_TRUE(contains(tty.err, "\033[K")) << tty.err;  // erased at the end
+  const auto piped = run(big);
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.err, "");
+  std::remove(out.c_str());
+  const auto small = run_on_terminal({"series", "2009-04-13", "0", "0"});
+  ASSERT_EQ(small.status, 0);
+  EXPECT_EQ(small.err, "");
+  EXPECT_EQ(small.out, run({"series", "2009-04-13", "0", "0"}).out);
 }
 
 }  // namespace

@@ -1,0 +1,332 @@
+"""orvadel.tide and orvadel.tide_xyz: numpy broadcasting onto the engine's outer and
+pairwise forms."""
+
+from __future__ import annotations
+
+import ctypes
+import numbers
+from typing import Any, List, Optional, Sequence, Tuple
+
+import numpy as np
+
+from . import _engine as E
+from ._times import convert, describe_index, scale_code
+
+__all__ = ["tide", "tide_xyz"]
+
+# The engine's domain (orvadel/engine.h), checked here only after the engine refused a
+# call, to name the argument, the element and its value.
+_LAT_RANGE = (-90.0, 90.0)
+_HEIGHT_RANGE = (-12000.0, 100000.0)
+_RADIUS_RANGE = (6.0e6, 6.6e6)
+_LAST_MJD = 88068  # 2099-12-31
+_FIRST_UTC_MJD = 41317  # 1972-01-01
+
+_EPHEMERIS_RESERVED = ("precise",)
+
+
+def _choice(value: Any, name: str, table: dict) -> int:
+    if not isinstance(value, str):
+        raise TypeError(f"{name} must be one of {', '.join(map(repr, table))}, got "
+                        f"{type(value).__name__}")
+    code = table.get(value.lower())
+    if code is None:
+        raise ValueError(f"{name} {value!r} is not one of {', '.join(map(repr, table))}")
+    return code
+
+
+def _ephemeris(value: Any) -> int:
+    if isinstance(value, str) and value.lower() in _EPHEMERIS_RESERVED:
+        raise ValueError(
+            f"ephemeris {value!r} is reserved for a later release and not available yet; "
+            "use ephemeris='series' (the built-in low-precision Sun and Moon)")
+    return _choice(value, "ephemeris", E.EPHEMERIDES)
+
+
+def _threads(value: Any) -> int:
+    if value is None:
+        return 0
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Integral):
+        raise TypeError(f"threads must be None or a positive integer, got {value!r}")
+    if value < 1:
+        raise ValueError(f"threads must be None (all cores) or at least 1, got {value}")
+    return int(min(int(value), 2**31 - 1))
+
+
+def _real(value: Any, name: str) -> np.ndarray:
+    """A float64 array of a real argument; complex, strings, bools and objects refused."""
+    if isinstance(value, (str, bytes)):
+        raise TypeError(f"{name} must be real numbers, got the string {value[:40]!r}")
+    array = np.asarray(value)
+    kind = array.dtype.kind
+    if kind in "fiu":
+        return array.astype(np.float64, copy=False)
+    if kind == "O":
+        out = np.empty(array.shape, dtype=np.float64)
+        for flat, item in enumerate(array.flat):
+            where = f"{name}{describe_index(array.shape, flat)}"
+            if isinstance(item, (bool, np.bool_, complex, np.complexfloating, str, bytes)) \
+                    or not isinstance(item, numbers.Real):
+                raise TypeError(f"{where} = {_short(item)} is not a real number")
+            try:
+                out.flat[flat] = float(item)
+            except OverflowError:
+                raise ValueError(f"{where} = {_short(item)} is too large for a double") from None
+        return out
+    what = {"c": "complex", "b": "boolean", "U": "string", "S": "bytes",
+            "M": "datetime64", "m": "timedelta64"}.get(kind, str(array.dtype))
+    raise TypeError(f"{name} must be real numbers, got {what} values (dtype {array.dtype})")
+
+
+def _short(item: Any) -> str:
+    text = repr(item)
+    return text if len(text) <= 40 else text[:37] + "..."
+
+
+def _varying(shape: Tuple[int, ...], ndim: int) -> List[int]:
+    padded = (1,) * (ndim - len(shape)) + tuple(shape)
+    return [i for i in range(ndim) if padded[i] != 1]
+
+
+def _flat(array: np.ndarray, target: Tuple[int, ...]) -> np.ndarray:
+    """array broadcast to target (of the same ndim or fewer), contiguous and 1-D."""
+    return np.ascontiguousarray(np.broadcast_to(array, target)).reshape(-1)
+
+
+class _Call:
+    """One tide computation: the arguments converted, the call planned and made."""
+
+    def __init__(self, time: Any, coords: Sequence[Any], names: Sequence[str], kind: int,
+                 scale: Any, frame: Any, system: Any, ephemeris: Any, leap_seconds: Any,
+                 threads: Any) -> None:
+        self.scale = scale_code(scale)
+        self.kind = kind
+        self.names = tuple(names)
+        eng = E.engine()
+        table, self.table_key = eng.leap_table(leap_seconds)
+        self.engine = eng
+        self.options = eng.options(
+            scale=self.scale, frame=_choice(frame, "frame", E.FRAMES),
+            system=_choice(system, "system", E.SYSTEMS), ephemeris=_ephemeris(ephemeris),
+            points=kind, threads=_threads(threads), leap_table=table)
+        leap_labels: list = []
+        self.mjd, self.seconds = convert(time, self.scale, leap_labels=leap_labels)
+        self._check_leap_labels(leap_labels)
+        time_shape = self.mjd.shape
+        self.coords = [_real(value, name) for value, name in zip(coords, names)]
+        if kind == E.POINTS_GEODETIC and self.coords[2].ndim == 0 and self.coords[2] == 0.0:
+            self.coords[2] = None  # height 0 everywhere: the engine takes NULL
+        shapes = [time_shape] + [c.shape for c in self.coords if c is not None]
+        try:
+            self.shape = np.broadcast_shapes(*shapes)
+        except ValueError:
+            described = ", ".join(f"{n} {s}" for n, s in zip(("time",) + self.names, shapes))
+            raise ValueError(f"the shapes do not broadcast together: {described}") from None
+
+    def _check_leap_labels(self, labels: list) -> None:
+        """23:59:60 only on a UTC day that ends with a leap second: the engine takes 86400 s
+        as the end of any day, so the label is checked by asking for the second after
+        it, which exists on such a day alone."""
+        for name, text, mjd in labels:
+            day = np.array([mjd], dtype=np.int32)
+            second = np.array([86400.5])
+            out = np.empty(1)
+            report = E.Report()
+            status = self.engine.cdll.orvadel_gps_minus_utc(
+                ctypes.byref(self.options), ctypes.byref(E.instants_explicit(day, second)),
+                out.ctypes.data, 1, ctypes.byref(report))
+            if status != E.OK:
+                raise ValueError(f"{name} = {text!r}: that UTC day does not end with a leap "
+                                 "second in the leap-second table")
+
+    def run(self, stacklevel: int) -> np.ndarray:
+        shape, ndim = self.shape, len(self.shape)
+        if 0 in shape:
+            return np.empty(shape + (3,), dtype=np.float64)
+        time_axes = _varying(self.mjd.shape, ndim)
+        point_axes = sorted({i for c in self.coords if c is not None
+                             for i in _varying(c.shape, ndim)})
+        if set(time_axes) & set(point_axes):
+            # The times vary along an axis the points vary along too: pair by pair.
+            mjd = _flat(self.mjd, shape)
+            seconds = _flat(self.seconds, shape)
+            coords = [None if c is None else _flat(c, shape) for c in self.coords]
+            out = self._call(E.engine().cdll.orvadel_tide_pairwise, coords, mjd, seconds,
+                             mjd.size, stacklevel + 1)
+            return out.reshape(shape + (3,))
+        # Separable: every point at every instant, with the per-instant and per-point work
+        # shared; then the two groups of axes put back in their broadcast order.
+        point_shape = tuple(shape[i] if i in point_axes else 1 for i in range(ndim))
+        time_shape = tuple(shape[i] if i in time_axes else 1 for i in range(ndim))
+        coords = [None if c is None else _flat(c, point_shape) for c in self.coords]
+        mjd = _flat(self.mjd, time_shape)
+        seconds = _flat(self.seconds, time_shape)
+        out = self._call(E.engine().cdll.orvadel_tide_outer, coords, mjd, seconds,
+                         coords[0].size * mjd.size, stacklevel + 1)
+        order = point_axes + time_axes
+        out = out.reshape([shape[i] for i in order] + [3])
+        if order != sorted(order):
+            perm = [order.index(i) for i in sorted(order)] + [len(order)]
+            out = np.ascontiguousarray(out.transpose(perm))
+        return out.reshape(shape + (3,))
+
+    def _call(self, routine, coords, mjd, seconds, elements, stacklevel) -> np.ndarray:
+        out = np.empty((elements, 3), dtype=np.float64)
+        report = E.Report()
+        points = E.points_of(*coords)
+        instants = E.instants_explicit(mjd, seconds)
+        status = routine(ctypes.byref(self.options), ctypes.byref(points),
+                         ctypes.byref(instants), out.ctypes.data, out.size,
+                         ctypes.byref(report))
+        if status == E.ERROR_DOMAIN:
+            self._explain()  # raises when it finds the offending element
+            if self.kind == E.POINTS_GEODETIC:
+                # A NaN longitude beside a finite latitude is no value to refuse: make
+                # that element NaN through its latitude and compute again.
+                lat, lon = coords[0], coords[1]
+                nan_lon = np.isnan(lon) & ~np.isnan(lat)
+                if nan_lon.any():
+                    lat = lat.copy()
+                    lat[nan_lon] = np.nan
+                    coords = [lat] + list(coords[1:])
+                    return self._call(routine, coords, mjd, seconds, elements, stacklevel + 1)
+        if status != E.OK:
+            self._raise(status, report)
+        self.engine.warn_expired(report, self.table_key, stacklevel + 1)
+        return out
+
+    def _raise(self, status: int, report: "E.Report") -> None:
+        text = report.text or f"status {status}"
+        if status in (E.ERROR_DOMAIN, E.ERROR_ARGUMENT):
+            where = f" at element {report.index}" if report.index >= 0 else ""
+            raise ValueError(f"the engine refused the input{where}: {text}")
+        if status == E.ERROR_LEAP_TABLE:
+            raise ValueError(f"leap_seconds: {text}")
+        raise E.EngineError(text)
+
+    def _explain(self) -> None:
+        """Raises a ValueError naming the first out-of-domain element of an argument."""
+        def first(mask: np.ndarray, array: np.ndarray, name: str, what: str) -> None:
+            if mask.any():
+                flat = int(np.flatnonzero(mask.reshape(-1))[0])
+                value = array.reshape(-1)[flat].item()
+                raise ValueError(f"{name}{describe_index(array.shape, flat)} = {value!r} "
+                                 f"{what}")
+
+        with np.errstate(invalid="ignore"):
+            if self.kind == E.POINTS_GEODETIC:
+                lat, lon, height = self.coords
+                first((lat < _LAT_RANGE[0]) | (lat > _LAT_RANGE[1]), lat, self.names[0],
+                      "lies outside [-90, 90] degrees")
+                if height is not None:
+                    first((height < _HEIGHT_RANGE[0]) | (height > _HEIGHT_RANGE[1]), height,
+                          self.names[2], "lies outside [-12000, 100000] m")
+                first(np.isinf(lon), lon, self.names[1], "is not a finite longitude")
+            else:
+                x, y, z = np.broadcast_arrays(*self.coords)
+                radius = np.sqrt(x * x + y * y + z * z)
+                bad = (radius < _RADIUS_RANGE[0]) | (radius > _RADIUS_RANGE[1])
+                if bad.any():
+                    flat = int(np.flatnonzero(bad.reshape(-1))[0])
+                    at = describe_index(x.shape, flat)
+                    raise ValueError(
+                        f"point (x, y, z){at} = ({x.reshape(-1)[flat].item()!r}, "
+                        f"{y.reshape(-1)[flat].item()!r}, {z.reshape(-1)[flat].item()!r}) lies "
+                        f"{radius.reshape(-1)[flat]:.6g} m from the geocentre, outside "
+                        "[6.0e6, 6.6e6] m")
+            seconds, mjd = self.seconds, self.mjd
+            limit = 86401.0 if self.scale == 1 else 86400.0
+            first((seconds < 0) | (seconds > limit), seconds, "time",
+                  "seconds of the day are out of range")
+            finite = ~np.isnan(seconds)
+            first((mjd > _LAST_MJD) & finite, mjd, "time (MJD)", "lies after 2099")
+            # The leap-second table, and with it every scale's tie to UTC, begins with
+            # 1972: UTC had no whole-second offset from TAI before.
+            first((mjd < _FIRST_UTC_MJD) & finite, mjd, "time (MJD)",
+                  "lies before 1972-01-01, where the leap-second table begins")
+
+
+def _has_xarray(*values: Any) -> bool:
+    for value in values:
+        module = type(value).__module__
+        if module.startswith("xarray"):
+            return True
+    return False
+
+
+def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
+         frame: str = "neu", system: str = "tide_free", ephemeris: str = "series",
+         leap_seconds: Any = None, threads: Optional[int] = None) -> Any:
+    """The solid Earth tide displacement of points on the ellipsoid, metres.
+
+    The model of chapter 7 of the IERS Conventions (2003): degree-2 and degree-3 tides
+    of the Sun and the Moon, latitude-dependent h2 and l2, the step-1 and step-2
+    corrections, computed by the engine library.
+
+    Args:
+        time: the instants: datetime.datetime, datetime.date (0h), an ISO 8601 string
+            ("2026-03-01T12:00:00", "2016-12-31T23:59:60" on the UTC scale, a zone such
+            as "+01:00" on the UTC scale), numpy.datetime64 of any unit, or an array of
+            them (a pandas DatetimeIndex works through numpy).  NaT gives NaN.
+        lat, lon: geodetic latitude and longitude, degrees (GRS80).
+        height: ellipsoidal height, metres.
+        scale: the time scale of ``time``, required: "utc", "gps", "tai" or "tt".  A
+            timezone-aware datetime is converted from its zone to UTC and is accepted
+            only with scale="utc".
+        frame: "neu" (north, east, up at the point) or "xyz" (Earth-fixed).
+        system: "tide_free" (what the model gives) or "mean_tide" (the permanent tide
+            taken out, IERS Conventions 2003, 7.1.2).
+        ephemeris: "series", the built-in low-precision Sun and Moon.  "precise" is
+            reserved and refused for now.
+        leap_seconds: None for the engine's default table (the newer of its built-in
+            table and the system's leap-seconds.list), or a path to a leap-seconds.list.
+            An instant past the table's expiry is still computed and issues one
+            :class:`LeapSecondsExpiredWarning` per table.
+        threads: None for all cores, or the number of threads the engine may use.
+
+    Returns:
+        ``time``, ``lat``, ``lon`` and ``height`` broadcast together by numpy's rules,
+        with a last axis of 3 (north, east, up, or x, y, z).  A grid is
+        ``tide(t, lat[:, None], lon[None, :])``; a station series ``tide(times, lat,
+        lon)``; a stack ``tide(times, lat[..., None], lon[..., None])``; a track four 1-D
+        arrays of one length.  When any input is an xarray.DataArray: an
+        xarray.Dataset with variables north, east, up (or x, y, z), lazy when the inputs
+        are dask-backed.
+
+    NaN in a coordinate or NaT gives NaN in that element only.
+
+    Raises:
+        ValueError: a value outside the engine's domain (named with its argument, index
+            and value), an unknown option, shapes that do not broadcast.
+        TypeError: complex, boolean or string coordinates, a time of the wrong kind.
+
+    Thread-safe, takes no lock, and releases the GIL while the engine computes.
+    """
+    if _has_xarray(time, lat, lon, height):
+        from ._xarray import dataset
+        return dataset(tide, (time, lat, lon, height), ("time", "lat", "lon", "height"),
+                       dict(scale=scale, frame=frame, system=system, ephemeris=ephemeris,
+                            leap_seconds=leap_seconds, threads=threads))
+    call = _Call(time, (lat, lon, height), ("lat", "lon", "height"), E.POINTS_GEODETIC,
+                 scale, frame, system, ephemeris, leap_seconds, threads)
+    return call.run(stacklevel=2)
+
+
+def tide_xyz(time: Any, x: Any, y: Any, z: Any, *, scale: str, frame: str = "neu",
+             system: str = "tide_free", ephemeris: str = "series",
+             leap_seconds: Any = None, threads: Optional[int] = None) -> Any:
+    """:func:`tide` of Earth-fixed points: x, y, z in metres (z toward the north pole,
+    x toward longitude 0), each between 6.0e6 and 6.6e6 m from the geocentre.
+
+    ``frame="neu"`` gives north, east, up along the ellipsoid normal at the point.
+    Every other rule (broadcasting, times, options, NaN, xarray and dask) is that of
+    :func:`tide`.
+    """
+    if _has_xarray(time, x, y, z):
+        from ._xarray import dataset
+        return dataset(tide_xyz, (time, x, y, z), ("time", "x", "y", "z"),
+                       dict(scale=scale, frame=frame, system=system, ephemeris=ephemeris,
+                            leap_seconds=leap_seconds, threads=threads))
+    call = _Call(time, (x, y, z), ("x", "y", "z"), E.POINTS_XYZ, scale, frame, system,
+                 ephemeris, leap_seconds, threads)
+    return call.run(stacklevel=2)

@@ -1,0 +1,319 @@
+"""The engine library (liborvadel-engine): loading, the ctypes view of its C API, the
+options of a call, leap-second table handles and the report of each call.
+
+Nothing here takes a lock: the engine keeps no process-wide state, every call carries
+its own options, outputs and report, and ctypes releases the GIL for the duration of
+each foreign call, so any number of threads may compute at once.
+"""
+
+from __future__ import annotations
+
+import atexit
+import ctypes
+import os
+import warnings
+from typing import Dict, Optional, Tuple
+
+import numpy as np
+
+from ._discovery import find_library
+
+__all__ = [
+    "Engine",
+    "EngineError",
+    "LeapSecondsExpiredWarning",
+    "engine",
+]
+
+OK = 0
+ERROR_ARGUMENT = 1
+ERROR_DOMAIN = 2
+ERROR_LEAP_TABLE = 3
+ERROR_RESOURCES = 4
+WARNING_LEAP_TABLE_EXPIRED = 1
+
+SCALES = {"gps": 0, "utc": 1, "tai": 2, "tt": 3}
+FRAMES = {"neu": 0, "xyz": 1}
+SYSTEMS = {"tide_free": 0, "mean_tide": 1}
+EPHEMERIDES = {"series": 0}
+POINTS_GEODETIC = 0
+POINTS_XYZ = 1
+
+
+class LeapSecondsExpiredWarning(UserWarning):
+    """An instant lies past the expiry of the leap-second table in use.
+
+    The tide was still computed, with the table's last TAI - UTC; a leap second
+    announced after the table was written would move the UTC instants past it by a
+    second, and the tide by up to some tens of micrometres.  Issued once per table."""
+
+    __module__ = "orvadel"
+
+
+class EngineError(RuntimeError):
+    """The engine refused a call for a reason other than the input's values (memory,
+    threads, an argument the package should never pass)."""
+
+    __module__ = "orvadel"
+
+
+class Report(ctypes.Structure):
+    _fields_ = [
+        ("status", ctypes.c_int),
+        ("warnings", ctypes.c_uint),
+        ("index", ctypes.c_int64),
+        ("message", ctypes.c_char * 256),
+    ]
+
+    @property
+    def text(self) -> str:
+        return self.message.decode("utf-8", "replace")
+
+
+class Options(ctypes.Structure):
+    _fields_ = [
+        ("size", ctypes.c_size_t),
+        ("scale", ctypes.c_int),
+        ("frame", ctypes.c_int),
+        ("tide_system", ctypes.c_int),
+        ("ephemeris", ctypes.c_int),
+        ("points", ctypes.c_int),
+        ("threads", ctypes.c_int),
+        ("leap_table", ctypes.c_void_p),
+        ("dut1", ctypes.c_double),
+    ]
+
+
+_DOUBLE_P = ctypes.POINTER(ctypes.c_double)
+_INT32_P = ctypes.POINTER(ctypes.c_int32)
+
+
+class Points(ctypes.Structure):
+    _fields_ = [
+        ("count", ctypes.c_size_t),
+        ("a", _DOUBLE_P),
+        ("b", _DOUBLE_P),
+        ("c", _DOUBLE_P),
+    ]
+
+
+class Instants(ctypes.Structure):
+    _fields_ = [
+        ("count", ctypes.c_size_t),
+        ("mjd", _INT32_P),
+        ("seconds", _DOUBLE_P),
+        ("start_mjd", ctypes.c_int32),
+        ("start_seconds", ctypes.c_double),
+        ("step_seconds", ctypes.c_double),
+    ]
+
+
+_P = ctypes.POINTER
+_VP = ctypes.c_void_p
+_PROTOTYPES = {
+    "orvadel_leap_table_builtin": (ctypes.c_int, [_P(_VP), _P(Report)]),
+    "orvadel_leap_table_load": (ctypes.c_int, [ctypes.c_char_p, _P(_VP), _P(Report)]),
+    "orvadel_leap_table_default": (ctypes.c_int, [_P(_VP), _P(Report)]),
+    "orvadel_leap_table_free": (None, [_VP]),
+    "orvadel_leap_table_info": (
+        None,
+        [_VP, _INT32_P, _INT32_P, _DOUBLE_P, _P(ctypes.c_char_p)],
+    ),
+    "orvadel_options_init": (None, [_P(Options)]),
+    "orvadel_tide_outer": (
+        ctypes.c_int,
+        [_P(Options), _P(Points), _P(Instants), _VP, ctypes.c_size_t, _P(Report)],
+    ),
+    "orvadel_tide_pairwise": (
+        ctypes.c_int,
+        [_P(Options), _P(Points), _P(Instants), _VP, ctypes.c_size_t, _P(Report)],
+    ),
+    "orvadel_sun_moon": (
+        ctypes.c_int,
+        [_P(Options), _P(Instants), _VP, _VP, ctypes.c_size_t, _P(Report)],
+    ),
+    "orvadel_gps_minus_utc": (
+        ctypes.c_int,
+        [_P(Options), _P(Instants), _VP, ctypes.c_size_t, _P(Report)],
+    ),
+    "orvadel_engine_version": (ctypes.c_char_p, []),
+}
+
+
+class Engine:
+    """The loaded engine library.
+
+    Attributes:
+        path: the absolute file path that was loaded.
+        cdll: the ``ctypes.CDLL`` with every prototype of ``orvadel/engine.h`` set.
+        version: what ``orvadel_engine_version`` returns.
+    """
+
+    def __init__(self, path: str, cdll: ctypes.CDLL) -> None:
+        self.path = path
+        self.cdll = cdll
+        for name, (restype, argtypes) in _PROTOTYPES.items():
+            routine = getattr(cdll, name)
+            routine.restype = restype
+            routine.argtypes = argtypes
+        self.version = cdll.orvadel_engine_version().decode()
+        # Leap-second tables read from files: (absolute path, mtime_ns, size) -> handle.
+        self._tables: Dict[Tuple[str, int, int], int] = {}
+        self._warned: set = set()
+        atexit.register(self._free_tables)
+
+    def __repr__(self) -> str:
+        return f"<orvadel.Engine {self.path!r} {self.version}>"
+
+    # -- leap-second tables ------------------------------------------------------
+    def leap_table(self, path: "Optional[os.PathLike[str] | str]") -> Tuple[Optional[int], str]:
+        """(handle or None for the engine's default table, key naming the table)."""
+        if path is None:
+            return None, "default"
+        if not isinstance(path, (str, os.PathLike)):
+            raise TypeError(
+                f"leap_seconds must be None or a path to a leap-seconds.list, got "
+                f"{type(path).__name__}"
+            )
+        absolute = os.path.abspath(os.fspath(path))
+        try:
+            stat = os.stat(absolute)
+        except OSError as error:
+            raise ValueError(f"leap_seconds {absolute!r}: {error.strerror}") from None
+        key = (absolute, stat.st_mtime_ns, stat.st_size)
+        handle = self._tables.get(key)
+        if handle is not None:
+            return handle, absolute
+        raw = ctypes.c_void_p()
+        report = Report()
+        status = self.cdll.orvadel_leap_table_load(
+            absolute.encode(), ctypes.byref(raw), ctypes.byref(report)
+        )
+        if status != OK or not raw.value:
+            raise ValueError(f"leap_seconds {absolute!r}: {report.text or 'not a valid list'}")
+        # No lock: two threads loading the same file at once each get a handle, and the
+        # one that does not make it into the cache is freed.
+        kept = self._tables.setdefault(key, raw.value)
+        if kept != raw.value:
+            self.cdll.orvadel_leap_table_free(raw.value)
+        return kept, absolute
+
+    def table_info(self, handle: Optional[int]) -> Dict[str, object]:
+        """expiry_mjd, last_change_mjd, tai_minus_utc and source of a table."""
+        own = None
+        if handle is None:
+            raw = ctypes.c_void_p()
+            report = Report()
+            if self.cdll.orvadel_leap_table_default(ctypes.byref(raw), ctypes.byref(report)):
+                raise EngineError(report.text)
+            own = handle = raw.value
+        try:
+            expiry, change = ctypes.c_int32(), ctypes.c_int32()
+            offset, source = ctypes.c_double(), ctypes.c_char_p()
+            self.cdll.orvadel_leap_table_info(
+                handle, ctypes.byref(expiry), ctypes.byref(change), ctypes.byref(offset),
+                ctypes.byref(source),
+            )
+            return {
+                "expiry_mjd": expiry.value,
+                "last_change_mjd": change.value,
+                "tai_minus_utc": offset.value,
+                "source": (source.value or b"").decode(),
+            }
+        finally:
+            if own is not None:
+                self.cdll.orvadel_leap_table_free(own)
+
+    def _free_tables(self) -> None:
+        tables, self._tables = self._tables, {}
+        for handle in tables.values():
+            self.cdll.orvadel_leap_table_free(handle)
+
+    # -- options and reports -----------------------------------------------------
+    def options(
+        self,
+        *,
+        scale: int,
+        frame: int = 0,
+        system: int = 0,
+        ephemeris: int = 0,
+        points: int = POINTS_GEODETIC,
+        threads: int = 0,
+        leap_table: Optional[int] = None,
+        dut1: float = 0.0,
+    ) -> Options:
+        options = Options()
+        self.cdll.orvadel_options_init(ctypes.byref(options))
+        options.scale = scale
+        options.frame = frame
+        options.tide_system = system
+        options.ephemeris = ephemeris
+        options.points = points
+        options.threads = threads
+        options.leap_table = leap_table
+        options.dut1 = dut1
+        return options
+
+    def warn_expired(self, report: Report, table_key: str, stacklevel: int) -> None:
+        if not report.warnings & WARNING_LEAP_TABLE_EXPIRED or table_key in self._warned:
+            return
+        self._warned.add(table_key)
+        source = "the default leap-second table" if table_key == "default" else table_key
+        warnings.warn(
+            f"instants lie past the expiry of {source}: they were converted with its last "
+            "TAI - UTC, which a leap second announced since would change; pass "
+            "leap_seconds= a newer leap-seconds.list",
+            LeapSecondsExpiredWarning,
+            stacklevel=stacklevel + 1,
+        )
+
+
+def instants_explicit(mjd: np.ndarray, seconds: np.ndarray) -> Instants:
+    """An explicit instants list over two contiguous arrays the caller keeps alive."""
+    return Instants(
+        mjd.size,
+        mjd.ctypes.data_as(_INT32_P),
+        seconds.ctypes.data_as(_DOUBLE_P),
+        0,
+        0.0,
+        0.0,
+    )
+
+
+def instants_even(count: int, start_mjd: int, start_seconds: float, step: float) -> Instants:
+    return Instants(count, None, None, start_mjd, start_seconds, step)
+
+
+def points_of(a: np.ndarray, b: np.ndarray, c: Optional[np.ndarray]) -> Points:
+    return Points(
+        a.size,
+        a.ctypes.data_as(_DOUBLE_P),
+        b.ctypes.data_as(_DOUBLE_P),
+        None if c is None else c.ctypes.data_as(_DOUBLE_P),
+    )
+
+
+_loaded: Optional[Engine] = None
+
+
+def engine() -> Engine:
+    """The loaded engine library, loading it on first use.
+
+    Found as liborvadel is (see :func:`orvadel.library`), under the names
+    ``liborvadel-engine.so.1`` and ``liborvadel-engine.so``, with its own override
+    ``ORVADEL_ENGINE_LIBRARY``: when that is set, exactly that file (made absolute) is
+    loaded, or LibraryNotFoundError is raised.
+    """
+    global _loaded
+    if _loaded is None:
+        # No lock: two threads racing here load the same file; dlopen hands back the
+        # same image, and either Engine object serves.
+        bound: Dict[str, Engine] = {}
+
+        def validate(path: str, cdll: ctypes.CDLL) -> None:
+            bound[path] = Engine(path, cdll)
+
+        path, _ = find_library("engine", validate)
+        if _loaded is None:
+            _loaded = bound[path]
+    return _loaded

@@ -1,0 +1,120 @@
+"""The classic functions' road through the engine: GPS instants given as (day, seconds),
+for the dates outside liborvadel's leap-second table (or series steps other than its
+minute)."""
+
+from __future__ import annotations
+
+import ctypes
+import datetime as _dt
+import math
+from typing import Tuple
+
+import numpy as np
+
+from . import _engine as E
+from ._inputs import TABLE_FIRST_DAY, TABLE_LAST_DAY
+
+_ORDINAL_MJD0 = _dt.date(1858, 11, 17).toordinal()
+_GPS = 0
+
+
+def in_table(day: _dt.date) -> bool:
+    """Whether liborvadel's leap-second table holds the GPS day."""
+    return TABLE_FIRST_DAY <= day <= TABLE_LAST_DAY
+
+
+def mjd_of(day: _dt.date) -> int:
+    return day.toordinal() - _ORDINAL_MJD0
+
+
+def seconds_of(value: _dt.datetime) -> float:
+    micro = (value.hour * 3600 + value.minute * 60 + value.second) * 10**6 + value.microsecond
+    return micro / 1e6
+
+
+def _options(frame: int = 0) -> E.Options:
+    return E.engine().options(scale=_GPS, frame=frame)
+
+
+def _check(status: int, report: E.Report, what: str, allow_nan: bool) -> bool:
+    """True when the output holds results; raises unless NaN results are wanted."""
+    if status == E.OK:
+        E.engine().warn_expired(report, "default", stacklevel=4)
+        return True
+    if status == E.ERROR_DOMAIN and allow_nan:
+        return False
+    if status in (E.ERROR_DOMAIN, E.ERROR_ARGUMENT):
+        raise ValueError(f"{what}: the engine refused it: {report.text}")
+    raise E.EngineError(report.text)
+
+
+def tide(mjd: np.ndarray, seconds: np.ndarray, lat: float, lon: float, height: float,
+         frame: int, what: str, allow_nan: bool) -> np.ndarray:
+    """(n, 3) displacement of one geodetic point at n explicit GPS instants."""
+    mjd = np.ascontiguousarray(mjd, dtype=np.int32)
+    seconds = np.ascontiguousarray(seconds, dtype=np.float64)
+    coords = [np.array([v], dtype=np.float64) for v in (lat, lon, height)]
+    out = np.empty((mjd.size, 3), dtype=np.float64)
+    report = E.Report()
+    status = E.engine().cdll.orvadel_tide_outer(
+        ctypes.byref(_options(frame)), ctypes.byref(E.points_of(*coords)),
+        ctypes.byref(E.instants_explicit(mjd, seconds)), out.ctypes.data, out.size,
+        ctypes.byref(report))
+    if not _check(status, report, what, allow_nan):
+        out.fill(np.nan)
+    return out
+
+
+def sun_moon(mjd: int, seconds: float, what: str,
+             allow_nan: bool) -> Tuple[np.ndarray, np.ndarray]:
+    day = np.array([mjd], dtype=np.int32)
+    second = np.array([seconds], dtype=np.float64)
+    sun = np.empty(3, dtype=np.float64)
+    moon = np.empty(3, dtype=np.float64)
+    report = E.Report()
+    status = E.engine().cdll.orvadel_sun_moon(
+        ctypes.byref(_options()), ctypes.byref(E.instants_explicit(day, second)),
+        sun.ctypes.data, moon.ctypes.data, 3, ctypes.byref(report))
+    if not _check(status, report, what, allow_nan):
+        sun.fill(np.nan)
+        moon.fill(np.nan)
+    return sun, moon
+
+
+def gps_minus_utc(mjd: int, seconds: float, what: str, allow_nan: bool) -> float:
+    day = np.array([mjd], dtype=np.int32)
+    second = np.array([seconds], dtype=np.float64)
+    out = np.empty(1, dtype=np.float64)
+    report = E.Report()
+    status = E.engine().cdll.orvadel_gps_minus_utc(
+        ctypes.byref(_options()), ctypes.byref(E.instants_explicit(day, second)),
+        out.ctypes.data, 1, ctypes.byref(report))
+    if not _check(status, report, what, allow_nan):
+        return math.nan
+    return float(out[0])
+
+
+def sidereal_angle(mjd: int, seconds: float, leap: float) -> float:
+    """The linear Greenwich mean sidereal angle of getghar_, radians in [0, 2 pi], for
+    the GPS instant (mjd, seconds) with GPS - UTC = leap: the same double operations in
+    the same order, so the same bits for the same inputs."""
+    days_utc = (mjd - 51544) + ((seconds - leap) / 86400.0 - 0.5)
+    degrees = 280.46061837504 + 360.9856473662862 * days_utc
+    if not math.isfinite(degrees):
+        return math.nan
+    turns = int(degrees / 360.0)  # toward zero, as the 32-bit truncation
+    x = (degrees - 360.0 * turns) / 57.29577951308232
+    two_pi = 6.283185307179586
+    while x > two_pi:
+        x -= two_pi
+    while x < 0.0:
+        x += two_pi
+    return x
+
+
+def day_table(day: _dt.date, step: float) -> Tuple[np.ndarray, np.ndarray]:
+    """(mjd, seconds) of the samples 0, step, 2 step, ... up to 24:00 of a GPS day."""
+    count = int(86400.0 // step) + 1
+    seconds = step * np.arange(count, dtype=np.float64)
+    return np.full(count, mjd_of(day), dtype=np.int32), seconds
+

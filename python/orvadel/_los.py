@@ -1,0 +1,59 @@
+"""Projection of a north/east/up displacement onto a radar line of sight."""
+
+from __future__ import annotations
+
+from typing import Any
+
+import numpy as np
+
+__all__ = ["line_of_sight"]
+
+_DEG = np.pi / 180.0
+
+
+def line_of_sight(neu: Any, incidence_deg: Any, heading_deg: Any) -> Any:
+    """The displacement along the line of sight of a right-looking SAR, metres.
+
+    Convention: positive toward the satellite, so ground motion toward the sensor (which
+    shortens the range) is positive.  ``incidence_deg`` is the incidence angle at the
+    ground, from the vertical (0: the satellite overhead); ``heading_deg`` the flight
+    direction of the satellite, clockwise from north (about -10 to -15 for an ascending
+    pass, 190 to 195 for a descending one).  The radar looks to the right of its flight
+    direction, so from the ground the satellite lies at the azimuth heading - 90
+    degrees, and the unit vector toward it is
+
+        (north, east, up) = (sin i sin h, -sin i cos h, cos i)
+
+    with i the incidence and h the heading.
+
+    Args:
+        neu: an array whose last axis holds north, east, up (the result of
+            :func:`tide` with frame "neu"), or an xarray.Dataset with variables north,
+            east and up.
+        incidence_deg, heading_deg: degrees, scalars or arrays broadcasting against
+            ``neu[..., 0]`` (or against the Dataset's variables).
+
+    Returns:
+        an array of the broadcast shape without the last axis (an xarray.DataArray for
+        a Dataset).
+    """
+    if type(neu).__module__.startswith("xarray"):
+        north, east, up = neu["north"], neu["east"], neu["up"]
+    else:
+        values = np.asarray(neu)
+        if values.dtype.kind not in "fiu":
+            raise TypeError(f"neu must be real numbers, got dtype {values.dtype}")
+        if values.ndim == 0 or values.shape[-1] != 3:
+            raise ValueError(f"neu must have a last axis of 3 (north, east, up), got shape "
+                             f"{values.shape}")
+        north, east, up = values[..., 0], values[..., 1], values[..., 2]
+    incidence = np.asarray(incidence_deg, dtype=np.float64) * _DEG
+    heading = np.asarray(heading_deg, dtype=np.float64) * _DEG
+    sin_i = np.sin(incidence)
+    result = north * (sin_i * np.sin(heading)) - east * (sin_i * np.cos(heading)) \
+        + up * np.cos(incidence)
+    if hasattr(result, "attrs"):
+        result.attrs = {"units": "m",
+                        "long_name": "solid Earth tide displacement toward the satellite"}
+        result.name = "line_of_sight"
+    return result

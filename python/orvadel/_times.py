@@ -1,0 +1,262 @@
+"""Instants of any kind -> the engine's (day number, seconds of day) on a time scale.
+
+datetime64 values are split by integer arithmetic on their count: whole days, then the
+ticks of the day, divided once by the ticks of a second (units down to the nanosecond,
+where a day's ticks stay below 2**53) or as whole seconds plus a fraction (finer units),
+so no value is ever held as a float count of seconds since an epoch.  NaT becomes a NaN
+second, which the engine turns into NaN in that element only.
+"""
+
+from __future__ import annotations
+
+import datetime as _dt
+import os
+import re
+from typing import Any, Optional, Tuple
+
+import numpy as np
+
+__all__ = ["SCALE_NAMES", "convert", "describe_index", "scale_code"]
+
+#: MJD of 1970-01-01, the datetime64 epoch.
+_MJD_1970 = 40587
+_ORDINAL_MJD0 = _dt.date(1858, 11, 17).toordinal()
+_SECONDS_PER_DAY = 86400
+
+SCALE_NAMES = ("utc", "gps", "tai", "tt")
+_SCALE_CODES = {"gps": 0, "utc": 1, "tai": 2, "tt": 3}
+
+# Ticks per second of the datetime64 units finer than a second, and seconds per tick
+# of the coarser linear ones.
+_SUBSECOND = {"ms": 10**3, "us": 10**6, "ns": 10**9, "ps": 10**12, "fs": 10**15, "as": 10**18}
+_SECONDS_PER_UNIT = {"s": 1, "m": 60, "h": 3600, "D": 86400, "W": 7 * 86400}
+
+_ISO = re.compile(
+    r"^\s*(\d{4})-(\d{2})-(\d{2})"
+    r"(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,18}))?)?)?"
+    r"\s*(Z|[+-]\d{2}:?\d{2})?\s*$"
+)
+
+
+def scale_code(scale: Any) -> int:
+    if not isinstance(scale, str):
+        raise TypeError(f"scale must be one of {', '.join(map(repr, SCALE_NAMES))}, got "
+                        f"{type(scale).__name__}")
+    code = _SCALE_CODES.get(scale.lower())
+    if code is None:
+        raise ValueError(f"scale {scale!r} is not one of {', '.join(map(repr, SCALE_NAMES))}")
+    return code
+
+
+def describe_index(shape: Tuple[int, ...], flat: int) -> str:
+    """'' for a scalar, '[i, j]' for an element of an array of that shape."""
+    if not shape:
+        return ""
+    return "[" + ", ".join(str(int(i)) for i in np.unravel_index(flat, shape)) + "]"
+
+
+def _split(ticks: np.ndarray, unit: str, mjd: np.ndarray, seconds: np.ndarray) -> None:
+    """Day numbers and seconds of day of datetime64 counts in ``unit`` (count 1)."""
+    if unit in _SUBSECOND:
+        per_second = _SUBSECOND[unit]
+        if per_second <= 10**9:
+            # The ticks of a day stay below 2**53, so one division rounds the exact
+            # seconds of the day once.
+            per_day = _SECONDS_PER_DAY * per_second
+            days = np.floor_divide(ticks, per_day)
+            rest = np.multiply(days, per_day)
+            np.subtract(ticks, rest, out=rest)
+            np.divide(rest, per_second, out=seconds, casting="unsafe")
+        else:
+            whole = ticks // per_second
+            fraction = (ticks - whole * per_second).astype(np.float64) / per_second
+            days = whole // _SECONDS_PER_DAY
+            np.add((whole - days * _SECONDS_PER_DAY).astype(np.float64), fraction, out=seconds)
+    elif unit in ("D", "W"):
+        days = ticks * (_SECONDS_PER_UNIT[unit] // _SECONDS_PER_DAY)
+        seconds[...] = 0.0
+    else:
+        whole = ticks * _SECONDS_PER_UNIT[unit]
+        days = whole // _SECONDS_PER_DAY
+        seconds[...] = whole - days * _SECONDS_PER_DAY
+    days += _MJD_1970
+    low, high = np.iinfo(np.int32).min, np.iinfo(np.int32).max
+    if days.size and (days.min() < low or days.max() > high):
+        raise OverflowError  # reported with the element by the caller
+    mjd[...] = days
+
+
+_PARALLEL_MIN = 1 << 17  # elements below which one thread converts all
+_pool = None
+
+
+def _executor():
+    global _pool
+    if _pool is None:
+        from concurrent.futures import ThreadPoolExecutor
+        _pool = ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 1),
+                                   thread_name_prefix="orvadel-times")
+    return _pool
+
+
+def _forget_pool() -> None:  # a forked child has none of the parent's threads
+    global _pool
+    _pool = None
+
+
+if hasattr(os, "register_at_fork"):
+    os.register_at_fork(after_in_child=_forget_pool)
+
+
+def _from_datetime64(values: np.ndarray, name: str) -> Tuple[np.ndarray, np.ndarray]:
+    shape = values.shape
+    values = values.reshape(-1)
+    unit, count = np.datetime_data(values.dtype)
+    if unit in ("Y", "M", "generic"):
+        values = values.astype("datetime64[D]")  # calendar units: exact as whole days
+        unit, count = "D", 1
+    ticks = values.view(np.int64)
+    # NaT is the smallest count: one pass tells whether there is any.
+    any_nat = bool(ticks.size) and int(ticks.min()) == np.iinfo(np.int64).min
+    if any_nat:
+        nat = np.isnat(values)
+        ticks = np.where(nat, 0, ticks)
+    if count != 1:
+        limit = np.iinfo(np.int64).max // count
+        if ticks.size and (ticks.max() > limit or ticks.min() < -limit):
+            bad = int(np.flatnonzero(np.abs(ticks) > limit)[0])
+            raise ValueError(f"{name}{describe_index(shape, bad)} = {values[bad]} lies "
+                             "outside the years the engine supports")
+        ticks = ticks * count
+    mjd = np.empty(ticks.size, dtype=np.int32)
+    seconds = np.empty(ticks.size, dtype=np.float64)
+    try:
+        if ticks.size < _PARALLEL_MIN or (os.cpu_count() or 1) == 1:
+            _split(ticks, unit, mjd, seconds)
+        else:
+            # numpy releases the GIL inside each operation: convert slices at once.
+            step = -(-ticks.size // min(8, os.cpu_count() or 1))
+            parts = [slice(i, i + step) for i in range(0, ticks.size, step)]
+            jobs = [_executor().submit(_split, ticks[p], unit, mjd[p], seconds[p])
+                    for p in parts]
+            for job in jobs:
+                job.result()
+    except OverflowError:
+        days = ticks // (_SECONDS_PER_DAY * _SUBSECOND.get(unit, 1)) if unit in _SUBSECOND \
+            else ticks * _SECONDS_PER_UNIT[unit] // _SECONDS_PER_DAY
+        days = days + _MJD_1970
+        bad = int(np.flatnonzero((days < np.iinfo(np.int32).min) |
+                                 (days > np.iinfo(np.int32).max))[0])
+        raise ValueError(f"{name}{describe_index(shape, bad)} = {values[bad]} lies outside "
+                         "the years the engine supports") from None
+    if any_nat:
+        seconds[nat] = np.nan
+        mjd[nat] = 51544
+    return mjd.reshape(shape), seconds.reshape(shape)
+
+
+def _parse_string(text: str, scale: int, name: str,
+                  leap_labels: Optional[list] = None) -> Tuple[int, float]:
+    m = _ISO.match(text)
+    if m is None:
+        raise ValueError(f"{name} = {_short(text)} is not an ISO 8601 date and time "
+                         "(YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss[.fff]])")
+    year, month, day = int(m.group(1)), int(m.group(2)), int(m.group(3))
+    hour = int(m.group(4) or 0)
+    minute = int(m.group(5) or 0)
+    second = int(m.group(6) or 0)
+    digits = m.group(7) or ""
+    try:
+        date = _dt.date(year, month, day)
+    except ValueError as error:
+        raise ValueError(f"{name} = {_short(text)}: {error}") from None
+    end_of_day = hour == 24 and minute == 0 and second == 0 and not digits.strip("0")
+    if (hour > 23 and not end_of_day) or minute > 59 or second > 60:
+        raise ValueError(f"{name} = {_short(text)}: the time of day is out of range")
+    if second == 60 and scale != 1:
+        raise ValueError(f"{name} = {_short(text)}: a 60th second exists only on the UTC "
+                         "scale (scale='utc')")
+    mjd = date.toordinal() - _ORDINAL_MJD0
+    whole = hour * 3600 + minute * 60 + second
+    fraction = int(digits) / 10 ** len(digits) if digits else 0.0
+    zone = m.group(8)
+    if zone is not None:
+        if scale != 1:
+            raise ValueError(f"{name} = {_short(text)} carries a time zone, which only the "
+                             "UTC scale takes (scale='utc')")
+        if zone != "Z":
+            sign = -1 if zone[0] == "-" else 1
+            digits_zone = zone[1:].replace(":", "")
+            offset = sign * (int(digits_zone[:2]) * 3600 + int(digits_zone[2:]) * 60)
+            # A 60th second stays the last second of its UTC day: shift the second
+            # before it, then put it back.
+            leap = 1 if second == 60 else 0
+            shift, whole = divmod(whole - leap - offset, _SECONDS_PER_DAY)
+            whole += leap
+            mjd += shift
+    if second == 60 and leap_labels is not None:
+        leap_labels.append((name, text, mjd))
+    return mjd, whole + fraction
+
+
+def _short(text: str) -> str:
+    return repr(text if len(text) <= 40 else text[:37] + "...")
+
+
+def _from_datetime(value: _dt.datetime, scale: int, name: str) -> Tuple[int, float]:
+    if value.tzinfo is not None and value.utcoffset() is not None:
+        if scale != 1:
+            raise ValueError(f"{name} = {value.isoformat()} has a time zone; a zone gives a "
+                             "UTC instant, so pass scale='utc' or a naive datetime")
+        value = value.astimezone(_dt.timezone.utc).replace(tzinfo=None)
+    mjd = value.toordinal() - _ORDINAL_MJD0
+    micro = (value.hour * 3600 + value.minute * 60 + value.second) * 10**6 + value.microsecond
+    return mjd, micro / 1e6
+
+
+def _scalar(value: Any, scale: int, name: str,
+            leap_labels: Optional[list] = None) -> Tuple[int, float]:
+    if isinstance(value, _dt.datetime):
+        return _from_datetime(value, scale, name)
+    if isinstance(value, _dt.date):
+        return value.toordinal() - _ORDINAL_MJD0, 0.0
+    if isinstance(value, str):
+        return _parse_string(value, scale, name, leap_labels)
+    if isinstance(value, np.datetime64):
+        mjd, seconds = _from_datetime64(np.asarray(value), name)
+        return int(mjd), float(seconds)
+    if value is None:
+        return 51544, float("nan")
+    raise TypeError(f"{name} must hold datetime.datetime, datetime.date, numpy.datetime64 "
+                    f"or ISO strings, got {type(value).__name__}")
+
+
+def convert(time: Any, scale: int, name: str = "time",
+            leap_labels: Optional[list] = None) -> Tuple[np.ndarray, np.ndarray]:
+    """(mjd int32, seconds float64), both of the shape of ``time``.
+
+    Strings labelled with a 60th second are appended to ``leap_labels`` as (name, text,
+    MJD of the UTC day), for the caller to check that the day ends with a leap second."""
+    if isinstance(time, (str, _dt.date, np.datetime64)):
+        mjd, seconds = _scalar(time, scale, name, leap_labels)
+        return np.array(mjd, dtype=np.int32), np.array(seconds, dtype=np.float64)
+    values = np.asarray(time)
+    if values.dtype.kind == "M":
+        return _from_datetime64(values, name)
+    if values.dtype.kind in "OUS":
+        mjd = np.empty(values.shape, dtype=np.int64)
+        seconds = np.empty(values.shape, dtype=np.float64)
+        for flat, item in enumerate(values.flat):
+            if isinstance(item, bytes):
+                item = item.decode("ascii", "replace")
+            where = f"{name}{describe_index(values.shape, flat)}"
+            mjd.flat[flat], seconds.flat[flat] = _scalar(item, scale, where, leap_labels)
+        if mjd.size and (mjd.min() < -(2**31) or mjd.max() >= 2**31):
+            bad = int(np.flatnonzero((mjd < -(2**31)) | (mjd >= 2**31))[0])
+            raise ValueError(f"{name}{describe_index(values.shape, bad)} lies outside the "
+                             "years the engine supports")
+        return mjd.astype(np.int32), seconds
+    raise TypeError(
+        f"{name} must be datetime.datetime, datetime.date, numpy.datetime64, an ISO string "
+        f"or an array of them, got {type(time).__name__} of dtype {values.dtype}"
+    )

@@ -1,0 +1,173 @@
+"""Refused input of orvadel.tide and tide_xyz, and the leap-second tables it takes."""
+
+import datetime as dt
+import os
+import warnings
+
+import numpy as np
+import pytest
+
+import orvadel
+
+pytestmark = pytest.mark.usefixtures("engine")
+
+T = "2026-03-01T12:00"
+BIG = np.zeros(100_000)
+
+
+def with_value(array, index, value):
+    array = np.array(array, dtype=np.float64)
+    array[index] = value
+    return array
+
+
+# (why, call, exception, message pattern)
+REFUSED = [
+    ("latitude above 90, named with its index and value",
+     lambda: orvadel.tide(T, with_value(BIG, 777, 91.5), 0.0, scale="utc"), ValueError,
+     r"^lat\[777\] = 91\.5 lies outside \[-90, 90\] degrees$"),
+    ("latitude in a grid: the index in the argument's own shape",
+     lambda: orvadel.tide(T, with_value(np.zeros((4, 1)), (2, 0), -90.25), np.arange(5.0),
+                          scale="utc"), ValueError, r"^lat\[2, 0\] = -90\.25 lies outside"),
+    ("height out of range",
+     lambda: orvadel.tide(T, 0.0, 0.0, [0.0, 1.0e6], scale="utc"), ValueError,
+     r"^height\[1\] = 1000000\.0 lies outside \[-12000, 100000\] m$"),
+    ("infinite longitude", lambda: orvadel.tide(T, 0.0, [1.0, np.inf], scale="utc"),
+     ValueError, r"^lon\[1\] = inf is not a finite longitude$"),
+    ("Earth-fixed point far from the surface",
+     lambda: orvadel.tide_xyz(T, [6.4e6, 7.0e6], 0.0, 0.0, scale="utc"), ValueError,
+     r"^point \(x, y, z\)\[1\] = \(7000000\.0, 0\.0, 0\.0\) lies 7e\+06 m from the geocentre"),
+    ("a year after 2099", lambda: orvadel.tide(["2026-01-01", "2100-01-01"], 0.0, 0.0,
+                                               scale="gps"),
+     ValueError, r"^time \(MJD\)\[1\] = 88069 lies after 2099$"),
+    ("UTC before 1972", lambda: orvadel.tide("1971-12-31T23:59:59", 0.0, 0.0, scale="utc"),
+     ValueError, r"^time \(MJD\) = 41316 lies before 1972-01-01, where the leap-second table"),
+    ("TT in 1950", lambda: orvadel.tide(["1980-01-01", "1950-01-01"], 0.0, 0.0, scale="tt"),
+     ValueError, r"^time \(MJD\)\[1\] = 33282 lies before 1972-01-01"),
+    ("a datetime64 beyond any day number",
+     lambda: orvadel.tide(np.array([20000, 2**40]).astype("M8[D]"), 0.0, 0.0, scale="gps"),
+     ValueError, r"^time\[1\] = .* lies outside the years the engine supports$"),
+    ("complex latitude", lambda: orvadel.tide(T, 1 + 2j, 0.0, scale="utc"), TypeError,
+     r"^lat must be real numbers, got complex values"),
+    ("complex element among numbers", lambda: orvadel.tide(T, 0.0, [1.0, 2j], scale="utc"),
+     TypeError, r"^lon must be real numbers, got complex"),
+    ("string height", lambda: orvadel.tide(T, 0.0, 0.0, "100", scale="utc"), TypeError,
+     r"^height must be real numbers, got the string '100'"),
+    ("array of strings", lambda: orvadel.tide(T, np.array(["1", "2"]), 0.0, scale="utc"),
+     TypeError, r"^lat must be real numbers, got string values"),
+    ("booleans", lambda: orvadel.tide(T, 0.0, np.array([True]), scale="utc"), TypeError,
+     r"^lon must be real numbers, got boolean"),
+    ("an integer too large for a double, without OverflowError",
+     lambda: orvadel.tide(T, np.array([1.0, 10**400], dtype=object), 0.0, scale="utc"),
+     ValueError, r"^lat\[1\] = 1000.* is too large for a double$"),
+    ("an object that is not a number",
+     lambda: orvadel.tide(T, np.array([1.0, None], dtype=object), 0.0, scale="utc"),
+     TypeError, r"^lat\[1\] = None is not a real number$"),
+    ("no scale", lambda: orvadel.tide(T, 0.0, 0.0), TypeError, "scale"),
+    ("unknown scale", lambda: orvadel.tide(T, 0.0, 0.0, scale="ut1"), ValueError,
+     r"^scale 'ut1' is not one of 'utc', 'gps', 'tai', 'tt'$"),
+    ("unknown frame", lambda: orvadel.tide(T, 0.0, 0.0, scale="utc", frame="enu"), ValueError,
+     r"^frame 'enu' is not one of 'neu', 'xyz'$"),
+    ("unknown tide system", lambda: orvadel.tide(T, 0.0, 0.0, scale="utc", system="zero"),
+     ValueError, r"^system 'zero' is not one of"),
+    ("the reserved precise ephemeris",
+     lambda: orvadel.tide(T, 0.0, 0.0, scale="utc", ephemeris="precise"), ValueError,
+     r"reserved for a later release"),
+    ("an unknown ephemeris", lambda: orvadel.tide(T, 0.0, 0.0, scale="utc", ephemeris="de440"),
+     ValueError, r"^ephemeris 'de440' is not one of 'series'$"),
+    ("zero threads", lambda: orvadel.tide(T, 0.0, 0.0, scale="utc", threads=0), ValueError,
+     r"threads must be None \(all cores\) or at least 1"),
+    ("threads as a float", lambda: orvadel.tide(T, 0.0, 0.0, scale="utc", threads=2.0),
+     TypeError, r"threads must be None or a positive integer"),
+    ("aware datetime on the GPS scale",
+     lambda: orvadel.tide(dt.datetime(2026, 1, 1, tzinfo=dt.timezone.utc), 0.0, 0.0,
+                          scale="gps"), ValueError, r"has a time zone.*scale='utc'"),
+    ("zone in a string on the TAI scale",
+     lambda: orvadel.tide("2026-01-01T00:00+01:00", 0.0, 0.0, scale="tai"), ValueError,
+     r"carries a time zone, which only the UTC scale takes"),
+    ("a 60th second on the GPS scale",
+     lambda: orvadel.tide("2016-12-31T23:59:60", 0.0, 0.0, scale="gps"), ValueError,
+     r"a 60th second exists only on the UTC scale"),
+    ("a 60th second on a day without a leap second",
+     lambda: orvadel.tide(["2016-12-31T23:59:60", "2026-03-01T23:59:60"], 0.0, 0.0,
+                          scale="utc"), ValueError,
+     r"^time\[1\] = '2026-03-01T23:59:60': that UTC day does not end with a leap second"),
+    ("an unparsable string among good ones",
+     lambda: orvadel.tide(["2026-01-01", "01/02/2026"], 0.0, 0.0, scale="utc"), ValueError,
+     r"^time\[1\] = '01/02/2026' is not an ISO 8601 date"),
+    ("a day that does not exist", lambda: orvadel.tide("2026-02-30", 0.0, 0.0, scale="utc"),
+     ValueError, r"^time = '2026-02-30': day is out of range"),
+    ("a number as a time", lambda: orvadel.tide(20260101, 0.0, 0.0, scale="utc"), TypeError,
+     r"^time must be datetime"),
+    ("shapes that do not broadcast",
+     lambda: orvadel.tide(T, np.zeros(3), np.zeros(4), scale="utc"), ValueError,
+     r"^the shapes do not broadcast together: time \(\), lat \(3,\), lon \(4,\)$"),
+    ("a leap-second list that does not exist",
+     lambda: orvadel.tide(T, 0.0, 0.0, scale="utc", leap_seconds="/nonexistent/leap.list"),
+     ValueError, r"^leap_seconds '/nonexistent/leap.list'"),
+    ("a leap-second list given as a number",
+     lambda: orvadel.tide(T, 0.0, 0.0, scale="utc", leap_seconds=3), TypeError,
+     r"leap_seconds must be None or a path"),
+]
+
+
+@pytest.mark.parametrize("why, call, error, pattern", REFUSED, ids=[c[0] for c in REFUSED])
+def test_refused_input_names_argument_index_and_value(why, call, error, pattern):
+    with pytest.raises(error, match=pattern) as info:
+        call()
+    assert len(str(info.value)) < 400, why  # never the whole array
+
+
+def _leap_list(path, expiry_mjd):
+    """A leap-seconds.list: TAI - UTC from 1972 (10 s) through 2017 (37 s)."""
+    steps = ["1972-01-01", "1972-07-01", "1973-01-01", "1974-01-01", "1975-01-01",
+             "1976-01-01", "1977-01-01", "1978-01-01", "1979-01-01", "1980-01-01",
+             "1981-07-01", "1982-07-01", "1983-07-01", "1985-07-01", "1988-01-01",
+             "1990-01-01", "1991-01-01", "1992-07-01", "1993-07-01", "1994-07-01",
+             "1996-01-01", "1997-07-01", "1999-01-01", "2006-01-01", "2009-01-01",
+             "2012-07-01", "2015-07-01", "2017-01-01"]
+    ntp = lambda day: ((np.datetime64(day) - np.datetime64("1900-01-01")).astype(int)) * 86400
+    lines = ["# a test list", f"#@\t{(expiry_mjd - 15020) * 86400}"]
+    lines += [f"{ntp(day)}\t{10 + n}\t# {day}" for n, day in enumerate(steps)]
+    path.write_text("\n".join(lines) + "\n")
+    return path
+
+
+def test_one_warning_per_expired_table(tmp_path):
+    old = _leap_list(tmp_path / "old.list", 59000)  # expired 2020-05-31
+    other = _leap_list(tmp_path / "other.list", 60000)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        first = orvadel.tide(T, 10.0, 20.0, scale="utc", leap_seconds=old)
+        orvadel.tide([T, T], 10.0, 20.0, scale="utc", leap_seconds=str(old))
+        orvadel.tide("2019-01-01", 10.0, 20.0, scale="utc", leap_seconds=other)  # not past
+        orvadel.tide(T, 10.0, 20.0, scale="utc", leap_seconds=other)
+    expired = [w for w in caught if issubclass(w.category, orvadel.LeapSecondsExpiredWarning)]
+    assert len(expired) == 2, [str(w.message) for w in caught]
+    assert str(old) in str(expired[0].message) and str(other) in str(expired[1].message)
+    assert expired[0].filename == __file__  # pointed at the caller
+    assert issubclass(orvadel.LeapSecondsExpiredWarning, UserWarning)
+    assert np.isfinite(first).all()  # still computed
+
+
+def test_tables_are_cached_per_path_and_modification(tmp_path, engine):
+    path = _leap_list(tmp_path / "leap.list", 70000)
+    before = dict(engine._tables)
+    orvadel.tide(T, 0.0, 0.0, scale="utc", leap_seconds=path)
+    orvadel.tide(T, 0.0, 0.0, scale="utc", leap_seconds=os.path.relpath(path))
+    added = set(engine._tables) - set(before)
+    assert len(added) == 1 and next(iter(added))[0] == str(path)
+    st = os.stat(path)
+    os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns + 10**9))
+    orvadel.tide(T, 0.0, 0.0, scale="utc", leap_seconds=path)
+    assert len(set(engine._tables) - set(before)) == 2
+    info = engine.table_info(engine._tables[next(iter(added))])
+    assert info["expiry_mjd"] == 70000 and info["tai_minus_utc"] == 37.0
+    assert info["source"] == str(path)
+
+
+def test_a_bad_list_is_refused_with_the_engine_s_reason(tmp_path):
+    bad = tmp_path / "bad.list"
+    bad.write_text("2272060800\t10\n2287785600\t13\n")  # a step of 3 s
+    with pytest.raises(ValueError, match=f"^leap_seconds '{bad}': .+"):
+        orvadel.tide(T, 0.0, 0.0, scale="utc", leap_seconds=bad)

@@ -1,0 +1,94 @@
+"""xarray inputs: a Dataset by dimension names; dask-backed inputs stay lazy and compute,
+on threads or on a cluster of worker processes, to the bits of the in-memory call."""
+
+import numpy as np
+import pytest
+
+import orvadel
+from conftest import same_bits
+
+xr = pytest.importorskip("xarray")
+pytestmark = pytest.mark.usefixtures("engine")
+
+TIMES = np.arange("2026-01-01T00:00", "2026-01-01T06:00", np.timedelta64(30, "m"),
+                  dtype="datetime64[ns]")
+LAT = np.linspace(-60.0, 60.0, 7)
+LON = np.linspace(-180.0, 150.0, 12)
+
+
+def _inputs():
+    time = xr.DataArray(TIMES, dims="time", coords={"time": TIMES})
+    lat = xr.DataArray(LAT, dims="lat", coords={"lat": LAT}, attrs={"units": "degrees_north"})
+    lon = xr.DataArray(LON, dims="lon", coords={"lon": LON})
+    return time, lat, lon
+
+
+def test_a_stack_is_a_dataset_by_dimension_names():
+    time, lat, lon = _inputs()
+    ds = orvadel.tide(time, lat, lon, 100.0, scale="utc")
+    assert isinstance(ds, xr.Dataset)
+    assert list(ds.data_vars) == ["north", "east", "up"]
+    assert dict(ds.sizes) == {"time": 12, "lat": 7, "lon": 12}
+    for name in ("time", "lat", "lon"):
+        assert np.array_equal(ds[name].values, _inputs()[["time", "lat", "lon"].index(name)])
+    assert ds["up"].attrs["units"] == "m" and "up" in ds["up"].attrs["long_name"]
+    assert ds.attrs["scale"] == "utc" and ds.attrs["frame"] == "neu"
+    # The values are those of the numpy call with the same axes.
+    plain = orvadel.tide(TIMES[:, None, None], LAT[None, :, None], LON[None, None, :], 100.0,
+                         scale="utc")
+    for k, name in enumerate(("north", "east", "up")):
+        assert same_bits(ds[name].transpose("time", "lat", "lon").values, plain[..., k]), name
+
+
+def test_points_on_a_shared_dimension_and_the_xyz_frame():
+    station = xr.DataArray(["a", "b", "c"], dims="station")
+    lat = xr.DataArray([10.0, 20.0, 30.0], dims="station", coords={"station": station})
+    lon = xr.DataArray([1.0, 2.0, 3.0], dims="station", coords={"station": station})
+    ds = orvadel.tide("2026-05-01T00:00", lat, lon, scale="gps", frame="xyz")
+    assert list(ds.data_vars) == ["x", "y", "z"] and ds["x"].dims == ("station",)
+    assert list(ds["station"].values) == ["a", "b", "c"]
+    plain = orvadel.tide("2026-05-01T00:00", [10.0, 20.0, 30.0], [1.0, 2.0, 3.0], scale="gps",
+                         frame="xyz")
+    assert same_bits(np.stack([ds[v].values for v in "xyz"], axis=-1), plain)
+
+
+def test_unnamed_arrays_beside_dataarrays_are_refused():
+    _, lat, _ = _inputs()
+    with pytest.raises(TypeError, match="lon is an array without dimension names"):
+        orvadel.tide("2026-01-01", lat, LON, scale="utc")
+    with pytest.raises(ValueError, match="frame 'enu'"):
+        orvadel.tide("2026-01-01", lat, 0.0, scale="utc", frame="enu")
+
+
+def _lazy_inputs():
+    pytest.importorskip("dask.array")
+    time, lat, lon = _inputs()
+    return time.chunk({"time": 5}), lat.chunk({"lat": 3}), lon.chunk({"lon": 4})
+
+
+def test_dask_inputs_stay_lazy_and_compute_to_the_same_bits():
+    import dask
+    time, lat, lon = _lazy_inputs()
+    eager = orvadel.tide(*_inputs(), scale="utc")
+    lazy = orvadel.tide(time, lat, lon, scale="utc")
+    assert dask.is_dask_collection(lazy["up"].data)  # nothing computed yet
+    assert lazy["up"].data.chunks == ((5, 5, 2), (3, 3, 1), (4, 4, 4))
+    computed = lazy.compute(scheduler="threads")
+    for name in ("north", "east", "up"):
+        assert same_bits(computed[name].values, eager[name].values), name
+
+
+def test_a_cluster_of_two_worker_processes_gives_the_same_bits():
+    distributed = pytest.importorskip("distributed")
+    time, lat, lon = _lazy_inputs()
+    eager = orvadel.tide(*_inputs(), scale="utc")
+    # The workers inherit this process's environment, so they load the same libraries.
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None, host="127.0.0.1") as cluster, \
+            distributed.Client(cluster) as client:
+        lazy = orvadel.tide(time, lat, lon, scale="utc")
+        computed = client.compute(lazy).result()
+        workers = client.run(lambda: __import__("os").getpid())
+    assert len(set(workers.values())) == 2
+    for name in ("north", "east", "up"):
+        assert same_bits(computed[name].values, eager[name].values), name

@@ -1,0 +1,132 @@
+// Dates, instants and durations as the command line gives them.
+#include "times.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "errors.hpp"
+#include "same_double.hpp"
+
+namespace {
+
+using namespace orvadel::cli;
+
+TEST(Times, DayNumbersOfKnownDates) {
+  struct day_case {
+    civil_date d;
+    std::int32_t mjd;
+  };
+  // MJD 0 is 1858-11-17; 51544 is 2000-01-01; 44244 the GPS epoch; 15020 1900-01-01.
+  const day_case cases[] = {{{1858, 11, 17}, 0},     {{2000, 1, 1}, 51544},  {{1980, 1, 6}, 44244},
+                            {{1900, 1, 1}, 15020},   {{1900, 3, 1}, 15079},  {{2000, 2, 29}, 51603},
+                            {{2099, 12, 31}, 88068}, {{2016, 12, 31}, 57753}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(format_date(c.d));
+    EXPECT_EQ(mjd_of(c.d), c.mjd);
+    const civil_date back = date_of_mjd(c.mjd);
+    EXPECT_EQ(back.year, c.d.year);
+    EXPECT_EQ(back.month, c.d.month);
+    EXPECT_EQ(back.day, c.d.day);
+  }
+  for (std::int32_t mjd = first_mjd; mjd <= last_mjd; ++mjd) {  // every day round trips
+    ASSERT_EQ(mjd_of(date_of_mjd(mjd)), mjd);
+  }
+}
+
+TEST(Times, InstantsReadAndWrittenBack) {
+  struct instant_case {
+    const char* text;
+    orvadel_scale scale;
+    std::int32_t mjd;
+    double seconds;
+    const char* formatted;
+  };
+  const instant_case cases[] = {
+      {"2009-04-13", ORVADEL_SCALE_GPS, 54934, 0.0, "2009-04-13T00:00:00"},
+      {"2009-04-13T12:34", ORVADEL_SCALE_GPS, 54934, 45240.0, "2009-04-13T12:34:00"},
+      {"2009-04-13 12:34:56.25", ORVADEL_SCALE_GPS, 54934, 45296.25, "2009-04-13T12:34:56.25"},
+      {"2016-12-31T23:59:60", ORVADEL_SCALE_UTC, 57753, 86400.0, "2016-12-31T23:59:60"},
+      {"2016-12-31T23:59:60.5", ORVADEL_SCALE_UTC, 57753, 86400.5, "2016-12-31T23:59:60.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const instant t = parse_instant(c.text, "", c.scale);
+    EXPECT_EQ(t.mjd, c.mjd);
+    EXPECT_SAME_DOUBLE(t.seconds, c.seconds);
+    EXPECT_EQ(format_instant(t), c.formatted);
+  }
+  // A fraction is written to the nanosecond, trailing zeros dropped.
+  EXPECT_EQ(format_instant({54934, 0.1}), "2009-04-13T00:00:00.1");
+  EXPECT_EQ(format_instant({54934, 59.9999999999}), "2009-04-13T00:01:00");
+}
+
+TEST(Times, BadInstantsAreRefused) {
+  struct bad_case {
+    const char* text;
+    orvadel_scale scale;
+    const char* message;
+  };
+  const bad_case cases[] = {
+      {"2015-02-29", ORVADEL_SCALE_GPS, "February 2015 has 28 days"},
+      {"2015-13-01", ORVADEL_SCALE_GPS, "the month must be 01 to 12"},
+      {"13/04/2009", ORVADEL_SCALE_GPS, "expected YYYY-MM-DD"},
+      {"1971-12-31", ORVADEL_SCALE_GPS, "outside the years 1972 to 2099"},
+      {"2100-01-01", ORVADEL_SCALE_GPS, "outside the years 1972 to 2099"},
+      {"2009-04-13T24:00", ORVADEL_SCALE_GPS, "the hour must be 00 to 23"},
+      {"2009-04-13T12:60", ORVADEL_SCALE_GPS, "the minute must be 00 to 59"},
+      {"2016-12-31T23:59:60", ORVADEL_SCALE_GPS, "the second must lie below 60"},
+      {"2016-12-31T23:58:60", ORVADEL_SCALE_UTC, "below 61 at 23:59 UTC"},
+      {"2009-04-13T12", ORVADEL_SCALE_GPS, "expected YYYY-MM-DD[THH:MM[:SS[.fff]]]"},
+      {"2009-04-13T12:00:00.", ORVADEL_SCALE_GPS, "expected"},
+      {"2009-04-13T12:00:0x", ORVADEL_SCALE_GPS, "expected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      parse_instant(c.text, "--at", c.scale);
+      ADD_FAILURE() << "accepted";
+    } catch (const input_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("--at: ", 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(Times, DurationsCarryTheirUnit) {
+  struct duration_case {
+    const char* text;
+    double seconds;
+  };
+  const duration_case cases[] = {{"1s", 1},     {"30s", 30},  {"0.5s", 0.5},
+                                 {"5min", 300}, {"1h", 3600}, {"1d", 86400},
+                                 {"1", 60},     {"1.5", 90},  {"+2min", 120}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_SAME_DOUBLE(parse_duration(c.text, "--step"), c.seconds);
+  }
+  for (const char* bad : {"", "0", "-1s", "1m", "1 s", "s", "nan", "1e400s", "0.0001s", "200y"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(parse_duration(bad, "--step"), input_error);
+  }
+}
+
+TEST(Times, AdvanceCarriesWholeDays) {
+  const instant start{54934, 0.0};
+  struct advance_case {
+    double by;
+    std::int32_t mjd;
+    double seconds;
+  };
+  const advance_case cases[] = {
+      {30, 54934, 30}, {86400, 54935, 0}, {86430, 54935, 30}, {7 * 86400 + 1, 54941, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.by);
+    const instant t = advance(start, c.by);
+    EXPECT_EQ(t.mjd, c.mjd);
+    EXPECT_SAME_DOUBLE(t.seconds, c.seconds);
+    EXPECT_SAME_DOUBLE(seconds_between(start, t), c.by);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "common.hpp"
+
+#include <cmath>
+
+#include "errors.hpp"
+#include "text.hpp"
+
+namespace orvadel::cli {
+
+tide_settings settings_from(const parsed_args& args) {
+  tide_settings s;
+  s.scale = parse_scale(args.value("--scale", "gps"));
+  s.leap_seconds = args.value("--leap-seconds", "");
+  s.quiet = args.has("--quiet");
+  if (args.has("--frame")) s.frame = parse_frame(args.value("--frame", "neu"));
+  return s;
+}
+
+orvadel_frame parse_frame(std::string_view text) {
+  if (text == "neu") return ORVADEL_FRAME_NEU;
+  if (text == "xyz") return ORVADEL_FRAME_XYZ;
+  throw input_error("--frame " + quote(text) + " is not one of neu, xyz");
+}
+
+const char* component_columns(orvadel_frame frame) {
+  return frame == ORVADEL_FRAME_XYZ ? "x_m,y_m,z_m" : "north_m,east_m,up_m";
+}
+
+instant_list instant_list::explicit_list(std::vector<instant> at) {
+  instant_list l;
+  l.count_ = at.size();
+  l.at_ = std::move(at);
+  return l;
+}
+
+instant_list instant_list::range(const instant& from, const instant& to, double step) {
+  const double span = seconds_between(from, to);
+  if (span < 0) {
+    throw input_error("--to " + format_instant(to) + " comes before --from " +
+                      format_instant(from));
+  }
+  // A few parts in 1e12 of a step are taken for rounding, so that 0 to 24h by 1 min
+  // holds its 1441 instants.
+  const double steps = std::floor(span / step * (1.0 + 1e-12));
+  constexpr double most = 4e9;
+  if (steps >= most) {
+    throw input_error("--from " + format_instant(from) + " to " + format_instant(to) +
+                      " holds more than 4e9 instants at this --step");
+  }
+  instant_list l;
+  l.explicit_ = false;
+  l.start_ = from;
+  l.step_ = step;
+  l.count_ = static_cast<std::size_t>(steps) + 1;
+  return l;
+}
+
+void instant_list::fill(std::size_t first, std::size_t n, std::vector<std::int32_t>& mjd,
+                        std::vector<double>& seconds) const {
+  mjd.resize(n);
+  seconds.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const instant t = (*this)[first + i];
+    mjd[i] = t.mjd;
+    seconds[i] = t.seconds;
+  }
+}
+
+instant_list instants_from(const parsed_args& args, orvadel_scale scale, double default_step) {
+  const bool range = args.has("--from") || args.has("--to") || args.has("--step");
+  if (args.has("--at")) {
+    if (range) throw input_error("give --at TIME, or --from/--to/--step, not both");
+    std::vector<instant> at;
+    for (const std::string& text : args.values("--at")) {
+      at.push_back(parse_instant(text, "--at", scale));
+    }
+    return instant_list::explicit_list(std::move(at));
+  }
+  if (!args.has("--from") || !args.has("--to")) {
+    throw input_error(range ? "--from and --to go together: give both"
+                            : "give the instants: --at TIME (repeatable), or --from and --to "
+                              "(and --step)");
+  }
+  const double step =
+      args.has("--step") ? parse_duration(args.value("--step", ""), "--step") : default_step;
+  return instant_list::range(parse_bound(args.value("--from", ""), "--from", scale, false),
+                             parse_bound(args.value("--to", ""), "--to", scale, true), step);
+}
+
+std::string csv_field(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string s = "\"";
+  for (char c : text) {
+    if (c == '"') s += '"';
+    s += c;
+  }
+  return s + "\"";
+}
+
+}  // namespace orvadel::cli

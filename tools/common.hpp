@@ -1,0 +1,69 @@
+// What the commands share: the settings every command that takes times reads, lists of
+// instants, and fast formatting of result rows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command_line.hpp"
+#include "sink.hpp"
+#include "text.hpp"
+#include "tide.hpp"
+#include "times.hpp"
+
+namespace orvadel::cli {
+
+// --scale, --leap-seconds, --quiet and --frame (when the command has it).
+tide_settings settings_from(const parsed_args& args);
+
+// "neu" or "xyz".
+orvadel_frame parse_frame(std::string_view text);
+
+// The column names of a frame: "north_m,east_m,up_m" or "x_m,y_m,z_m".
+const char* component_columns(orvadel_frame frame);
+
+// Instants given one by one (--at) or as a range (--from, --to, --step).
+class instant_list {
+ public:
+  static instant_list explicit_list(std::vector<instant> at);
+  // Every step from `from` up to `to`, both included when the span is a whole number of
+  // steps.  Throws input_error when to lies before from or the count is absurd.
+  static instant_list range(const instant& from, const instant& to, double step);
+
+  std::size_t size() const { return count_; }
+  instant operator[](std::size_t k) const {
+    return explicit_ ? at_[k] : advance(start_, static_cast<double>(k) * step_);
+  }
+  // Instants first .. first + n - 1 into the arrays the engine takes.
+  void fill(std::size_t first, std::size_t n, std::vector<std::int32_t>& mjd,
+            std::vector<double>& seconds) const;
+
+ private:
+  bool explicit_ = true;
+  std::vector<instant> at_;
+  instant start_{};
+  double step_ = 0;
+  std::size_t count_ = 0;
+};
+
+// Reads --at (repeatable) or --from/--to/--step; one of them must be given.
+instant_list instants_from(const parsed_args& args, orvadel_scale scale, double default_step);
+
+// Appends ",v1,v2,v3\n" with each value in its shortest exact form.
+inline char* append_components(char* p, const double* v) {
+  for (int k = 0; k < 3; ++k) {
+    *p++ = ',';
+    p = shortest(p, v[k]);
+  }
+  *p++ = '\n';
+  return p;
+}
+
+// A CSV field: as it is, or in double quotes (quotes doubled) when it holds a comma, a
+// quote or a line break.
+std::string csv_field(std::string_view text);
+
+}  // namespace orvadel::cli

@@ -1,0 +1,257 @@
+// orvadel grid: the tide over a grid of points, at one or more instants, as GeoTIFF,
+// netCDF or CSV.
+#include <cmath>
+#include <memory>
+
+#include "commands.hpp"
+#include "common.hpp"
+#include "errors.hpp"
+#include "progress.hpp"
+#include "raster.hpp"
+#include "text.hpp"
+
+namespace orvadel::cli {
+
+namespace {
+
+constexpr double radians_per_degree = 0.017453292519943295;
+
+// The line-of-sight geometry: one incidence and heading for the whole grid, or one per
+// pixel from two rasters.
+struct line_of_sight {
+  bool given = false;
+  double incidence = 0, heading = 0;
+  std::vector<double> incidence_map, heading_map;  // empty: the single values
+
+  // The component of (north, east, up) toward the satellite.  The satellite looks to
+  // the right of its heading, so the ground-to-satellite direction points to the left
+  // of the heading, at `incidence` from the vertical.
+  double of(std::size_t pixel, const double* neu) const {
+    const double inc = incidence_map.empty() ? incidence : incidence_map[pixel];
+    const double head = heading_map.empty() ? heading : heading_map[pixel];
+    const double i = inc * radians_per_degree, h = head * radians_per_degree;
+    return neu[2] * std::cos(i) + std::sin(i) * (neu[0] * std::sin(h) - neu[1] * std::cos(h));
+  }
+};
+
+double parse_incidence(const std::string& text) {
+  const double v = parse_number(text, "--los INCIDENCE");
+  if (v < 0.0 || v >= 90.0) {
+    throw input_error("--los INCIDENCE " + quote(text) + " must lie in [0, 90) degrees");
+  }
+  return v;
+}
+
+}  // namespace
+
+void run_grid(const parsed_args& args, output& out) {
+  tide_settings settings = settings_from(args);
+  expect_positionals("grid", args, {});
+  if (args.has("--like") == args.has("--bbox")) {
+    throw input_error(
+        "give the grid: --bbox SOUTH WEST NORTH EAST with --spacing DEGREES, or "
+        "--like RASTER");
+  }
+  if (args.has("--bbox") != args.has("--spacing")) {
+    throw input_error(args.has("--bbox") ? "--bbox needs --spacing DEGREES"
+                                         : "--spacing goes with --bbox");
+  }
+  if (!args.has("--at")) throw input_error("give the instants: --at TIME (repeatable)");
+  const double height = parse_height(args.value("--height", "0"));
+
+  std::vector<instant> at;
+  for (const std::string& text : args.values("--at")) {
+    at.push_back(parse_instant(text, "--at", settings.scale));
+  }
+  const bool minus = args.has("--minus");
+  const instant reference =
+      minus ? parse_instant(args.value("--minus", ""), "--minus", settings.scale) : instant{};
+
+  grid_geometry g;
+  if (args.has("--bbox")) {
+    const auto& b = args.values("--bbox");
+    g = grid_from_bbox(parse_latitude(b[0], "--bbox SOUTH"), parse_number(b[1], "--bbox WEST"),
+                       parse_latitude(b[2], "--bbox NORTH"), parse_number(b[3], "--bbox EAST"),
+                       parse_number(args.value("--spacing", ""), "--spacing"));
+  } else {
+    g = grid_like(args.value("--like", ""));
+  }
+
+  line_of_sight los;
+  if (args.has("--los")) {
+    los.given = true;
+    const auto& v = args.values("--los");
+    const bool numbers =
+        !v[0].empty() && !v[1].empty() &&
+        (looks_numeric(v[0]) || std::isdigit(static_cast<unsigned char>(v[0][0])) ||
+         v[0][0] == '.' || v[0][0] == '+');
+    if (numbers) {
+      los.incidence = parse_incidence(v[0]);
+      los.heading = std::fmod(parse_number(v[1], "--los HEADING"), 360.0);
+    } else {
+      if (!args.has("--like")) {
+        throw input_error("--los with rasters of incidence and heading needs --like RASTER");
+      }
+      los.incidence_map = read_band(v[0], g, "--los INCIDENCE");
+      los.heading_map = read_band(v[1], g, "--los HEADING");
+      for (double x : los.incidence_map) {
+        if (x < 0.0 || x >= 90.0) {
+          throw input_error("--los INCIDENCE " + quote(v[0]) + " holds " + shortest(x) +
+                            ", outside [0, 90) degrees");
+        }
+      }
+    }
+  }
+
+  const std::string target = args.value("--output", "");
+  if (args.has("--output")) {
+    check_output_target(target, "-o");
+    check_raster_target(target, g);
+  }
+
+  const pixel_centres centres(g);
+  tide_engine engine(settings);
+
+  // The instants of one call: those asked for, then the reference.
+  std::vector<std::int32_t> mjd;
+  std::vector<double> seconds;
+  for (const instant& t : at) {
+    mjd.push_back(t.mjd);
+    seconds.push_back(t.seconds);
+  }
+  if (minus) {
+    mjd.push_back(reference.mjd);
+    seconds.push_back(reference.seconds);
+  }
+  const std::size_t n_at = at.size(), n_times = mjd.size();
+  const orvadel_instants instants{n_times, mjd.data(), seconds.data(), 0, 0.0, 0.0};
+
+  raster_layout layout;
+  layout.variables =
+      los.given ? std::vector<std::string>{"los"} : std::vector<std::string>{"north", "east", "up"};
+  for (const instant& t : at) {
+    layout.instants.push_back(format_instant(t));
+    layout.instant_mjd.push_back(static_cast<double>(t.mjd) + t.seconds / 86400.0);
+  }
+  layout.scale = scale_name(settings.scale);
+  if (minus) layout.minus = format_instant(reference);
+  if (los.given) {
+    layout.attributes.push_back(
+        {"los_convention",
+         "positive toward the satellite; incidence from the vertical, heading "
+         "of flight clockwise from north, right-looking"});
+    if (los.incidence_map.empty()) {
+      layout.attributes.push_back({"los_incidence_deg", shortest(los.incidence)});
+      layout.attributes.push_back({"los_heading_deg", shortest(los.heading)});
+    }
+  }
+  layout.attributes.push_back({"height_m", shortest(height)});
+  const std::size_t n_vars = layout.variables.size();
+
+  std::unique_ptr<atomic_file> file;
+  std::unique_ptr<raster_writer> raster;
+  if (!target.empty()) {
+    file = std::make_unique<atomic_file>(target, "-o");
+    raster = create_raster(target, file->temporary(), g, layout);
+  } else {
+    out << "time,lat,lon," << (los.given ? "los_m" : "north_m,east_m,up_m") << '\n';
+  }
+  std::vector<std::string> labels = layout.instants;
+
+  // Blocks of whole rows, about a quarter of a million pixels each.
+  const std::size_t block_rows = std::max<std::size_t>(1, (std::size_t{1} << 18) / g.cols);
+  std::vector<double> lat, lon, heights, values, band;
+  // CSV rows go instant by instant, so a CSV run keeps all of its results; a raster is
+  // written block by block.
+  std::vector<double> all_lat, all_lon, all_values;
+  progress bar(static_cast<double>(g.rows), "rows", static_cast<double>(g.cols * n_times));
+  for (std::size_t row0 = 0; row0 < g.rows; row0 += block_rows) {
+    const std::size_t nrows = std::min(block_rows, g.rows - row0);
+    centres.rows(row0, nrows, lat, lon);
+    if (raster) raster->write_centres(row0, nrows, lat, lon);
+    const std::size_t n = lat.size();
+    heights.assign(n, height);
+    const orvadel_points points{n, lat.data(), lon.data(), heights.data()};
+    values.resize(3 * n * n_times);
+    engine.outer(points, instants, values.data(), values.size(), [&](std::int64_t pair) {
+      const std::size_t i = static_cast<std::size_t>(pair) / n_times;
+      return "the pixel at latitude " + shortest(lat[i]) + ", longitude " + shortest(lon[i]);
+    });
+    // Per pixel and instant: the variables, less those of the reference.
+    std::vector<double> result(n * n_at * n_vars);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t t = 0; t < n_at; ++t) {
+        double d[3];
+        const double* v = &values[3 * (i * n_times + t)];
+        const double* r = minus ? &values[3 * (i * n_times + n_at)] : nullptr;
+        for (int k = 0; k < 3; ++k) d[k] = r ? v[k] - r[k] : v[k];
+        double* o = &result[(i * n_at + t) * n_vars];
+        if (los.given) {
+          o[0] = los.of((row0 * g.cols) + i, d);
+        } else {
+          o[0] = d[0];
+          o[1] = d[1];
+          o[2] = d[2];
+        }
+      }
+    }
+    if (raster) {
+      band.resize(n);
+      for (std::size_t t = 0; t < n_at; ++t) {
+        for (std::size_t v = 0; v < n_vars; ++v) {
+          for (std::size_t i = 0; i < n; ++i) band[i] = result[(i * n_at + t) * n_vars + v];
+          raster->write(t, v, row0, nrows, band.data());
+        }
+      }
+    } else if (n_at == 1) {
+      for (std::size_t i = 0; i < n; ++i) {
+        out << labels[0] << ',';
+        char* p = out.reserve(160);
+        p = shortest(p, lat[i]);
+        *p++ = ',';
+        p = shortest(p, lon[i]);
+        for (std::size_t v = 0; v < n_vars; ++v) {
+          *p++ = ',';
+          p = shortest(p, result[i * n_vars + v]);
+        }
+        *p++ = '\n';
+        out.commit(p);
+      }
+    } else {
+      all_lat.insert(all_lat.end(), lat.begin(), lat.end());
+      all_lon.insert(all_lon.end(), lon.begin(), lon.end());
+      for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t t = 0; t < n_at; ++t) {
+          for (std::size_t v = 0; v < n_vars; ++v) {
+            all_values.push_back(result[(i * n_at + t) * n_vars + v]);
+          }
+        }
+      }
+    }
+    bar.advance(static_cast<double>(nrows));
+  }
+  if (!raster && n_at > 1) {
+    const std::size_t pixels = all_lat.size();
+    for (std::size_t t = 0; t < n_at; ++t) {
+      for (std::size_t i = 0; i < pixels; ++i) {
+        out << labels[t] << ',';
+        char* p = out.reserve(160);
+        p = shortest(p, all_lat[i]);
+        *p++ = ',';
+        p = shortest(p, all_lon[i]);
+        for (std::size_t v = 0; v < n_vars; ++v) {
+          *p++ = ',';
+          p = shortest(p, all_values[(i * n_at + t) * n_vars + v]);
+        }
+        *p++ = '\n';
+        out.commit(p);
+      }
+    }
+  }
+  if (raster) {
+    raster->close();
+    file->commit();
+  }
+}
+
+}  // namespace orvadel::cli

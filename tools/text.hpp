@@ -1,0 +1,38 @@
+// Numbers and text on the command line: reading numbers whole, writing doubles exactly,
+// quoting user input in messages.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orvadel::cli {
+
+// The whole of text as a finite double (a leading '+' allowed); anything else throws
+// input_error naming `what`: "latitude 'abc' is not a number".
+double parse_number(std::string_view text, std::string_view what);
+
+// User input for a message: in single quotes, at most 40 characters of it, with quotes,
+// backslashes, control and non-ASCII bytes escaped (\', \\, \xNN), and "..." when cut.
+std::string quote(std::string_view text);
+
+// The shortest decimal text that reads back as the same double ("0.1", "-0", "1e-05").
+// Writes at most 32 characters at out and returns their end.
+char* shortest(char* out, double value);
+std::string shortest(double value);
+
+// A longitude reduced to (-360, 360) by the exact remainder, so that any finite angle
+// and its reduced value name the same point.
+double reduce_longitude(double degrees);
+
+// Ellipsoidal heights the tool takes, metres: from the deepest ocean trench to the
+// edge of space.
+inline constexpr double lowest_height_m = -12000.0;
+inline constexpr double highest_height_m = 100000.0;
+
+// Parses and checks one value of a station; messages name `what` and quote the text.
+double parse_latitude(std::string_view text, std::string_view what = "latitude");
+double parse_longitude(std::string_view text, std::string_view what = "longitude");
+double parse_height(std::string_view text, std::string_view what = "--height");
+
+}  // namespace orvadel::cli

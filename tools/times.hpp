@@ -1,0 +1,67 @@
+// Dates, instants and durations on the command line: ISO 8601 text on the Gregorian
+// calendar, on the time scale the user names (GPS by default).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "orvadel/engine.h"
+
+namespace orvadel::cli {
+
+struct civil_date {
+  std::int32_t year, month, day;
+};
+
+// An instant as the engine takes it: a day number (MJD) and the seconds of that day on
+// the run's scale, in [0, 86400], up to 86401 within a UTC leap second.
+struct instant {
+  std::int32_t mjd;
+  double seconds;
+};
+
+// The dates the engine computes: 1972-01-01, the start of UTC with leap seconds (the
+// Earth's rotation is taken on UTC whatever the scale), through 2099-12-31.
+inline constexpr std::int32_t first_mjd = 41317;  // 1972-01-01
+inline constexpr std::int32_t last_mjd = 88068;   // 2099-12-31
+
+std::int32_t mjd_of(const civil_date& d) noexcept;  // Gregorian
+civil_date date_of_mjd(std::int32_t mjd) noexcept;
+
+// "gps", "utc", "tai" or "tt"; anything else throws input_error.
+orvadel_scale parse_scale(std::string_view text);
+const char* scale_name(orvadel_scale scale) noexcept;  // "GPS", "UTC", "TAI", "TT"
+
+// YYYY-MM-DD, a real date within 1972-2099.  `what` leads the message ("--from").
+civil_date parse_date(std::string_view text, std::string_view what);
+
+// YYYY-MM-DD[THH:MM[:SS[.fff...]]], with a space allowed for the T; a bare date is its
+// 0h.  Second 60 is taken only on the UTC scale (the engine checks that the day ends
+// with a leap second).
+instant parse_instant(std::string_view text, std::string_view what, orvadel_scale scale);
+
+// A date alone ("2009-04-13") or an instant; end_of_day says that a bare date stands
+// for its end (24:00, the next day's 0h) rather than its start.
+instant parse_bound(std::string_view text, std::string_view what, orvadel_scale scale,
+                    bool end_of_day);
+
+// A step: a positive number with a unit, s, min, h or d; a bare number is minutes.
+// Returns seconds.
+double parse_duration(std::string_view text, std::string_view what);
+
+std::string format_date(const civil_date& d);  // 2009-04-13
+
+// 2009-04-13T12:34:56, with up to nine decimals of the second when it has a fraction.
+// Writes at most 40 characters at out and returns their end.
+char* format_instant(char* out, const instant& t);
+std::string format_instant(const instant& t);
+
+// The seconds from a to b, for instants on the same scale labelled in days of 86400 s.
+double seconds_between(const instant& a, const instant& b) noexcept;
+
+// The instant `seconds` after t (seconds >= 0), carried into the following days by
+// whole days of 86400 s, as the engine's evenly spaced instants are.
+instant advance(const instant& t, double seconds) noexcept;
+
+}  // namespace orvadel::cli

@@ -35,6 +35,8 @@ std::vector<option_spec> with_common(std::vector<option_spec> own, bool times) {
     own.push_back({"--scale", nullptr, 1, false, "gps|utc|tai|tt"});
     own.push_back({"--leap-seconds", nullptr, 1, false, "FILE"});
   }
+  own.push_back({"--ephemeris", nullptr, 1, false, "series|precise"});
+  own.push_back({"--dut1", nullptr, 1, false, "SECONDS"});
   own.push_back({"--quiet", "-q", 0, false, ""});
   return own;
 }

@@ -13,6 +13,34 @@ tide_settings settings_from(const parsed_args& args) {
   s.leap_seconds = args.value("--leap-seconds", "");
   s.quiet = args.has("--quiet");
   if (args.has("--frame")) s.frame = parse_frame(args.value("--frame", "neu"));
+  s.ephemeris = parse_ephemeris(args.value("--ephemeris", "series"));
+  if (args.has("--dut1")) s.dut1 = parse_dut1(args.value("--dut1", ""));
+  return s;
+}
+
+orvadel_ephemeris parse_ephemeris(std::string_view text) {
+  if (text == "series") return ORVADEL_EPHEMERIS_SERIES;
+  if (text == "precise") return ORVADEL_EPHEMERIS_PRECISE;
+  throw input_error("--ephemeris " + quote(text) + " is not one of series, precise");
+}
+
+const char* ephemeris_name(orvadel_ephemeris ephemeris) noexcept {
+  return ephemeris == ORVADEL_EPHEMERIS_PRECISE ? "precise" : "series";
+}
+
+double parse_dut1(std::string_view text) {
+  const double v = parse_number(text, "--dut1");
+  if (!(v > -0.9 && v < 0.9)) {
+    throw input_error("--dut1 " + quote(text) +
+                      " is outside (-0.9, 0.9) seconds, where UT1 - UTC lies");
+  }
+  return v;
+}
+
+std::string ephemeris_json(const tide_settings& settings) {
+  std::string s = std::string(",\n  \"ephemeris\": \"") + ephemeris_name(settings.ephemeris) + "\"";
+  if (settings.ephemeris == ORVADEL_EPHEMERIS_PRECISE)
+    s += ",\n  \"dut1_s\": " + shortest(settings.dut1);
   return s;
 }
 

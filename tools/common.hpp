@@ -16,11 +16,24 @@
 
 namespace orvadel::cli {
 
-// --scale, --leap-seconds, --quiet and --frame (when the command has it).
+// --scale, --leap-seconds, --quiet, --ephemeris, --dut1 and --frame (when the command
+// has it).
 tide_settings settings_from(const parsed_args& args);
 
 // "neu" or "xyz".
 orvadel_frame parse_frame(std::string_view text);
+
+// "series" or "precise".
+orvadel_ephemeris parse_ephemeris(std::string_view text);
+const char* ephemeris_name(orvadel_ephemeris ephemeris) noexcept;
+
+// UT1 - UTC in seconds: a finite number within (-0.9, 0.9), the range the leap seconds
+// keep it in.
+double parse_dut1(std::string_view text);
+
+// The JSON members that name the Sun and the Moon of a run: ',\n  "ephemeris": "series"',
+// and with the precise ephemeris its dut1 as well.
+std::string ephemeris_json(const tide_settings& settings);
 
 // The column names of a frame: "north_m,east_m,up_m" or "x_m,y_m,z_m".
 const char* component_columns(orvadel_frame frame);

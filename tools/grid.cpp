@@ -146,6 +146,10 @@ void run_grid(const parsed_args& args, output& out) {
     }
   }
   layout.attributes.push_back({"height_m", shortest(height)});
+  layout.attributes.push_back({"ephemeris", ephemeris_name(settings.ephemeris)});
+  if (settings.ephemeris == ORVADEL_EPHEMERIS_PRECISE) {
+    layout.attributes.push_back({"dut1_s", shortest(settings.dut1)});
+  }
   const std::size_t n_vars = layout.variables.size();
 
   std::unique_ptr<atomic_file> file;

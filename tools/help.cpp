@@ -29,7 +29,13 @@ Exit status: 0 on success, 1 when an output cannot be written or a resource is
 missing, 2 on bad input (with a message on standard error).
 )";
 
-#define ORVADEL_TIME_OPTIONS                                                                \
+#define ORVADEL_COMMON_OPTIONS                                                              \
+  "  --ephemeris series|precise the Sun and the Moon: the built-in low-precision series\n"  \
+  "                             (default), or ERFA's (IAU 2006/2000A Earth orientation,\n"  \
+  "                             no polar motion), some 600 times slower; the two tides\n"   \
+  "                             differ by up to about 1.4 mm\n"                             \
+  "  --dut1 SECONDS             UT1 - UTC for --ephemeris precise, within (-0.9, 0.9)\n"    \
+  "                             (IERS Bulletin A; default 0); the series ignores it\n"      \
   "  --scale gps|utc|tai|tt     the time scale of every time given and printed (default\n"  \
   "                             gps)\n"                                                     \
   "  --leap-seconds FILE        a leap-seconds.list (IERS/IETF format); default: the\n"     \
@@ -60,7 +66,7 @@ Options:
   --format csv|json|table    csv (default) and json give every number exactly, in
                              metres; table gives aligned columns in millimetres
   --plot FILE.svg            also write a plot of the three components
-)") + ORVADEL_TIME_OPTIONS + "\n" +
+)") + ORVADEL_COMMON_OPTIONS + "\n" +
                                 ORVADEL_TIME_TEXT +
                                 "Negative coordinates are values: series 2009-04-13 -33.9 -75\n";
 
@@ -72,7 +78,7 @@ in Earth-fixed x, y, z.
 Options:
   --height METRES            ellipsoidal height, within [-12000, 100000] (default 0)
   --format csv|json|table    as for series
-)") + ORVADEL_TIME_OPTIONS + "\n" +
+)") + ORVADEL_COMMON_OPTIONS + "\n" +
                                ORVADEL_TIME_TEXT;
 
 const std::string points_help =
@@ -91,7 +97,7 @@ Options:
                              means its 24:00; --step as for series, default 1min)
   --frame neu|xyz            local north, east, up (default) or Earth-fixed x, y, z
 )") +
-    ORVADEL_TIME_OPTIONS + "\n" + ORVADEL_TIME_TEXT;
+    ORVADEL_COMMON_OPTIONS + "\n" + ORVADEL_TIME_TEXT;
 
 const std::string grid_help =
     std::string(
@@ -125,7 +131,7 @@ Options:
                              (default 0)
   --output, -o FILE          write FILE.tif or FILE.nc; it is replaced only once complete
 )") +
-    ORVADEL_TIME_OPTIONS + "\n" + ORVADEL_TIME_TEXT;
+    ORVADEL_COMMON_OPTIONS + "\n" + ORVADEL_TIME_TEXT;
 
 }  // namespace
 

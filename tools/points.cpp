@@ -204,7 +204,8 @@ void run_point(const parsed_args& args, output& out) {
   } else if (format == "json") {
     out << "{\n  \"time\": " << json_string(when) << ",\n  \"time_scale\": \""
         << scale_name(settings.scale) << "\",\n  \"lat_deg\": " << shortest(lat)
-        << ",\n  \"lon_deg\": " << shortest(lon_given) << ",\n  \"height_m\": " << shortest(height);
+        << ",\n  \"lon_deg\": " << shortest(lon_given) << ",\n  \"height_m\": " << shortest(height)
+        << ephemeris_json(settings);
     for (int i = 0; i < 6; ++i) out << ",\n  \"" << keys[i] << "\": " << shortest(v[i]);
     out << "\n}\n";
   } else {

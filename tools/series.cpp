@@ -50,7 +50,8 @@ struct series_layout {
   double lat, lon, height;  // as given (the longitude before its reduction)
   std::string dates;        // "2009-04-13" or "2009-04-13T00:00:00 to 2009-04-20T00:00:00"
   double step_seconds;
-  std::string first, last;  // the first and the last instant
+  std::string first, last;             // the first and the last instant
+  std::string ephemeris_members = {};  // the JSON members of ephemeris_json
 };
 
 const char* const neu_names[3] = {"north", "east", "up"};
@@ -91,8 +92,8 @@ class json_writer final : public series_writer {
     out_ << "{\n  \"lat_deg\": " << shortest(l_.lat) << ",\n  \"lon_deg\": " << shortest(l_.lon)
          << ",\n  \"height_m\": " << shortest(l_.height) << ",\n  \"time_scale\": \""
          << scale_name(l_.scale) << "\",\n  \"frame\": \""
-         << (l_.frame == ORVADEL_FRAME_XYZ ? "xyz" : "neu")
-         << "\",\n  \"step_seconds\": " << shortest(l_.step_seconds) << ",\n";
+         << (l_.frame == ORVADEL_FRAME_XYZ ? "xyz" : "neu") << '"' << l_.ephemeris_members
+         << ",\n  \"step_seconds\": " << shortest(l_.step_seconds) << ",\n";
     if (l_.seconds_column) {
       out_ << "  \"date\": " << json_string(l_.dates) << ",\n";
     } else {
@@ -227,6 +228,7 @@ void run_series(const parsed_args& args, output& out) {
                        step,
                        "",
                        ""};
+  layout.ephemeris_members = ephemeris_json(settings);
   layout.first = format_instant(from);
   layout.last = format_instant(instants[instants.size() - 1]);
   layout.dates = span ? layout.first + " to " + layout.last : format_date(date_of_mjd(from.mjd));

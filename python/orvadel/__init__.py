@@ -18,6 +18,10 @@ no lock):
 * :func:`tide_xyz` -- the same for Earth-fixed points;
 * :func:`line_of_sight` -- a north/east/up displacement along a radar line of sight.
 
+The Sun and the Moon of :func:`tide` and :func:`tide_xyz` come from the built-in
+low-precision series, or with ``ephemeris="precise"`` from ERFA (UT1 - UTC given as
+``dut1=`` seconds); the two differ by up to about 1.4 mm.
+
 The classic functions, over liborvadel (bit for bit) on the GPS days of its built-in
 leap-second table, 1980-01-06..2016-06-30, and over the engine on every other day:
 

@@ -4,6 +4,7 @@ pairwise forms."""
 from __future__ import annotations
 
 import ctypes
+import math
 import numbers
 from typing import Any, List, Optional, Sequence, Tuple
 
@@ -22,7 +23,8 @@ _RADIUS_RANGE = (6.0e6, 6.6e6)
 _LAST_MJD = 88068  # 2099-12-31
 _FIRST_UTC_MJD = 41317  # 1972-01-01
 
-_EPHEMERIS_RESERVED = ("precise",)
+# UT1 - UTC is kept within 0.9 s by the leap seconds; the engine takes |dut1| < 0.9 s.
+_DUT1_LIMIT = 0.9
 
 
 def _choice(value: Any, name: str, table: dict) -> int:
@@ -36,11 +38,22 @@ def _choice(value: Any, name: str, table: dict) -> int:
 
 
 def _ephemeris(value: Any) -> int:
-    if isinstance(value, str) and value.lower() in _EPHEMERIS_RESERVED:
-        raise ValueError(
-            f"ephemeris {value!r} is reserved for a later release and not available yet; "
-            "use ephemeris='series' (the built-in low-precision Sun and Moon)")
     return _choice(value, "ephemeris", E.EPHEMERIDES)
+
+
+def _dut1(value: Any) -> float:
+    """UT1 - UTC in seconds: a finite real number with |dut1| < 0.9."""
+    if isinstance(value, (bool, np.bool_, str, bytes)) or not isinstance(value, numbers.Real):
+        raise TypeError(f"dut1 must be a real number of seconds (UT1 - UTC), got "
+                        f"{_short(value)}")
+    try:
+        seconds = float(value)
+    except OverflowError:
+        seconds = math.inf
+    if not math.isfinite(seconds) or not -_DUT1_LIMIT < seconds < _DUT1_LIMIT:
+        raise ValueError(f"dut1 = {seconds!r} s is not UT1 - UTC: it must be finite and lie "
+                         "within (-0.9, 0.9) s")
+    return seconds
 
 
 def _threads(value: Any) -> int:
@@ -97,8 +110,8 @@ class _Call:
     """One tide computation: the arguments converted, the call planned and made."""
 
     def __init__(self, time: Any, coords: Sequence[Any], names: Sequence[str], kind: int,
-                 scale: Any, frame: Any, system: Any, ephemeris: Any, leap_seconds: Any,
-                 threads: Any) -> None:
+                 scale: Any, frame: Any, system: Any, ephemeris: Any, dut1: Any,
+                 leap_seconds: Any, threads: Any) -> None:
         self.scale = scale_code(scale)
         self.kind = kind
         self.names = tuple(names)
@@ -108,7 +121,7 @@ class _Call:
         self.options = eng.options(
             scale=self.scale, frame=_choice(frame, "frame", E.FRAMES),
             system=_choice(system, "system", E.SYSTEMS), ephemeris=_ephemeris(ephemeris),
-            points=kind, threads=_threads(threads), leap_table=table)
+            points=kind, threads=_threads(threads), leap_table=table, dut1=_dut1(dut1))
         leap_labels: list = []
         self.mjd, self.seconds = convert(time, self.scale, leap_labels=leap_labels)
         self._check_leap_labels(leap_labels)
@@ -256,7 +269,8 @@ def _has_xarray(*values: Any) -> bool:
 
 def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
          frame: str = "neu", system: str = "tide_free", ephemeris: str = "series",
-         leap_seconds: Any = None, threads: Optional[int] = None) -> Any:
+         dut1: float = 0.0, leap_seconds: Any = None,
+         threads: Optional[int] = None) -> Any:
     """The solid Earth tide displacement of points on the ellipsoid, metres.
 
     The model of chapter 7 of the IERS Conventions (2003): degree-2 and degree-3 tides
@@ -276,8 +290,19 @@ def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
         frame: "neu" (north, east, up at the point) or "xyz" (Earth-fixed).
         system: "tide_free" (what the model gives) or "mean_tide" (the permanent tide
             taken out, IERS Conventions 2003, 7.1.2).
-        ephemeris: "series", the built-in low-precision Sun and Moon.  "precise" is
-            reserved and refused for now.
+        ephemeris: where the Sun and the Moon come from.  "series" (the default): the
+            built-in low-precision series, with UTC standing in for UT1 in the Earth's
+            rotation, about 0.13 us an instant.  "precise": ERFA's geocentric Sun and
+            Moon (the Earth's orbit of eraEpv00, the Moon of eraMoon98), brought into
+            the Earth-fixed frame by the IAU 2006/2000A precession-nutation with UT1 =
+            UTC + ``dut1`` and no polar motion, about 75 us an instant.  The two tides
+            differ by up to about 1.4 mm (0.7 mm around 2009, more toward 2099): the
+            accuracy of the series.
+        dut1: UT1 - UTC in seconds for ephemeris="precise" (IERS Bulletin A gives it),
+            a finite number within (-0.9, 0.9); default 0.  The series ephemeris ignores
+            it (any allowed value gives the same result), so a value set once serves
+            either ephemeris.  Each 0.1 s of it moves the precise tide by up to about
+            4 micrometres.
         leap_seconds: None for the engine's default table (the newer of its built-in
             table and the system's leap-seconds.list), or a path to a leap-seconds.list.
             An instant past the table's expiry is still computed and issues one
@@ -297,8 +322,10 @@ def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
 
     Raises:
         ValueError: a value outside the engine's domain (named with its argument, index
-            and value), an unknown option, shapes that do not broadcast.
-        TypeError: complex, boolean or string coordinates, a time of the wrong kind.
+            and value), an unknown option, a dut1 that is not finite or not within
+            (-0.9, 0.9) s, shapes that do not broadcast.
+        TypeError: complex, boolean or string coordinates or dut1, a time of the wrong
+            kind.
 
     Thread-safe, takes no lock, and releases the GIL while the engine computes.
     """
@@ -306,27 +333,27 @@ def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
         from ._xarray import dataset
         return dataset(tide, (time, lat, lon, height), ("time", "lat", "lon", "height"),
                        dict(scale=scale, frame=frame, system=system, ephemeris=ephemeris,
-                            leap_seconds=leap_seconds, threads=threads))
+                            dut1=dut1, leap_seconds=leap_seconds, threads=threads))
     call = _Call(time, (lat, lon, height), ("lat", "lon", "height"), E.POINTS_GEODETIC,
-                 scale, frame, system, ephemeris, leap_seconds, threads)
+                 scale, frame, system, ephemeris, dut1, leap_seconds, threads)
     return call.run(stacklevel=2)
 
 
 def tide_xyz(time: Any, x: Any, y: Any, z: Any, *, scale: str, frame: str = "neu",
-             system: str = "tide_free", ephemeris: str = "series",
+             system: str = "tide_free", ephemeris: str = "series", dut1: float = 0.0,
              leap_seconds: Any = None, threads: Optional[int] = None) -> Any:
     """:func:`tide` of Earth-fixed points: x, y, z in metres (z toward the north pole,
     x toward longitude 0), each between 6.0e6 and 6.6e6 m from the geocentre.
 
     ``frame="neu"`` gives north, east, up along the ellipsoid normal at the point.
-    Every other rule (broadcasting, times, options, NaN, xarray and dask) is that of
-    :func:`tide`.
+    Every other rule (broadcasting, times, options such as ``ephemeris`` and ``dut1``,
+    NaN, xarray and dask) is that of :func:`tide`.
     """
     if _has_xarray(time, x, y, z):
         from ._xarray import dataset
         return dataset(tide_xyz, (time, x, y, z), ("time", "x", "y", "z"),
                        dict(scale=scale, frame=frame, system=system, ephemeris=ephemeris,
-                            leap_seconds=leap_seconds, threads=threads))
+                            dut1=dut1, leap_seconds=leap_seconds, threads=threads))
     call = _Call(time, (x, y, z), ("x", "y", "z"), E.POINTS_XYZ, scale, frame, system,
-                 ephemeris, leap_seconds, threads)
+                 ephemeris, dut1, leap_seconds, threads)
     return call.run(stacklevel=2)

@@ -35,7 +35,8 @@ WARNING_LEAP_TABLE_EXPIRED = 1
 SCALES = {"gps": 0, "utc": 1, "tai": 2, "tt": 3}
 FRAMES = {"neu": 0, "xyz": 1}
 SYSTEMS = {"tide_free": 0, "mean_tide": 1}
-EPHEMERIDES = {"series": 0}
+EPHEMERIDES = {"series": 0, "precise": 1}
+EPHEMERIS_PRECISE = 1
 POINTS_GEODETIC = 0
 POINTS_XYZ = 1
 

@@ -32,8 +32,8 @@ def seconds_of(value: _dt.datetime) -> float:
     return micro / 1e6
 
 
-def _options(frame: int = 0) -> E.Options:
-    return E.engine().options(scale=_GPS, frame=frame)
+def _options(frame: int = 0, ephemeris: int = 0, dut1: float = 0.0) -> E.Options:
+    return E.engine().options(scale=_GPS, frame=frame, ephemeris=ephemeris, dut1=dut1)
 
 
 def _check(status: int, report: E.Report, what: str, allow_nan: bool) -> bool:
@@ -65,16 +65,17 @@ def tide(mjd: np.ndarray, seconds: np.ndarray, lat: float, lon: float, height: f
     return out
 
 
-def sun_moon(mjd: int, seconds: float, what: str,
-             allow_nan: bool) -> Tuple[np.ndarray, np.ndarray]:
+def sun_moon(mjd: int, seconds: float, what: str, allow_nan: bool, ephemeris: int = 0,
+             dut1: float = 0.0) -> Tuple[np.ndarray, np.ndarray]:
     day = np.array([mjd], dtype=np.int32)
     second = np.array([seconds], dtype=np.float64)
     sun = np.empty(3, dtype=np.float64)
     moon = np.empty(3, dtype=np.float64)
     report = E.Report()
     status = E.engine().cdll.orvadel_sun_moon(
-        ctypes.byref(_options()), ctypes.byref(E.instants_explicit(day, second)),
-        sun.ctypes.data, moon.ctypes.data, 3, ctypes.byref(report))
+        ctypes.byref(_options(ephemeris=ephemeris, dut1=dut1)),
+        ctypes.byref(E.instants_explicit(day, second)), sun.ctypes.data, moon.ctypes.data, 3,
+        ctypes.byref(report))
     if not _check(status, report, what, allow_nan):
         sun.fill(np.nan)
         moon.fill(np.nan)

@@ -39,9 +39,12 @@ def dataset(function: Callable, args: Sequence[Any], names: Sequence[str],
                 "xarray.DataArray: wrap it in xarray.DataArray(..., dims=...) so that it "
                 "broadcasts by name")
     from . import _engine
-    from ._api import _choice
+    from ._api import _choice, _dut1, _ephemeris
 
-    _choice(options["frame"], "frame", _engine.FRAMES)  # refused before any chunk runs
+    # Refused before any chunk runs.
+    _choice(options["frame"], "frame", _engine.FRAMES)
+    precise = _ephemeris(options["ephemeris"]) == _engine.EPHEMERIS_PRECISE
+    dut1 = _dut1(options["dut1"])
     components = _COMPONENTS[options["frame"].lower()]
     # Each chunk is an independent engine call, and the engine gives the same bits for a
     # point at an instant whatever the batch it comes in, so the lazy result computed
@@ -60,5 +63,7 @@ def dataset(function: Callable, args: Sequence[Any], names: Sequence[str],
         variable.attrs = {"units": "m", "long_name": _LONG_NAMES[name]}
         variables[name] = variable
     attrs = {key: str(options[key]) for key in ("scale", "frame", "system", "ephemeris")}
+    if precise:  # the series ephemeris ignores it
+        attrs["dut1"] = dut1  # UT1 - UTC, s
     attrs["model"] = "IERS Conventions (2003), chapter 7"
     return xr.Dataset(variables, attrs=attrs)

@@ -78,6 +78,22 @@ def test_dask_inputs_stay_lazy_and_compute_to_the_same_bits():
         assert same_bits(computed[name].values, eager[name].values), name
 
 
+def test_the_ephemeris_and_dut1_reach_every_chunk():
+    time, lat, lon = _lazy_inputs()
+    eager = orvadel.tide(TIMES[:, None, None], LAT[None, :, None], LON[None, None, :],
+                         scale="utc", ephemeris="precise", dut1=-0.25)
+    lazy = orvadel.tide(time, lat, lon, scale="utc", ephemeris="precise", dut1=-0.25)
+    assert lazy.attrs["ephemeris"] == "precise" and lazy.attrs["dut1"] == -0.25
+    computed = lazy.compute(scheduler="threads").transpose("time", "lat", "lon")
+    for k, name in enumerate(("north", "east", "up")):
+        assert same_bits(computed[name].values, eager[..., k]), name
+    # The series ignores dut1 and the Dataset does not record it.
+    assert "dut1" not in orvadel.tide(*_inputs(), scale="utc", dut1=0.5).attrs
+    # A bad dut1 is refused at once, not when a chunk computes.
+    with pytest.raises(ValueError, match=r"^dut1 = 0\.9 s"):
+        orvadel.tide(time, lat, lon, scale="utc", ephemeris="precise", dut1=0.9)
+
+
 def test_a_cluster_of_two_worker_processes_gives_the_same_bits():
     distributed = pytest.importorskip("distributed")
     time, lat, lon = _lazy_inputs()

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -248,6 +249,8 @@ struct engine_call {
   orvadel_scale scale = ORVADEL_SCALE_GPS;
   orvadel_frame frame = ORVADEL_FRAME_NEU;
   std::string leap_list;  // empty: the default table
+  orvadel_ephemeris ephemeris = ORVADEL_EPHEMERIS_SERIES;
+  double dut1 = 0.0;
 };
 
 // Every (lat, lon, height) at every (mjd, seconds), points-major, 3 doubles each.
@@ -262,6 +265,8 @@ std::vector<double> engine_tide(const engine_call& c, const std::vector<double>&
   o.scale = c.scale;
   o.frame = c.frame;
   o.leap_table = table;
+  o.ephemeris = c.ephemeris;
+  o.dut1 = c.dut1;
   const orvadel_points p{lat.size(), lat.data(), lon.data(), height.data()};
   const orvadel_instants t{mjd.size(), mjd.data(), seconds.data(), 0, 0.0, 0.0};
   std::vector<double> out(3 * lat.size() * mjd.size(), -12345.0);
@@ -1035,6 +1040,7 @@ TEST(OrvadelGrid, NetcdfFollowsTheConventions) {
   EXPECT_EQ(nc.attribute("Conventions"), "CF-1.8");
   EXPECT_EQ(nc.attribute("time_scale"), "GPS");
   EXPECT_EQ(nc.attribute("instants"), "2009-04-13T12:00:00 2009-04-13T18:00:00");
+  EXPECT_EQ(nc.attribute("ephemeris"), "series");
   std::string units, dims;
   const auto lat = nc.read("lat", 2, &units);
   EXPECT_EQ(units, "degrees_north");
@@ -1228,6 +1234,138 @@ TEST(OrvadelGrid, LikeAProjectedRaster) {
 }  // namespace
 
 namespace {
+
+// ---- the Sun and the Moon ---------------------------------------------------------------
+
+// A row of output: the instant and station it is of, and the field its three components
+// begin at.
+struct located_row {
+  instant t;
+  double lat, lon, height;
+  std::size_t first;
+};
+
+TEST(OrvadelEphemeris, EveryCommandTakesThePreciseSunAndMoon) {
+  const std::string file = stations_file(
+      "name,lat,lon,height,time\n"
+      "A,10,20,0,2009-04-13T01:00\n"
+      "B,-80,200,3000,1975-06-30 12:00:00.25\n");
+  struct ephemeris_case {
+    std::vector<std::string> args;
+    orvadel_scale scale;
+    std::function<located_row(const std::vector<std::string>&)> locate;
+    const char* why;
+  };
+  const ephemeris_case cases[] = {
+      {{"point", "2031-05-17T22:05:01.5", "-33.9", "-75", "--height", "1200", "--scale", "utc",
+        "-q"},
+       ORVADEL_SCALE_UTC,
+       [](const std::vector<std::string>&) {
+         return located_row{instant_of("2031-05-17T22:05:01.5"), -33.9, -75, 1200, 0};
+       },
+       "point"},
+      {{"series", "--from", "2099-12-30", "--to", "2099-12-30T21:00", "48.2", "16.37", "--step",
+        "3h", "-q"},
+       ORVADEL_SCALE_GPS,
+       [](const std::vector<std::string>& f) {
+         return located_row{instant_of(f.at(0)), 48.2, 16.37, 0, 1};
+       },
+       "series, near the end of the years"},
+      {{"points", file},
+       ORVADEL_SCALE_GPS,
+       [](const std::vector<std::string>& f) {
+         const bool a = f.at(0) == "A";
+         return located_row{instant_of(f.at(1)), a ? 10.0 : -80.0, a ? 20.0 : 200.0,
+                            a ? 0.0 : 3000.0, 2};
+       },
+       "points with a time column"},
+      {{"grid", "--bbox", "60", "-10", "61", "-8", "--spacing", "0.5", "--at", "2040-01-01T00:00",
+        "--scale", "tt", "-q"},
+       ORVADEL_SCALE_TT,
+       [](const std::vector<std::string>& f) {
+         return located_row{instant_of(f.at(0)), number(f.at(1)), number(f.at(2)), 0, 3};
+       },
+       "grid"},
+  };
+  const auto with = [](std::vector<std::string> args, const std::vector<std::string>& extra) {
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto series = run(c.args);
+    const auto series_dut1 = run(with(c.args, {"--ephemeris", "series", "--dut1", "0.3"}));
+    const auto precise = run(with(c.args, {"--ephemeris", "precise"}));
+    const auto turned = run(with(c.args, {"--ephemeris", "precise", "--dut1", "0.3"}));
+    for (const auto* r : {&series, &series_dut1, &precise, &turned}) {
+      ASSERT_EQ(r->status, 0) << r->err;
+    }
+    EXPECT_EQ(series_dut1.out, series.out);  // the series takes UTC for UT1
+    EXPECT_NE(turned.out, precise.out);
+    const csv s = parse_csv(series.out), p = parse_csv(precise.out), t = parse_csv(turned.out);
+    EXPECT_EQ(p.header, s.header);
+    ASSERT_EQ(p.rows.size(), s.rows.size());
+    ASSERT_EQ(t.rows.size(), s.rows.size());
+    ASSERT_FALSE(s.rows.empty());
+    double apart = 0, moved = 0;
+    for (std::size_t i = 0; i < s.rows.size(); ++i) {
+      const located_row at = c.locate(s.rows[i]);
+      for (std::size_t k = 0; k < at.first; ++k) ASSERT_EQ(p.rows[i].at(k), s.rows[i].at(k));
+      double d2 = 0;
+      for (std::size_t k = 0; k < 3; ++k) {
+        const double d = number(p.rows[i].at(at.first + k)) - number(s.rows[i].at(at.first + k));
+        d2 += d * d;
+        moved = std::max(moved, std::fabs(number(t.rows[i].at(at.first + k)) -
+                                          number(p.rows[i].at(at.first + k))));
+      }
+      apart = std::max(apart, std::sqrt(d2));
+      // The engine called directly with the same options, bit for bit.
+      engine_call call{c.scale, ORVADEL_FRAME_NEU, "", ORVADEL_EPHEMERIS_PRECISE, 0.3};
+      const auto want =
+          engine_point(call, at.lat, std::fmod(at.lon, 360.0), at.height, at.t.mjd, at.t.seconds);
+      for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_SAME_DOUBLE(number(t.rows[i].at(at.first + k)), want[k]) << s.rows[i].at(0);
+      }
+    }
+    // Within the accuracy of the series (some tenths of a millimetre to 1.4 mm), and the
+    // 4.5 arcseconds of Earth rotation in 0.3 s of UT1 move it by micrometres.
+    EXPECT_GT(apart, 0.0);
+    EXPECT_LT(apart, 1.5e-3);
+    EXPECT_GT(moved, 0.0);
+    EXPECT_LT(moved, 3e-5);
+  }
+  std::remove(file.c_str());
+}
+
+TEST(OrvadelEphemeris, OutputsNameTheEphemeris) {
+  const auto j = run({"point", "2009-04-13T12:00", "1", "2", "--format", "json", "--ephemeris",
+                      "precise", "--dut1", "-.25"});
+  ASSERT_EQ(j.status, 0) << j.err;
+  const auto doc = nlohmann::json::parse(j.out);
+  EXPECT_EQ(doc.at("ephemeris"), "precise");
+  EXPECT_EQ(doc.at("dut1_s").get<double>(), -0.25);
+  const auto s = run({"series", "2009-04-13", "1", "2", "--format", "json", "--step", "6h"});
+  ASSERT_EQ(s.status, 0) << s.err;
+  const auto plain = nlohmann::json::parse(s.out);
+  EXPECT_EQ(plain.at("ephemeris"), "series");
+  EXPECT_EQ(plain.count("dut1_s"), 0u);  // the series ignores it
+
+  const std::string path = temp_path(".nc");
+  const auto g = run({"grid", "--bbox", "40", "-5", "41", "-4", "--spacing", "1", "--at",
+                      "2009-04-13T12:00", "--ephemeris", "precise", "--dut1", "0.125", "-o", path});
+  ASSERT_EQ(g.status, 0) << g.err;
+  {
+    const netcdf_file nc(path);
+    ASSERT_TRUE(nc.open());
+    EXPECT_EQ(nc.attribute("ephemeris"), "precise");
+    EXPECT_EQ(nc.attribute("dut1_s"), "0.125");
+    std::string units;
+    const auto up = nc.read("up", 1, &units);
+    engine_call call{ORVADEL_SCALE_GPS, ORVADEL_FRAME_NEU, "", ORVADEL_EPHEMERIS_PRECISE, 0.125};
+    EXPECT_SAME_DOUBLE(up.at(0), engine_point(call, 40.5, -4.5, 0, mjd_2009_04_13, 43200)[2]);
+  }
+  std::remove(path.c_str());
+}
 
 // ---- leap seconds -----------------------------------------------------------------------
 
@@ -1527,6 +1665,25 @@ TEST(OrvadelErrors, BadInputExitsWithStatus2AndAMessage) {
       {{"series", "2009-04-13", "0", "0", "--frame", "enu"},
        "--frame 'enu' is not one of neu, xyz",
        "frame"},
+      {{"series", "2009-04-13", "0", "0", "--ephemeris", "Precise"},
+       "--ephemeris 'Precise' is not one of series, precise",
+       "ephemeris"},
+      {{"points", "/nonexistent.csv", "--at", "2009-04-13", "--ephemeris", "jpl"},
+       "--ephemeris 'jpl' is not one of series, precise",
+       "ephemeris of points, before the file"},
+      {{"point", "2009-04-13T12:00", "1", "2", "--ephemeris", "precise", "--dut1", "1"},
+       "--dut1 '1' is outside (-0.9, 0.9) seconds",
+       "a whole second of UT1 - UTC"},
+      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1", "--at", "2009-04-13", "--dut1",
+        "-0.9"},
+       "--dut1 '-0.9' is outside (-0.9, 0.9) seconds",
+       "dut1 at its limit, with the series ephemeris too"},
+      {{"series", "2009-04-13", "0", "0", "--ephemeris", "precise", "--dut1", "nan"},
+       "--dut1 'nan' is not a finite number",
+       "NaN dut1"},
+      {{"series", "2009-04-13", "0", "0", "--dut1", "0.3s"},
+       "--dut1 '0.3s' is not a number",
+       "dut1 with a unit"},
       {{"series", "2009-04-13", "0", "0", "--format", "xml"},
        "--format 'xml' is not one of",
        "format"},
@@ -1629,12 +1786,14 @@ TEST(OrvadelErrors, HelpAndVersion) {
   };
   const help_case cases[] = {
       {{"--help"}, {"Usage: orvadel", "series", "points", "grid", "[-12000, 100000]"}},
-      {{"series", "--help"}, {"--step DURATION", "--leap-seconds FILE", "ORVADEL_LEAP_SECONDS"}},
+      {{"series", "--help"},
+       {"--step DURATION", "--leap-seconds FILE", "ORVADEL_LEAP_SECONDS",
+        "--ephemeris series|precise", "--dut1 SECONDS"}},
       {{"point", "-h"}, {"--scale gps|utc|tai|tt"}},
-      {{"help", "points"}, {"name,", "lat", "--at TIME"}},
+      {{"help", "points"}, {"name,", "lat", "--at TIME", "--ephemeris", "UT1 - UTC"}},
       {{"grid", "--help"},
        {"positive toward the satellite", "from the vertical", "clockwise from north",
-        "right-looking", "-o FILE.tif", "CF conventions"}},
+        "right-looking", "-o FILE.tif", "CF conventions", "--dut1 SECONDS"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());

@@ -1,6 +1,6 @@
 # Set-up and everyday commands.  Everything goes through CMake; see README.md.
 #   make run    build everything and print the tide series of a sample station
-#   make test   configure, build and run every test: the suite, the suite again with the
+#   make test   check the formatting, then configure, build and run every test: the suite, the suite again with the
 #               portable kernels (bit for bit the default build's results), each fuzz
 #               harness for 20 s (clang build) and the threads test under ThreadSanitizer
 #   make fuzz   run each fuzz harness for FUZZ_SECONDS (default 60)
@@ -47,7 +47,7 @@ run: deps
 	@echo
 	@sh tools/demo.sh $(BUILD)
 
-test: build scalar-build fuzz-build tsan-threads-build
+test: format-check build scalar-build fuzz-build tsan-threads-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(BUILD)/tests/golden/orvadel_golden_dump $(GOLDEN_DUMP)
 	cd $(BUILD)-scalar && ctest --output-on-failure -j $(JOBS)
@@ -118,7 +118,7 @@ bench: deps
 CLANG_FORMAT ?= clang-format
 FORMAT_SOURCES = $(shell git ls-files '*.cpp' '*.hpp' '*.h' '*.c')
 
-format-check:
+format-check: deps
 	@test -n "$(FORMAT_SOURCES)" || { echo "git ls-files lists no C or C++ source" >&2; exit 1; }
 	$(CLANG_FORMAT) --dry-run -Werror $(FORMAT_SOURCES)
 

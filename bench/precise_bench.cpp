@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "ephemeris/bodies.hpp"
-#include "orvadel/engine.h"
 #include "ephemeris/precise.hpp"
+#include "orvadel/engine.h"
 #include "series/station_tide.hpp"
 #include "time/leap_second_table.hpp"
 #include "time/leap_seconds.hpp"
@@ -101,8 +101,10 @@ void bm_grid(benchmark::State& state) {
   for (auto _ : state) {
     ser::instant t{};
     if (precise) {
-      t.bodies = eph::precise_sun_and_moon_ecef(eph::precise_instant_of_gps(mjd_day, day_fraction, l, 0.0));
-      t.terms = orvadel::tide::make_instant_terms(mjd_day, day_fraction, t.bodies.sun, t.bodies.moon);
+      t.bodies = eph::precise_sun_and_moon_ecef(
+          eph::precise_instant_of_gps(mjd_day, day_fraction, l, 0.0));
+      t.terms =
+          orvadel::tide::make_instant_terms(mjd_day, day_fraction, t.bodies.sun, t.bodies.moon);
     } else {
       t = ser::instant_at(mjd_day, day_fraction, l);
     }
@@ -197,14 +199,30 @@ BENCHMARK(bm_erfa_c2t06a);
 BENCHMARK(bm_series_instant_terms);
 BENCHMARK(bm_grid<false>)->Name("bm_grid_1e6_points/series")->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_grid<true>)->Name("bm_grid_1e6_points/precise")->Unit(benchmark::kMillisecond);
-BENCHMARK(bm_engine_sun_moon<false>)->Name("bm_engine_sun_moon_1440/series")->Unit(benchmark::kMicrosecond);
-BENCHMARK(bm_engine_sun_moon<true>)->Name("bm_engine_sun_moon_1440/precise")->Unit(benchmark::kMicrosecond);
-BENCHMARK(bm_engine_station_day<false>)->Name("bm_engine_station_day/series")->Unit(benchmark::kMicrosecond);
-BENCHMARK(bm_engine_station_day<true>)->Name("bm_engine_station_day/precise")->Unit(benchmark::kMicrosecond);
-BENCHMARK(bm_engine_grid<false>)->Name("bm_engine_grid_1e6_points/series/threads")->Arg(1)->Arg(8)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(bm_engine_grid<true>)->Name("bm_engine_grid_1e6_points/precise/threads")->Arg(1)->Arg(8)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(bm_engine_sun_moon<false>)
+    ->Name("bm_engine_sun_moon_1440/series")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(bm_engine_sun_moon<true>)
+    ->Name("bm_engine_sun_moon_1440/precise")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(bm_engine_station_day<false>)
+    ->Name("bm_engine_station_day/series")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(bm_engine_station_day<true>)
+    ->Name("bm_engine_station_day/precise")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(bm_engine_grid<false>)
+    ->Name("bm_engine_grid_1e6_points/series/threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(bm_engine_grid<true>)
+    ->Name("bm_engine_grid_1e6_points/precise/threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

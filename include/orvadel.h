@@ -36,22 +36,22 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  if defined(ORVADEL_BUILDING)
-#    define ORVADEL_API __declspec(dllexport)
-#  else
-#    define ORVADEL_API __declspec(dllimport)
-#  endif
-#elif defined(__GNUC__)
-#  define ORVADEL_API __attribute__((visibility("default")))
+#if defined(ORVADEL_BUILDING)
+#define ORVADEL_API __declspec(dllexport)
 #else
-#  define ORVADEL_API
+#define ORVADEL_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define ORVADEL_API __attribute__((visibility("default")))
+#else
+#define ORVADEL_API
 #endif
 
 #ifdef __cplusplus
-#  define ORVADEL_NOEXCEPT noexcept
+#define ORVADEL_NOEXCEPT noexcept
 extern "C" {
 #else
-#  define ORVADEL_NOEXCEPT
+#define ORVADEL_NOEXCEPT
 #endif
 
 /* ------------------------------------------------------------------------------------
@@ -158,9 +158,8 @@ ORVADEL_API void civjts_(const int32_t* year, const int32_t* month, const int32_
  * A non-finite offset keeps the reference day's date with a non-finite time of day;
  * a day beyond the 32-bit range saturates.  Reads mjdoff_.
  */
-ORVADEL_API void jtsciv_(const double* offset_seconds, int32_t* year, int32_t* month,
-                         int32_t* day, int32_t* hour, int32_t* minute,
-                         double* second) ORVADEL_NOEXCEPT;
+ORVADEL_API void jtsciv_(const double* offset_seconds, int32_t* year, int32_t* month, int32_t* day,
+                         int32_t* hour, int32_t* minute, double* second) ORVADEL_NOEXCEPT;
 
 /* ------------------------------------------------------------------------------------
  * Leap seconds and time scales.  Built-in table: GPS - UTC from 6 January 1980
@@ -231,8 +230,8 @@ ORVADEL_API void rge_(const double* lat_rad, const double* lon_rad, double* nort
  *                              the sign rule of atan2.  Not folded to +pi.
  * @param[out] vertical_angle   atan2(up, horizontal length), rad, in [-pi/2, pi/2].
  */
-ORVADEL_API void lhsaaz_(const double* north, const double* east, const double* up,
-                         double* range, double* azimuth, double* vertical_angle) ORVADEL_NOEXCEPT;
+ORVADEL_API void lhsaaz_(const double* north, const double* east, const double* up, double* range,
+                         double* azimuth, double* vertical_angle) ORVADEL_NOEXCEPT;
 
 /**
  * Scalar product and both norms of two 3-vectors.
@@ -380,8 +379,8 @@ ORVADEL_API void step2lon_(const double* station, const double* hour_tt,
  * A TT day number mjd_day + (86400*day_fraction + 51.184)/86400 outside the 32-bit range
  * has no hour of the TT day: the displacement is then NaN.
  */
-ORVADEL_API void detide_(const double* station, const int32_t* mjd_day,
-                         const double* day_fraction, const double* sun, const double* moon,
+ORVADEL_API void detide_(const double* station, const int32_t* mjd_day, const double* day_fraction,
+                         const double* sun, const double* moon,
                          double* displacement) ORVADEL_NOEXCEPT;
 
 /* ------------------------------------------------------------------------------------

@@ -18,7 +18,7 @@ constexpr double radians_by_division(double deg) noexcept { return deg / deg_per
 constexpr double radians_by_product(double deg) noexcept { return deg * rad_per_deg; }
 
 // GRS80 ellipsoid.  e^2 is the published constant, not derived from a flattening.
-inline constexpr double grs80_semi_major_axis = 6378137.0;       // m
+inline constexpr double grs80_semi_major_axis = 6378137.0;  // m
 inline constexpr double grs80_ecc_squared = 0.006694380022903416;
 inline constexpr double grs80_one_minus_ecc_squared = 0.9933056199770965;  // 1 - e^2 in double
 static_assert(1.0 - grs80_ecc_squared == grs80_one_minus_ecc_squared);
@@ -27,7 +27,7 @@ inline constexpr double seconds_per_day = 86400.0;
 inline constexpr double seconds_per_hour = 3600.0;
 inline constexpr double seconds_per_minute = 60.0;
 inline constexpr double hours_per_day = 24.0;
-inline constexpr double tt_minus_gps_s = 51.184;   // TT - GPS: TAI - GPS (19 s) + TT - TAI
+inline constexpr double tt_minus_gps_s = 51.184;  // TT - GPS: TAI - GPS (19 s) + TT - TAI
 inline constexpr double days_per_julian_century = 36525.0;
 inline constexpr double metres_per_millimetre = 0.001;
 

@@ -121,16 +121,15 @@ inline constexpr phasor turn_table[64] = {
 
 // The reduction and series of phasor_of below.
 constexpr double fast_limit = 65536.0;
-constexpr double per_step = 0x1.45f306dc9c883p+3;   // 32/pi
-constexpr double step_1 = 0x1.921fb544p-4;          // pi/32: first 33 bits,
-constexpr double step_2 = 0x1.0b4611a6p-38;         // the next 33,
-constexpr double step_3 = 0x1.3198a2e037073p-73;    // and the rest, rounded
-constexpr double round_shift = 0x1.8p52;            // adding it rounds to a whole number
+constexpr double per_step = 0x1.45f306dc9c883p+3;  // 32/pi
+constexpr double step_1 = 0x1.921fb544p-4;         // pi/32: first 33 bits,
+constexpr double step_2 = 0x1.0b4611a6p-38;        // the next 33,
+constexpr double step_3 = 0x1.3198a2e037073p-73;   // and the rest, rounded
+constexpr double round_shift = 0x1.8p52;           // adding it rounds to a whole number
 // Coefficients (-1)^k / n!, evaluated by the compiler.
-constexpr double s3 = -inverse_factorial(3), s5 = inverse_factorial(5),
-                 s7 = -inverse_factorial(7);
-constexpr double c2 = -inverse_factorial(2), c4 = inverse_factorial(4),
-                 c6 = -inverse_factorial(6), c8 = inverse_factorial(8);
+constexpr double s3 = -inverse_factorial(3), s5 = inverse_factorial(5), s7 = -inverse_factorial(7);
+constexpr double c2 = -inverse_factorial(2), c4 = inverse_factorial(4), c6 = -inverse_factorial(6),
+                 c8 = inverse_factorial(8);
 
 #if defined(__GNUC__)
 inline bool unlikely(bool c) noexcept { return __builtin_expect(c, 0); }
@@ -150,8 +149,8 @@ inline bool fast_path(double angle) noexcept {
 // times the first two are exact.  The sine and cosine of the rest are Taylor series to
 // x^7 and x^8, whose truncation error is below 1e-17, and the angle-addition formulas
 // join them to those of n pi/32 from a table.  Both values lie within 1.2e-16 of the
-// C library's (a unit in the last place of values near 1).  Zero keeps its sign through the C library, as do
-// larger angles, infinities and NaN.
+// C library's (a unit in the last place of values near 1).  Zero keeps its sign through the C
+// library, as do larger angles, infinities and NaN.
 inline phasor phasor_of(double angle) noexcept {
   using namespace detail;
   if (unlikely(!fast_path(angle))) return library_sincos(angle);
@@ -191,18 +190,18 @@ inline phasor_pair phasors_of(double a, double b) noexcept {
   };
   const __m128d sin_x = _mm_add_pd(
       x, _mm_mul_pd(_mm_mul_pd(x, z), times_z_plus(times_z_plus(_mm_set1_pd(s7), s5), s3)));
-  const __m128d cos_x_minus_1 = _mm_mul_pd(
-      z, times_z_plus(times_z_plus(times_z_plus(_mm_set1_pd(c8), c6), c4), c2));
+  const __m128d cos_x_minus_1 =
+      _mm_mul_pd(z, times_z_plus(times_z_plus(times_z_plus(_mm_set1_pd(c8), c6), c4), c2));
   // Table rows from n mod 64, as phasor_of takes them (n is whole and below 2^20).
   const __m128i q = _mm_cvttpd_epi32(n);
   const phasor& ta = turn_table[_mm_cvtsi128_si32(q) & 63];
   const phasor& tb = turn_table[_mm_cvtsi128_si32(_mm_shuffle_epi32(q, 1)) & 63];
   const __m128d row_a = _mm_loadu_pd(&ta.c), row_b = _mm_loadu_pd(&tb.c);
   const __m128d tc = _mm_unpacklo_pd(row_a, row_b), ts = _mm_unpackhi_pd(row_a, row_b);
-  const __m128d c = _mm_add_pd(
-      tc, _mm_sub_pd(_mm_mul_pd(tc, cos_x_minus_1), _mm_mul_pd(ts, sin_x)));
-  const __m128d s = _mm_add_pd(
-      ts, _mm_add_pd(_mm_mul_pd(ts, cos_x_minus_1), _mm_mul_pd(tc, sin_x)));
+  const __m128d c =
+      _mm_add_pd(tc, _mm_sub_pd(_mm_mul_pd(tc, cos_x_minus_1), _mm_mul_pd(ts, sin_x)));
+  const __m128d s =
+      _mm_add_pd(ts, _mm_add_pd(_mm_mul_pd(ts, cos_x_minus_1), _mm_mul_pd(tc, sin_x)));
   phasor_pair out;
   _mm_storeu_pd(&out.first.c, _mm_unpacklo_pd(c, s));
   _mm_storeu_pd(&out.second.c, _mm_unpackhi_pd(c, s));
@@ -221,8 +220,6 @@ inline phasor operator*(const phasor& a, const phasor& b) noexcept {
 inline phasor conj(const phasor& a) noexcept { return {a.c, -a.s}; }
 
 // e^(i 2a), by the double-angle formulas.
-inline phasor twice(const phasor& a) noexcept {
-  return {a.c * a.c - a.s * a.s, 2.0 * a.s * a.c};
-}
+inline phasor twice(const phasor& a) noexcept { return {a.c * a.c - a.s * a.s, 2.0 * a.s * a.c}; }
 
 }  // namespace orvadel

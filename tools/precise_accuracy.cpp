@@ -77,10 +77,10 @@ struct station_site {
   const char* name;
   double lat_deg, lon_deg;
 };
-constexpr station_site sites[] = {
-    {"equator 0E", 0.0, 0.0},        {"45N 90E", 45.0, 90.0},    {"45S 150W", -45.0, -150.0},
-    {"35N 135E", 35.0, 135.0},       {"49.1N 12.9E", 49.1442, 12.8789},
-    {"20S 60W", -20.0, -60.0},       {"70N 30W", 70.0, -30.0},   {"89S 0E", -89.0, 0.0}};
+constexpr station_site sites[] = {{"equator 0E", 0.0, 0.0},          {"45N 90E", 45.0, 90.0},
+                                  {"45S 150W", -45.0, -150.0},       {"35N 135E", 35.0, 135.0},
+                                  {"49.1N 12.9E", 49.1442, 12.8789}, {"20S 60W", -20.0, -60.0},
+                                  {"70N 30W", 70.0, -30.0},          {"89S 0E", -89.0, 0.0}};
 
 struct tide_maxima {
   double n = 0, e = 0, u = 0, length = 0;
@@ -111,7 +111,8 @@ late_bodies retarded(std::int32_t mjd_tt, double seconds_tt) {
   double h[2][3], b[2][3];
   eraEpv00(jd1, seconds_tt / 86400.0, h, b);
   const vec3 earth_bary_now = {b[0][0], b[0][1], b[0][2]};
-  const vec3 beta = {b[1][0] * ERFA_DAU / 86400.0 / ERFA_CMPS, b[1][1] * ERFA_DAU / 86400.0 / ERFA_CMPS,
+  const vec3 beta = {b[1][0] * ERFA_DAU / 86400.0 / ERFA_CMPS,
+                     b[1][1] * ERFA_DAU / 86400.0 / ERFA_CMPS,
                      b[1][2] * ERFA_DAU / 86400.0 / ERFA_CMPS};
   vec3 sun{}, moon{};
   double tau = 0.0;
@@ -171,18 +172,20 @@ int main() {
   }
   std::printf("Earth-fixed, 1980-01-06 to 2016-06-30 every 2 h (%zu instants), dut1 = 0:\n",
               sun_angle.values.size());
-  std::printf("  Sun  direction: median %.1f\", max %.1f\" (MJD %.3f); distance: median %.2e, "
-              "max %.2e relative\n",
-              sun_angle.median(), sun_angle.max(), sun_worst_at, sun_dist.median(), sun_dist.max());
-  std::printf("  Moon direction: median %.1f\", max %.1f\" (MJD %.3f); distance: median %.2e, "
-              "max %.2e relative\n",
-              moon_angle.median(), moon_angle.max(), moon_worst_at, moon_dist.median(),
-              moon_dist.max());
+  std::printf(
+      "  Sun  direction: median %.1f\", max %.1f\" (MJD %.3f); distance: median %.2e, "
+      "max %.2e relative\n",
+      sun_angle.median(), sun_angle.max(), sun_worst_at, sun_dist.median(), sun_dist.max());
+  std::printf(
+      "  Moon direction: median %.1f\", max %.1f\" (MJD %.3f); distance: median %.2e, "
+      "max %.2e relative\n",
+      moon_angle.median(), moon_angle.max(), moon_worst_at, moon_dist.median(), moon_dist.max());
 
   // 2. The tide, series against precise bodies, 2009 (MJD 54832 to 55196) every 10 min.
   std::vector<ser::station> stations;
   for (const station_site& site : sites)
-    stations.push_back(ser::station_at(site.lat_deg * rad_per_deg, site.lon_deg * rad_per_deg, 0.0));
+    stations.push_back(
+        ser::station_at(site.lat_deg * rad_per_deg, site.lon_deg * rad_per_deg, 0.0));
   std::vector<tide_maxima> per_station(stations.size());
   tide_maxima all;
   for (std::int32_t mjd = 54832; mjd <= 55196; ++mjd) {
@@ -253,8 +256,8 @@ int main() {
       for (const ser::station& st : grid)
         m.add(ser::station_tide(st, s).neu, ser::station_tide(st, p).neu);
     }
-    std::printf("  %d, 64 stations every 5 h 17 min: Sun up to %.0f\", Moon up to %.0f\"; ",
-                y.year, sun_max, moon_max);
+    std::printf("  %d, 64 stations every 5 h 17 min: Sun up to %.0f\", Moon up to %.0f\"; ", y.year,
+                sun_max, moon_max);
     m.print("tide");
   }
 
@@ -291,8 +294,8 @@ int main() {
     }
   }
   for (const effect& f : effects) {
-    std::printf("\n%s, 2009 every 6 h: the Sun moves up to %.2f\", the Moon up to %.2f\"\n",
-                f.name, f.shift_sun, f.shift_moon);
+    std::printf("\n%s, 2009 every 6 h: the Sun moves up to %.2f\", the Moon up to %.2f\"\n", f.name,
+                f.shift_sun, f.shift_moon);
     f.sun.print("  tide change from the Sun's");
     f.moon.print("  tide change from the Moon's");
   }

@@ -10,7 +10,6 @@
  * output of different hosts can be compared exactly.
  */
 #include <orvadel.h>
-
 #include <stdio.h>
 
 #define ROWS 1441

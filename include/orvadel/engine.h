@@ -41,22 +41,22 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  if defined(ORVADEL_ENGINE_BUILDING)
-#    define ORVADEL_ENGINE_API __declspec(dllexport)
-#  else
-#    define ORVADEL_ENGINE_API __declspec(dllimport)
-#  endif
-#elif defined(__GNUC__)
-#  define ORVADEL_ENGINE_API __attribute__((visibility("default")))
+#if defined(ORVADEL_ENGINE_BUILDING)
+#define ORVADEL_ENGINE_API __declspec(dllexport)
 #else
-#  define ORVADEL_ENGINE_API
+#define ORVADEL_ENGINE_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define ORVADEL_ENGINE_API __attribute__((visibility("default")))
+#else
+#define ORVADEL_ENGINE_API
 #endif
 
 #ifdef __cplusplus
-#  define ORVADEL_ENGINE_NOEXCEPT noexcept
+#define ORVADEL_ENGINE_NOEXCEPT noexcept
 extern "C" {
 #else
-#  define ORVADEL_ENGINE_NOEXCEPT
+#define ORVADEL_ENGINE_NOEXCEPT
 #endif
 
 /* ------------------------------------------------------------------------------------
@@ -98,10 +98,10 @@ enum {
  * offending element and quotes its value (shortest round-trip decimal; paths cut to a
  * few dozen characters with every byte outside printable ASCII escaped). */
 typedef struct orvadel_report {
-  int status;          /* the orvadel_status returned */
-  unsigned warnings;   /* ORVADEL_WARNING_* bits */
-  int64_t index;       /* first offending element (point, instant or pair), or -1 */
-  char message[256];   /* NUL-terminated, empty on success; quotes input short and escaped */
+  int status;        /* the orvadel_status returned */
+  unsigned warnings; /* ORVADEL_WARNING_* bits */
+  int64_t index;     /* first offending element (point, instant or pair), or -1 */
+  char message[256]; /* NUL-terminated, empty on success; quotes input short and escaped */
 } orvadel_report;
 
 /* ------------------------------------------------------------------------------------
@@ -117,9 +117,8 @@ typedef struct orvadel_leap_table orvadel_leap_table;
  *                    an argument error.
  * Thread-safe.
  */
-ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_builtin(orvadel_leap_table** table,
-                                                             orvadel_report* report)
-    ORVADEL_ENGINE_NOEXCEPT;
+ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_builtin(
+    orvadel_leap_table** table, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
 /**
  * Reads an IETF/IERS leap-seconds.list.  A regular file of at most 64 KiB; the #h hash
@@ -131,10 +130,8 @@ ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_builtin(orvadel_leap_table*
  *         path quoted, cut and escaped); ORVADEL_ERROR_ARGUMENT for a NULL path or table.
  * Thread-safe.
  */
-ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_load(const char* path,
-                                                          orvadel_leap_table** table,
-                                                          orvadel_report* report)
-    ORVADEL_ENGINE_NOEXCEPT;
+ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_load(
+    const char* path, orvadel_leap_table** table, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
 /**
  * The default table: the newer (later expiry) of the built-in table and the system's
@@ -145,9 +142,8 @@ ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_load(const char* path,
  * @param[out] table  a new handle (a copy of that table); NULL is an argument error.
  * Thread-safe.
  */
-ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_default(orvadel_leap_table** table,
-                                                             orvadel_report* report)
-    ORVADEL_ENGINE_NOEXCEPT;
+ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_default(
+    orvadel_leap_table** table, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
 /** Frees a handle from the functions above; NULL is allowed.  No call may be using it. */
 ORVADEL_ENGINE_API void orvadel_leap_table_free(orvadel_leap_table* table) ORVADEL_ENGINE_NOEXCEPT;
@@ -164,8 +160,8 @@ ORVADEL_ENGINE_API void orvadel_leap_table_free(orvadel_leap_table* table) ORVAD
  */
 ORVADEL_ENGINE_API void orvadel_leap_table_info(const orvadel_leap_table* table,
                                                 int32_t* expiry_mjd, int32_t* last_change_mjd,
-                                                double* tai_minus_utc, const char** source)
-    ORVADEL_ENGINE_NOEXCEPT;
+                                                double* tai_minus_utc,
+                                                const char** source) ORVADEL_ENGINE_NOEXCEPT;
 
 /* ------------------------------------------------------------------------------------
  * Options
@@ -295,24 +291,18 @@ typedef struct orvadel_instants {
  * (-0.1206 + 0.0001 P2) P2 m, north (-0.0252 - 0.0001 P2) sin 2phi m, P2 = (3 sin^2 phi
  * - 1)/2) subtracted from the tide-free displacement.
  */
-ORVADEL_ENGINE_API orvadel_status orvadel_tide_outer(const orvadel_options* options,
-                                                     const orvadel_points* points,
-                                                     const orvadel_instants* instants,
-                                                     double* out, size_t out_count,
-                                                     orvadel_report* report)
-    ORVADEL_ENGINE_NOEXCEPT;
+ORVADEL_ENGINE_API orvadel_status orvadel_tide_outer(
+    const orvadel_options* options, const orvadel_points* points, const orvadel_instants* instants,
+    double* out, size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
 /**
  * Point i at instant i: a track.  points.count must equal instants.count.
  * @param[out] out  3 doubles per pair: out[i*3 + k].
  * Otherwise as orvadel_tide_outer.
  */
-ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise(const orvadel_options* options,
-                                                        const orvadel_points* points,
-                                                        const orvadel_instants* instants,
-                                                        double* out, size_t out_count,
-                                                        orvadel_report* report)
-    ORVADEL_ENGINE_NOEXCEPT;
+ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise(
+    const orvadel_options* options, const orvadel_points* points, const orvadel_instants* instants,
+    double* out, size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
 /**
  * The Earth-fixed Sun and Moon (m) at each instant, as the tide takes them.
@@ -321,21 +311,18 @@ ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise(const orvadel_options* o
  * The options' frame, points and tide_system play no part.
  */
 ORVADEL_ENGINE_API orvadel_status orvadel_sun_moon(const orvadel_options* options,
-                                                   const orvadel_instants* instants,
-                                                   double* sun, double* moon, size_t out_count,
-                                                   orvadel_report* report)
-    ORVADEL_ENGINE_NOEXCEPT;
+                                                   const orvadel_instants* instants, double* sun,
+                                                   double* moon, size_t out_count,
+                                                   orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
 /**
  * GPS - UTC (s) at each instant of the options' scale, through the options' table: the
  * leap seconds the sidereal angle takes.
  * @param[out] out  one double per instant.
  */
-ORVADEL_ENGINE_API orvadel_status orvadel_gps_minus_utc(const orvadel_options* options,
-                                                        const orvadel_instants* instants,
-                                                        double* out, size_t out_count,
-                                                        orvadel_report* report)
-    ORVADEL_ENGINE_NOEXCEPT;
+ORVADEL_ENGINE_API orvadel_status
+orvadel_gps_minus_utc(const orvadel_options* options, const orvadel_instants* instants, double* out,
+                      size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
 /** The release, "MAJOR.MINOR.PATCH". */
 ORVADEL_ENGINE_API const char* orvadel_engine_version(void) ORVADEL_ENGINE_NOEXCEPT;

@@ -173,9 +173,9 @@ bool instant_reader::check(std::size_t k, std::int64_t index, const char* noun,
   // fault or warning (its UTC day lies within one of it): no need to convert it here.
   const std::int64_t day = l.mjd;
   if (scale_ != time::time_scale::utc && table_.count >= 1 &&
-      table_.count <= time::utc_leap_capacity && l.seconds >= 0.0 &&
-      l.seconds <= seconds_per_day && day >= std::int64_t{table_.entries[0].mjd} + 2 &&
-      day <= time::scale_last_mjd && day + 1 < std::int64_t{table_.expiry_mjd}) {
+      table_.count <= time::utc_leap_capacity && l.seconds >= 0.0 && l.seconds <= seconds_per_day &&
+      day >= std::int64_t{table_.entries[0].mjd} + 2 && day <= time::scale_last_mjd &&
+      day + 1 < std::int64_t{table_.expiry_mjd}) {
     return true;
   }
   const time::gps_instant g = time::to_gps_instant(table_, scale_, l.mjd, l.seconds);

@@ -67,8 +67,8 @@ outcome read_settings(const orvadel_options* options, settings& s) {
                    "options.tide_system %d is not an orvadel_tide_system", o.tide_system);
   }
   if (o.ephemeris != ORVADEL_EPHEMERIS_SERIES && o.ephemeris != ORVADEL_EPHEMERIS_PRECISE) {
-    return failure(ORVADEL_ERROR_ARGUMENT, -1,
-                   "options.ephemeris %d is not an orvadel_ephemeris", o.ephemeris);
+    return failure(ORVADEL_ERROR_ARGUMENT, -1, "options.ephemeris %d is not an orvadel_ephemeris",
+                   o.ephemeris);
   }
   if (o.points != ORVADEL_POINTS_GEODETIC && o.points != ORVADEL_POINTS_XYZ) {
     return failure(ORVADEL_ERROR_ARGUMENT, -1, "options.points %d is not an orvadel_point_kind",

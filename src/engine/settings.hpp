@@ -11,12 +11,12 @@ namespace orvadel::engine {
 
 struct settings {
   time::time_scale scale;
-  bool xyz_frame;       // Earth-fixed output instead of north, east, up
-  bool mean_tide;       // the permanent deformation taken out
-  bool xyz_points;      // points given as Earth-fixed x, y, z
-  bool precise;         // the Sun and the Moon from ERFA (ephemeris/precise.hpp)
-  double dut1;          // UT1 - UTC, s, in (-0.9, 0.9); only the precise bodies use it
-  unsigned threads;     // at least 1
+  bool xyz_frame;    // Earth-fixed output instead of north, east, up
+  bool mean_tide;    // the permanent deformation taken out
+  bool xyz_points;   // points given as Earth-fixed x, y, z
+  bool precise;      // the Sun and the Moon from ERFA (ephemeris/precise.hpp)
+  double dut1;       // UT1 - UTC, s, in (-0.9, 0.9); only the precise bodies use it
+  unsigned threads;  // at least 1
   const time::utc_leap_table* table;
 };
 

@@ -96,8 +96,7 @@ moon_series moon_series_from(double t, const moon_arguments& a, const phasor& e_
   fill_powers(e.lp, e_lp);
   fill_powers(e.f, e_f);
   fill_powers(e.d, e_d);
-  const double sum_lon =
-      sine_series_deg<moon_longitude_terms>(e, rows_of<moon_longitude_terms>);
+  const double sum_lon = sine_series_deg<moon_longitude_terms>(e, rows_of<moon_longitude_terms>);
   const double s = a.f + sum_lon + arcsec_to_deg(moon_s_sin_2f_arcsec) * e.f[4].s +
                    arcsec_to_deg(moon_s_sin_lp_arcsec) * e_lp.s;
   const double other_latitude =

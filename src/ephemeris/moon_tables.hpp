@@ -68,16 +68,21 @@ static_assert(std::size(moon_distance_terms) == 8, "eight distance terms");
 
 // The powers of e^(i a) that the products below take: multipliers from -2 to 2.
 inline constexpr int moon_highest_multiplier = 2;
-static_assert([] {
-  const auto within = [](const moon_term& t) {
-    const int m = moon_highest_multiplier;
-    return t.n_l >= -m && t.n_l <= m && t.n_lp >= -m && t.n_lp <= m && t.n_f >= -m &&
-           t.n_f <= m && t.n_d >= -m && t.n_d <= m;
-  };
-  for (const auto& t : moon_longitude_terms) if (!within(t)) return false;
-  for (const auto& t : moon_latitude_terms) if (!within(t)) return false;
-  for (const auto& t : moon_distance_terms) if (!within(t)) return false;
-  return true;
-}(), "every multiplier lies in [-2, 2]");
+static_assert(
+    [] {
+      const auto within = [](const moon_term& t) {
+        const int m = moon_highest_multiplier;
+        return t.n_l >= -m && t.n_l <= m && t.n_lp >= -m && t.n_lp <= m && t.n_f >= -m &&
+               t.n_f <= m && t.n_d >= -m && t.n_d <= m;
+      };
+      for (const auto& t : moon_longitude_terms)
+        if (!within(t)) return false;
+      for (const auto& t : moon_latitude_terms)
+        if (!within(t)) return false;
+      for (const auto& t : moon_distance_terms)
+        if (!within(t)) return false;
+      return true;
+    }(),
+    "every multiplier lies in [-2, 2]");
 
 }  // namespace orvadel::ephemeris

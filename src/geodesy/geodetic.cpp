@@ -100,7 +100,7 @@ geodetic_point ecef_to_geodetic(const vec3& ecef) noexcept {
   const double a = grs80_semi_major_axis;
   const double e2 = grs80_ecc_squared;
   const double b = a * std::sqrt(grs80_one_minus_ecc_squared);  // semi-minor axis
-  const double ep2 = e2 / grs80_one_minus_ecc_squared;         // second eccentricity^2
+  const double ep2 = e2 / grs80_one_minus_ecc_squared;          // second eccentricity^2
   const double p = std::hypot(x, y);
 
   // Bowring: the reduced latitude of the point's projection, then one closed step.
@@ -120,8 +120,8 @@ geodetic_point ecef_to_geodetic(const vec3& ecef) noexcept {
   // within its own rounding: atan2 of the leading parts, plus the first-order effect
   // of the trailing parts.
   const dd pp = sqrt_dd(add(two_product(x, x), two_product(y, y)));
-  const double lat = std::atan2(num, pp.hi) +
-                     (num_lo * pp.hi - pp.lo * num) / (num * num + pp.hi * pp.hi);
+  const double lat =
+      std::atan2(num, pp.hi) + (num_lo * pp.hi - pp.lo * num) / (num * num + pp.hi * pp.hi);
 
   // The height along the normal at phi:
   //     h = p cos(phi) + z sin(phi) - a sqrt(1 - e^2 sin^2(phi)),

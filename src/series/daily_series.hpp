@@ -20,9 +20,9 @@ constexpr std::size_t series_index(std::size_t k, std::size_t column) noexcept {
 
 // What a call leaves in the caller's arguments and in the reference day.
 struct daily_series_effects {
-  time::civil_date date;  // the requested date in normal form
-  double lon_deg;         // the longitude after normalisation
-  bool lon_changed;       // whether the normalisation changed it (only then written back)
+  time::civil_date date;       // the requested date in normal form
+  double lon_deg;              // the longitude after normalisation
+  bool lon_changed;            // whether the normalisation changed it (only then written back)
   std::int32_t reference_day;  // the reference day after the call
   std::int32_t mjd_day;        // day number of the series
 };

@@ -5,8 +5,7 @@
 
 extern "C" ORVADEL_API void calctide_(int32_t* year, int32_t* month, int32_t* day,
                                       const double* lat_deg, double* lon_deg,
-                                      const int32_t* store_flag,
-                                      double* series) ORVADEL_NOEXCEPT {
+                                      const int32_t* store_flag, double* series) ORVADEL_NOEXCEPT {
   // A year before 1900, or a date whose normal form lies before 1900, returns at once:
   // every argument, series, mjdoff_ and the constant blocks stay as they were.
   const auto fx = orvadel::series::daily_series({*year, *month, *day}, *lat_deg, *lon_deg,

@@ -16,9 +16,9 @@
 namespace orvadel::series {
 
 struct station {
-  vec3 ecef;                          // Earth-fixed position, m
-  tide::station_geometry geometry;    // geocentric distance, latitude and longitude
-  geodesy::local_frame frame;         // geodetic north, east and up
+  vec3 ecef;                        // Earth-fixed position, m
+  tide::station_geometry geometry;  // geocentric distance, latitude and longitude
+  geodesy::local_frame frame;       // geodetic north, east and up
 };
 
 // A station at geodetic latitude and longitude (rad, east positive) and ellipsoidal

@@ -26,7 +26,9 @@ constexpr double p3_linear = 1.5 * (l3 - h3);       // -0.4155
 constexpr double x3_factor = 1.5 * l3;              // 0.0225
 static_assert(p3_cubic == 0.6174999999999999 && p3_linear == -0.4155 && x3_factor == 0.0225);
 
-double length(const vec3& v) noexcept { return std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]); }
+double length(const vec3& v) noexcept {
+  return std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]);
+}
 
 }  // namespace
 

@@ -11,12 +11,12 @@ namespace {
 
 // Model numbers of the same section times the factors of their equations: out-of-phase
 // dh and dl of the diurnal and semidiurnal bands, l(1) of each band.
-constexpr double dhi_diurnal_3 = -0.0075;      // 3 * dh, dh = -0.0025
-constexpr double dli_diurnal_3 = -0.0021;      // 3 * dl, dl = -0.0007
+constexpr double dhi_diurnal_3 = -0.0075;        // 3 * dh, dh = -0.0025
+constexpr double dli_diurnal_3 = -0.0021;        // 3 * dl, dl = -0.0007
 constexpr double dhi_semidiurnal_34 = -0.00165;  // (3/4) * dh, dh = -0.0022
 constexpr double dli_semidiurnal_32 = -0.00105;  // (3/2) * dl, dl = -0.0007
-constexpr double l1_diurnal = 0.0012;           // l(1), diurnal band
-constexpr double l1_semidiurnal_half = 0.0012;  // l(1)/2, l(1) = 0.0024 semidiurnal
+constexpr double l1_diurnal = 0.0012;            // l(1), diurnal band
+constexpr double l1_semidiurnal_half = 0.0012;   // l(1)/2, l(1) = 0.0024 semidiurnal
 
 double squared_distance(const vec3& b) noexcept { return b[0] * b[0] + b[1] * b[1] + b[2] * b[2]; }
 
@@ -76,22 +76,25 @@ local_triple latitude_dependence_l1(const station_geometry& g, const step1_sums&
   return {0.0, 3.0 * dn1 + 3.0 * dn2, 3.0 * de1 + 3.0 * de2};
 }
 
-vec3 out_of_phase_diurnal(const vec3& station, const vec3& sun, const vec3& moon,
-                          double sun_factor, double moon_factor) noexcept {
+vec3 out_of_phase_diurnal(const vec3& station, const vec3& sun, const vec3& moon, double sun_factor,
+                          double moon_factor) noexcept {
   const auto g = make_station_geometry(station);
-  return local_to_ecef(g, out_of_phase_diurnal(g, make_step1_sums(g, sun, moon, sun_factor, moon_factor)));
+  return local_to_ecef(
+      g, out_of_phase_diurnal(g, make_step1_sums(g, sun, moon, sun_factor, moon_factor)));
 }
 
 vec3 out_of_phase_semidiurnal(const vec3& station, const vec3& sun, const vec3& moon,
                               double sun_factor, double moon_factor) noexcept {
   const auto g = make_station_geometry(station);
-  return local_to_ecef(g, out_of_phase_semidiurnal(g, make_step1_sums(g, sun, moon, sun_factor, moon_factor)));
+  return local_to_ecef(
+      g, out_of_phase_semidiurnal(g, make_step1_sums(g, sun, moon, sun_factor, moon_factor)));
 }
 
 vec3 latitude_dependence_l1(const vec3& station, const vec3& sun, const vec3& moon,
                             double sun_factor, double moon_factor) noexcept {
   const auto g = make_station_geometry(station);
-  return local_to_ecef(g, latitude_dependence_l1(g, make_step1_sums(g, sun, moon, sun_factor, moon_factor)));
+  return local_to_ecef(
+      g, latitude_dependence_l1(g, make_step1_sums(g, sun, moon, sun_factor, moon_factor)));
 }
 
 local_triple step1_corrections(const station_geometry& g, const vec3& sun, const vec3& moon,

@@ -9,8 +9,8 @@
 
 namespace orvadel::tide {
 
-vec3 out_of_phase_diurnal(const vec3& station, const vec3& sun, const vec3& moon,
-                          double sun_factor, double moon_factor) noexcept;
+vec3 out_of_phase_diurnal(const vec3& station, const vec3& sun, const vec3& moon, double sun_factor,
+                          double moon_factor) noexcept;
 vec3 out_of_phase_semidiurnal(const vec3& station, const vec3& sun, const vec3& moon,
                               double sun_factor, double moon_factor) noexcept;
 vec3 latitude_dependence_l1(const vec3& station, const vec3& sun, const vec3& moon,

@@ -30,18 +30,15 @@ polynomial_arguments polynomials(double hour_tt, double t) noexcept {
   const double t4 = t * t * t * t;
   polynomial_arguments a{};
   a.s = 218.31664563 + 481267.88194 * t - 0.0014663889 * t2 + 1.85139e-6 * t3;
-  a.tau = 15.0 * hour_tt + 280.4606184 + 36000.7700536 * t + 0.00038793 * t2 -
-          2.58e-8 * t3 - a.s;
+  a.tau = 15.0 * hour_tt + 280.4606184 + 36000.7700536 * t + 0.00038793 * t2 - 2.58e-8 * t3 - a.s;
   a.pr = static_cast<double>(1.3969712f) * t + static_cast<double>(0.000308889f) * t2 +
          static_cast<double>(2.1e-8f) * t3 + static_cast<double>(7e-9f) * t4;
-  a.h = 280.46645 + 36000.7697489 * t + 0.00030322222 * t2 +
-        static_cast<double>(2e-8f) * t3 - static_cast<double>(6.54e-9f) * t4;
-  a.p = 83.35324312 + 4069.01363525 * t - 0.01032172222 * t2 - 1.24991e-5 * t3 +
-        5.263e-8 * t4;
-  a.n_prime = 234.95544499 + 1934.13626197 * t - 0.00207561111 * t2 - 2.13944e-6 * t3 +
-              1.65e-8 * t4;
-  a.ps = 282.93734098 + 1.71945766667 * t + 0.00045688889 * t2 - 1.778e-8 * t3 -
-         3.34e-9 * t4;
+  a.h = 280.46645 + 36000.7697489 * t + 0.00030322222 * t2 + static_cast<double>(2e-8f) * t3 -
+        static_cast<double>(6.54e-9f) * t4;
+  a.p = 83.35324312 + 4069.01363525 * t - 0.01032172222 * t2 - 1.24991e-5 * t3 + 5.263e-8 * t4;
+  a.n_prime =
+      234.95544499 + 1934.13626197 * t - 0.00207561111 * t2 - 2.13944e-6 * t3 + 1.65e-8 * t4;
+  a.ps = 282.93734098 + 1.71945766667 * t + 0.00045688889 * t2 - 1.778e-8 * t3 - 3.34e-9 * t4;
   return a;
 }
 
@@ -66,8 +63,8 @@ argument_phasors make_argument_phasors(const fundamental_arguments& a, bool with
   const auto rad = [](double deg) { return radians_by_product(nearest_turn_rest(deg)); };
   const auto s_h = phasors_of(rad(a.s_prime), rad(a.h));
   const auto p_n = phasors_of(rad(a.p), rad(a.n_prime));
-  const phasor_pair ps_tau = with_tau ? phasors_of(rad(a.ps), rad(a.tau))
-                                      : phasor_pair{phasor_of(rad(a.ps)), {1.0, 0.0}};
+  const phasor_pair ps_tau =
+      with_tau ? phasors_of(rad(a.ps), rad(a.tau)) : phasor_pair{phasor_of(rad(a.ps)), {1.0, 0.0}};
   argument_phasors e;  // every entry is written below
   multiples(e.s_prime, 3, s_h.first);
   multiples(e.h, 3, s_h.second);
@@ -201,18 +198,19 @@ lane_sums diurnal_level(const diurnal_factors& f, std::index_sequence<i...>) noe
 }
 
 constexpr int lowest_s = -3, highest_s = 3;
-static_assert([] {
-  for (const auto& row : diurnal_table)
-    if (row.n_s < lowest_s || row.n_s > highest_s) return false;
-  return true;
-}(), "every multiplier of s' lies in [-3, 3]");
+static_assert(
+    [] {
+      for (const auto& row : diurnal_table)
+        if (row.n_s < lowest_s || row.n_s > highest_s) return false;
+      return true;
+    }(),
+    "every multiplier of s' lies in [-3, 3]");
 
 // Horner's rule over k = highest_s .. lowest_s: multiply by e^(i s'), then add the
 // rows of k.  The result still carries e^(i lowest_s s').
 template <int k>
 lane_sums diurnal_horner(const diurnal_factors& f, const lane_sums& above) noexcept {
-  const lane_sums level =
-      diurnal_level<k>(f, std::make_index_sequence<std::size(diurnal_table)>{});
+  const lane_sums level = diurnal_level<k>(f, std::make_index_sequence<std::size(diurnal_table)>{});
   const lane_sums w{above.w1 * f.s_prime + level.w1, above.w2 * f.s_prime + level.w2};
   if constexpr (k == lowest_s) {
     return w;
@@ -240,7 +238,7 @@ void add_long_period_row(const argument_phasors& e, double& radial, double& tran
 
 template <std::size_t... i>
 void long_period_sums_of(const argument_phasors& e, double& radial, double& transverse,
-                      std::index_sequence<i...>) noexcept {
+                         std::index_sequence<i...>) noexcept {
   (add_long_period_row<i>(e, radial, transverse), ...);
 }
 
@@ -286,14 +284,12 @@ local_triple frequency_correction_long_period_mm(const station_geometry& g,
 namespace {
 
 local_triple millimetres_to_metres(const local_triple& t) noexcept {
-  return {t.dr * metres_per_millimetre, t.dn * metres_per_millimetre,
-          t.de * metres_per_millimetre};
+  return {t.dr * metres_per_millimetre, t.dn * metres_per_millimetre, t.de * metres_per_millimetre};
 }
 
 vec3 millimetres_to_ecef(const station_geometry& g, const local_triple& t) noexcept {
   const vec3 d = local_to_ecef(g, t);
-  return {d[0] * metres_per_millimetre, d[1] * metres_per_millimetre,
-          d[2] * metres_per_millimetre};
+  return {d[0] * metres_per_millimetre, d[1] * metres_per_millimetre, d[2] * metres_per_millimetre};
 }
 
 }  // namespace

@@ -12,13 +12,14 @@ namespace orvadel::tide {
 // Diurnal band; tau enters every row with multiplier 1 and is not stored.
 struct diurnal_row {
   double n_s, n_h, n_p, n_np, n_ps;
-  float radial_in;        // multiplies sin(theta)
-  float radial_out;       // multiplies cos(theta)
-  float transverse_in;    // multiplies sin(theta) in north, cos(theta) in east
-  float transverse_out;   // multiplies cos(theta) in north, -sin(theta) in east
+  float radial_in;       // multiplies sin(theta)
+  float radial_out;      // multiplies cos(theta)
+  float transverse_in;   // multiplies sin(theta) in north, cos(theta) in east
+  float transverse_out;  // multiplies cos(theta) in north, -sin(theta) in east
 };
 
-inline constexpr diurnal_row diurnal_table[] = {  // not std::array: a lost row would be 0
+inline constexpr diurnal_row diurnal_table[] = {
+    // not std::array: a lost row would be 0
     /*  1 */ {-3, 0, 2, 0, 0, -0.01f, -0.01f, 0.0f, 0.0f},
     /*  2 */ {-3, 2, 0, 0, 0, -0.01f, -0.01f, 0.0f, 0.0f},
     /*  3 */ {-2, 0, 1, -1, 0, -0.02f, -0.01f, 0.0f, 0.0f},

@@ -32,15 +32,15 @@ std::optional<std::int32_t> civil_to_mjd(std::int32_t year, std::int32_t month,
   return saturate_to_int32(days_of_years + days_of_months + day - 679019);
 }
 
-std::optional<time_pair> civil_to_time_pair(std::int32_t year, std::int32_t month,
-                                            std::int32_t day, std::int32_t hour,
-                                            std::int32_t minute, double second) noexcept {
+std::optional<time_pair> civil_to_time_pair(std::int32_t year, std::int32_t month, std::int32_t day,
+                                            std::int32_t hour, std::int32_t minute,
+                                            double second) noexcept {
   const auto mjd = civil_to_mjd(year, month, day);
   if (!mjd) return std::nullopt;
   // hour*3600 + minute*60 is an integer sum; in 64 bits it is exact for all 32-bit
   // fields, and so is its conversion to double.
-  const std::int64_t whole = static_cast<std::int64_t>(hour) * 3600 +
-                             static_cast<std::int64_t>(minute) * 60;
+  const std::int64_t whole =
+      static_cast<std::int64_t>(hour) * 3600 + static_cast<std::int64_t>(minute) * 60;
   return time_pair{*mjd, (static_cast<double>(whole) + second) / seconds_per_day};
 }
 
@@ -54,8 +54,7 @@ civil_time time_pair_to_civil(std::int32_t mjd_day, double day_fraction) noexcep
   civil_time t{};
   const std::int64_t day = d - trunc_to_int64(30.6001 * static_cast<double>(e));
   const std::int64_t month = e - 1 - 12 * trunc_to_int64(static_cast<double>(e) / 14.0);
-  const std::int64_t year =
-      c - 4715 - trunc_to_int64(static_cast<double>(month + 7) / 10.0);
+  const std::int64_t year = c - 4715 - trunc_to_int64(static_cast<double>(month + 7) / 10.0);
   t.day = saturate_to_int32(day);
   t.month = saturate_to_int32(month);
   t.year = saturate_to_int32(year);
@@ -90,8 +89,7 @@ std::optional<double> civil_to_offset_seconds(std::int32_t year, std::int32_t mo
          static_cast<double>(static_cast<std::int64_t>(minute) * 60) + second;
 }
 
-time_pair offset_seconds_to_time_pair(double offset_seconds,
-                                      std::int32_t reference_day) noexcept {
+time_pair offset_seconds_to_time_pair(double offset_seconds, std::int32_t reference_day) noexcept {
   if (!std::isfinite(offset_seconds)) {
     return time_pair{reference_day, std::numeric_limits<double>::quiet_NaN()};
   }

@@ -31,9 +31,9 @@ std::optional<std::int32_t> civil_to_mjd(std::int32_t year, std::int32_t month,
                                          std::int32_t day) noexcept;
 
 // Civil date and time to a time pair; the fraction is not folded into the day.
-std::optional<time_pair> civil_to_time_pair(std::int32_t year, std::int32_t month,
-                                            std::int32_t day, std::int32_t hour,
-                                            std::int32_t minute, double second) noexcept;
+std::optional<time_pair> civil_to_time_pair(std::int32_t year, std::int32_t month, std::int32_t day,
+                                            std::int32_t hour, std::int32_t minute,
+                                            double second) noexcept;
 
 // Time pair to civil date and time: the date from mjd_day alone, the whole fraction
 // read as the time of day, each field truncated toward zero.  Seconds are not rounded.
@@ -56,8 +56,7 @@ std::optional<double> civil_to_offset_seconds(std::int32_t year, std::int32_t mo
 // infinity and a remainder in [0, 86400] (86400 only when a tiny
 // negative remainder rounds up).  A non-finite offset keeps reference_day with
 // a NaN fraction; a day beyond the 32-bit range saturates.
-time_pair offset_seconds_to_time_pair(double offset_seconds,
-                                      std::int32_t reference_day) noexcept;
+time_pair offset_seconds_to_time_pair(double offset_seconds, std::int32_t reference_day) noexcept;
 
 // offset_seconds_to_time_pair followed by time_pair_to_civil.
 civil_time offset_seconds_to_civil(double offset_seconds, std::int32_t reference_day) noexcept;

@@ -55,8 +55,11 @@ TEST(NonFiniteInputs, CalendarFields) {
     double fraction;
     std::int32_t hour;
   };
-  for (const auto& c : {fraction_case{nan, 0}, {inf, int_max}, {huge, int_max},
-                        {-inf, int_min}, {-huge, int_min}}) {
+  for (const auto& c : {fraction_case{nan, 0},
+                        {inf, int_max},
+                        {huge, int_max},
+                        {-inf, int_min},
+                        {-huge, int_min}}) {
     SCOPED_TRACE(c.fraction);
     const civil t = to_civil(51544, c.fraction);
     EXPECT_EQ(t.y * 10000 + t.m * 100 + t.d, 20000101);
@@ -109,7 +112,8 @@ TEST(NonFiniteInputs, SiderealAngleSunAndMoon) {
   const std::int32_t mjd = 51544;
   for (double f : extreme) {
     SCOPED_TRACE(f);
-    double theta = sentinel, sun[3] = {sentinel, sentinel, sentinel}, moon[3] = {sentinel, sentinel, sentinel};
+    double theta = sentinel, sun[3] = {sentinel, sentinel, sentinel},
+           moon[3] = {sentinel, sentinel, sentinel};
     getghar_(&mjd, &f, &theta);
     sunxyz_(&mjd, &f, sun);
     moonxyz_(&mjd, &f, moon);
@@ -197,8 +201,12 @@ TEST(NonFiniteInputs, DailySeries) {
     double lat, lon;
     bool finite;
   };
-  for (const auto& c : {station_case{inf, 10.0, false}, {nan, 10.0, false}, {45.0, inf, false},
-                        {45.0, -inf, false}, {45.0, nan, false}, {huge, -huge, true}}) {
+  for (const auto& c : {station_case{inf, 10.0, false},
+                        {nan, 10.0, false},
+                        {45.0, inf, false},
+                        {45.0, -inf, false},
+                        {45.0, nan, false},
+                        {huge, -huge, true}}) {
     SCOPED_TRACE(testing::Message() << c.lat << " " << c.lon);
     std::vector<double> series(4 * rows, sentinel);
     int32_t y = 2009, m = 4, d = 13;

@@ -139,14 +139,15 @@ TEST(PureRoutines, ConcurrentCallsGiveTheSerialResults) {
   // The serial values are real results: every one of them finite (the inputs lie within
   // every routine's domain), so a sentinel or a NaN from a race would not match.
   for (std::size_t j = 0; j < serial.size(); ++j)
-    for (double v : serial[j]) ASSERT_TRUE(std::isfinite(v) && v != tide_test::sentinel) << "input " << j;
+    for (double v : serial[j])
+      ASSERT_TRUE(std::isfinite(v) && v != tide_test::sentinel) << "input " << j;
 
   // Each thread runs through all inputs from its own starting point, three times, so
   // that different threads work on different inputs at the same moment.
   constexpr int n_threads = 16, passes = 3;
   const std::size_t n = inputs.size();
-  std::vector<std::vector<std::vector<double>>> results(
-      n_threads, std::vector<std::vector<double>>(n));
+  std::vector<std::vector<std::vector<double>>> results(n_threads,
+                                                        std::vector<std::vector<double>>(n));
   std::vector<std::thread> threads;
   for (int t = 0; t < n_threads; ++t) {
     threads.emplace_back([&, t] {

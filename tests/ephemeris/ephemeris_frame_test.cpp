@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
+#include "constants.hpp"
 #include "ephemeris/moon.hpp"
 #include "ephemeris/sidereal.hpp"
 #include "ephemeris/sun.hpp"
-#include "constants.hpp"
-#include "phasor.hpp"
 #include "orvadel.h"
+#include "phasor.hpp"
 #include "same_double.hpp"
 
 namespace {

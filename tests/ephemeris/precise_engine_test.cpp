@@ -97,12 +97,12 @@ TEST(EnginePrecise, BodiesAreErfaOnEveryScale) {
       int scale;
       double seconds;
     };
-    for (const on_scale s : {on_scale{ORVADEL_SCALE_UTC, utc_s},
-                             on_scale{ORVADEL_SCALE_TAI, utc_s + tai_minus_utc},
-                             on_scale{ORVADEL_SCALE_TT, utc_s + tai_minus_utc + 32.184},
-                             on_scale{ORVADEL_SCALE_GPS, utc_s + tai_minus_utc - 19.0}}) {
+    for (const on_scale s :
+         {on_scale{ORVADEL_SCALE_UTC, utc_s}, on_scale{ORVADEL_SCALE_TAI, utc_s + tai_minus_utc},
+          on_scale{ORVADEL_SCALE_TT, utc_s + tai_minus_utc + 32.184},
+          on_scale{ORVADEL_SCALE_GPS, utc_s + tai_minus_utc - 19.0}}) {
       if (s.scale == ORVADEL_SCALE_GPS && c.year < 1980) continue;  // before the GPS epoch
-      if (s.seconds >= 86400.0) continue;                          // another day's label
+      if (s.seconds >= 86400.0) continue;                           // another day's label
       SCOPED_TRACE(s.scale);
       engine_test::instants t;
       t.add(day, s.seconds);
@@ -161,10 +161,9 @@ TEST(EnginePrecise, Dut1OutsideItsRangeIsAnArgumentError) {
   p.add(45.0, 10.0, 0.0);
   engine_test::instants t;
   t.add(55000, 43200.0);
-  for (const dut1_case c :
-       {dut1_case{0.0, true}, dut1_case{0.8999, true}, dut1_case{-0.8999, true},
-        dut1_case{0.9, false}, dut1_case{-0.9, false}, dut1_case{1.0, false},
-        dut1_case{std::nan(""), false}, dut1_case{-HUGE_VAL, false}}) {
+  for (const dut1_case c : {dut1_case{0.0, true}, dut1_case{0.8999, true}, dut1_case{-0.8999, true},
+                            dut1_case{0.9, false}, dut1_case{-0.9, false}, dut1_case{1.0, false},
+                            dut1_case{std::nan(""), false}, dut1_case{-HUGE_VAL, false}}) {
     for (const int ephemeris : {ORVADEL_EPHEMERIS_PRECISE, ORVADEL_EPHEMERIS_SERIES}) {
       SCOPED_TRACE(testing::Message() << "dut1 " << c.dut1 << ", ephemeris " << ephemeris);
       orvadel_options o = precise_options(ORVADEL_SCALE_GPS, c.dut1);
@@ -214,8 +213,10 @@ TEST(EnginePrecise, SameBitsInEveryPairingAndThreadCount) {
   for (int i = 0; i < 40; ++i) p.add(-80.0 + 4.0 * i, -170.0 + 8.5 * i, 10.0 * i);
   engine_test::instants t;
   for (int k = 0; k < 40; ++k) t.add(50000 + 211 * k, 2161.5 * k);
-  const result one = engine_test::outer(precise_options(ORVADEL_SCALE_UTC, 0.3, 1), p.view(), t.view());
-  const result all = engine_test::outer(precise_options(ORVADEL_SCALE_UTC, 0.3, 0), p.view(), t.view());
+  const result one =
+      engine_test::outer(precise_options(ORVADEL_SCALE_UTC, 0.3, 1), p.view(), t.view());
+  const result all =
+      engine_test::outer(precise_options(ORVADEL_SCALE_UTC, 0.3, 0), p.view(), t.view());
   ASSERT_TRUE(engine_test::succeeded(one));
   EXPECT_TRUE(engine_test::same_bits(one.out, all.out));
   // Pairwise: point i at instant i is element (i, i) of the outer product.

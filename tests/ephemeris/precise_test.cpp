@@ -2,6 +2,8 @@
 // instant as ERFA's own UTC, TAI, TT and UT1 conversions, the series within their
 // measured accuracy of them, and a tide that the choice between the two moves by less
 // than a millimetre.
+#include "ephemeris/precise.hpp"
+
 #include <erfa.h>
 #include <erfam.h>
 #include <gtest/gtest.h>
@@ -10,7 +12,6 @@
 #include <cstdint>
 
 #include "ephemeris/bodies.hpp"
-#include "ephemeris/precise.hpp"
 #include "same_double.hpp"
 #include "series/station_tide.hpp"
 #include "time/leap_second_table.hpp"
@@ -152,10 +153,9 @@ TEST(PreciseBodies, GpsTimePairAsTheSeriesTakeIt) {
 
 TEST(PreciseBodies, NonFiniteInstantGivesNaNEverywhere) {
   const double nan = std::nan(""), inf = HUGE_VAL;
-  for (const eph::precise_instant in : {eph::precise_instant{55000, nan, -66.184},
-                                        eph::precise_instant{55000, inf, -66.184},
-                                        eph::precise_instant{55000, 43200.0, nan},
-                                        eph::precise_instant{55000, 43200.0, -inf}}) {
+  for (const eph::precise_instant in :
+       {eph::precise_instant{55000, nan, -66.184}, eph::precise_instant{55000, inf, -66.184},
+        eph::precise_instant{55000, 43200.0, nan}, eph::precise_instant{55000, 43200.0, -inf}}) {
     const eph::sun_and_moon e = eph::precise_sun_and_moon_ecef(in);
     for (int k = 0; k < 3; ++k) {
       EXPECT_TRUE(std::isnan(e.sun[k])) << in.seconds_tt << " " << in.ut1_minus_tt_s;
@@ -169,10 +169,9 @@ TEST(PreciseBodies, Dut1Range) {
     double dut1;
     bool in_range;
   };
-  for (const dut1_case c : {dut1_case{0.0, true}, dut1_case{0.8999, true},
-                            dut1_case{-0.8999, true}, dut1_case{0.9, false},
-                            dut1_case{-0.9, false}, dut1_case{std::nan(""), false},
-                            dut1_case{HUGE_VAL, false}}) {
+  for (const dut1_case c : {dut1_case{0.0, true}, dut1_case{0.8999, true}, dut1_case{-0.8999, true},
+                            dut1_case{0.9, false}, dut1_case{-0.9, false},
+                            dut1_case{std::nan(""), false}, dut1_case{HUGE_VAL, false}}) {
     EXPECT_EQ(eph::dut1_in_range(c.dut1), c.in_range) << c.dut1;
   }
 }
@@ -225,7 +224,8 @@ TEST(PreciseBodies, TideWithinAMillimetreOfTheSeries) {
         orvadel::time::gps_minus_utc_on_day_s(orvadel::time::builtin_leap_seconds, mjd);
     const ser::instant s = ser::instant_at(mjd, fraction, leap);
     ser::instant p{};
-    p.bodies = eph::precise_sun_and_moon_ecef(eph::precise_instant_of_gps(mjd, fraction, leap, 0.0));
+    p.bodies =
+        eph::precise_sun_and_moon_ecef(eph::precise_instant_of_gps(mjd, fraction, leap, 0.0));
     p.terms = orvadel::tide::make_instant_terms(mjd, fraction, p.bodies.sun, p.bodies.moon);
     for (const ser::station& st : stations) {
       const vec3 a = ser::station_tide(st, s).ecef, b = ser::station_tide(st, p).ecef;

@@ -20,14 +20,19 @@ inline constexpr std::size_t series_length = 4 * 1441;
 inline std::size_t cells_of(char kind) {
   switch (kind) {
     case 'v':
-    case 'V': return 3;
-    case 'S': return series_length;
-    default: return 1;
+    case 'V':
+      return 3;
+    case 'S':
+      return series_length;
+    default:
+      return 1;
   }
 }
 inline bool is_int(char kind) { return kind == 'i' || kind == 'I' || kind == 'J'; }
 inline bool is_input(char kind) { return kind == 'i' || kind == 'd' || kind == 'v'; }
-inline bool is_output(char kind) { return kind == 'I' || kind == 'D' || kind == 'V' || kind == 'S'; }
+inline bool is_output(char kind) {
+  return kind == 'I' || kind == 'D' || kind == 'V' || kind == 'S';
+}
 inline bool is_in_out(char kind) { return kind == 'J' || kind == 'E'; }
 
 // Blocks a routine may change.
@@ -48,15 +53,26 @@ inline const double* cd(void* p) { return static_cast<const double*>(p); }
 inline double* md(void* p) { return static_cast<double*>(p); }
 }  // namespace detail
 
-#define FUZZ_CALL(body) [](void* const* a) -> double { using namespace detail; body; return 0.0; }
-#define FUZZ_FUNC(body) [](void* const* a) -> double { using namespace detail; return body; }
+#define FUZZ_CALL(body)          \
+  [](void* const* a) -> double { \
+    using namespace detail;      \
+    body;                        \
+    return 0.0;                  \
+  }
+#define FUZZ_FUNC(body)          \
+  [](void* const* a) -> double { \
+    using namespace detail;      \
+    return body;                 \
+  }
 
 inline const routine catalogue[] = {
     {"initialize_", "", false, owns_constants, FUZZ_CALL((void)a; initialize_())},
     {"civmjd_", "iiiiidID", false, owns_none,
-     FUZZ_CALL(civmjd_(ci(a[0]), ci(a[1]), ci(a[2]), ci(a[3]), ci(a[4]), cd(a[5]), mi(a[6]), md(a[7])))},
+     FUZZ_CALL(
+         civmjd_(ci(a[0]), ci(a[1]), ci(a[2]), ci(a[3]), ci(a[4]), cd(a[5]), mi(a[6]), md(a[7])))},
     {"mjdciv_", "idIIIIID", false, owns_none,
-     FUZZ_CALL(mjdciv_(ci(a[0]), cd(a[1]), mi(a[2]), mi(a[3]), mi(a[4]), mi(a[5]), mi(a[6]), md(a[7])))},
+     FUZZ_CALL(
+         mjdciv_(ci(a[0]), cd(a[1]), mi(a[2]), mi(a[3]), mi(a[4]), mi(a[5]), mi(a[6]), md(a[7])))},
     {"setjd0_", "iii", false, owns_reference_day, FUZZ_CALL(setjd0_(ci(a[0]), ci(a[1]), ci(a[2])))},
     {"civjts_", "iiiiidD", false, owns_none,
      FUZZ_CALL(civjts_(ci(a[0]), ci(a[1]), ci(a[2]), ci(a[3]), ci(a[4]), cd(a[5]), md(a[6])))},
@@ -68,7 +84,8 @@ inline const routine catalogue[] = {
     {"geoxyz_", "dddDDD", false, owns_constants,
      FUZZ_CALL(geoxyz_(cd(a[0]), cd(a[1]), cd(a[2]), md(a[3]), md(a[4]), md(a[5])))},
     {"rge_", "ddDDDddd", false, owns_none,
-     FUZZ_CALL(rge_(cd(a[0]), cd(a[1]), md(a[2]), md(a[3]), md(a[4]), cd(a[5]), cd(a[6]), cd(a[7])))},
+     FUZZ_CALL(
+         rge_(cd(a[0]), cd(a[1]), md(a[2]), md(a[3]), md(a[4]), cd(a[5]), cd(a[6]), cd(a[7])))},
     {"lhsaaz_", "dddDDD", false, owns_none,
      FUZZ_CALL(lhsaaz_(cd(a[0]), cd(a[1]), cd(a[2]), md(a[3]), md(a[4]), md(a[5])))},
     {"sprod_", "vvDDD", false, owns_none,

@@ -17,7 +17,9 @@ namespace detail {
 inline bool finite(const vec& v) {
   return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
-inline bool all_nan(const vec& v) { return std::isnan(v[0]) && std::isnan(v[1]) && std::isnan(v[2]); }
+inline bool all_nan(const vec& v) {
+  return std::isnan(v[0]) && std::isnan(v[1]) && std::isnan(v[2]);
+}
 inline double length(const vec& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 // The largest component: a length scale that cannot underflow.
 inline double largest(const vec& v) {
@@ -100,8 +102,9 @@ inline void check_routine(prepared_call& c, const blocks_state& before, const re
     const double whole = static_cast<double>(static_cast<std::int64_t>(c.in_int(3)) * 3600 +
                                              static_cast<std::int64_t>(c.in_int(4)) * 60);
     const double want = (whole + c.in_real(5)) / 86400.0;
-    FUZZ_REQUIRE(bits_of(a.real_at(7)) == bits_of(want) || (std::isnan(want) && std::isnan(a.real_at(7))),
-                 n, "the day fraction is not the documented quotient");
+    FUZZ_REQUIRE(
+        bits_of(a.real_at(7)) == bits_of(want) || (std::isnan(want) && std::isnan(a.real_at(7))), n,
+        "the day fraction is not the documented quotient");
     // setjd0_ takes the same day number.
     const std::int32_t y = c.in_int(0), m = c.in_int(1), d = c.in_int(2);
     mjdoff_.reference_day = ref;
@@ -162,9 +165,9 @@ inline void check_routine(prepared_call& c, const blocks_state& before, const re
       FUZZ_REQUIRE(got.y == day.y && got.m == day.m && got.d == day.d && !std::isfinite(got.s), n,
                    "a non-finite offset must keep the reference day's date with a non-finite time");
     } else {
-      FUZZ_REQUIRE(got.h >= 0 && got.h <= 24 && got.mi >= 0 && got.mi <= 59 && got.s >= 0.0 &&
-                       got.s <= 60.0,
-                   n, "the time of day lies outside 00:00:00 .. 24:00:00");
+      FUZZ_REQUIRE(
+          got.h >= 0 && got.h <= 24 && got.mi >= 0 && got.mi <= 59 && got.s >= 0.0 && got.s <= 60.0,
+          n, "the time of day lies outside 00:00:00 .. 24:00:00");
     }
   } else if (is("gps2tt_")) {
     FUZZ_REQUIRE(a.value_bits == bits_of(c.in_real(0) + 51.184) ||
@@ -230,19 +233,23 @@ inline void check_routine(prepared_call& c, const blocks_state& before, const re
                  "vertical angle outside [-pi/2, pi/2]");
   } else if (is("sprod_")) {
     vec va = c.in_vec(0), vb = c.in_vec(1);
-    FUZZ_REQUIRE(bits_of(a.real_at(3)) == bits_of(enorm8_(va.data())), n, "norm_a differs from enorm8_");
-    FUZZ_REQUIRE(bits_of(a.real_at(4)) == bits_of(enorm8_(vb.data())), n, "norm_b differs from enorm8_");
+    FUZZ_REQUIRE(bits_of(a.real_at(3)) == bits_of(enorm8_(va.data())), n,
+                 "norm_a differs from enorm8_");
+    FUZZ_REQUIRE(bits_of(a.real_at(4)) == bits_of(enorm8_(vb.data())), n,
+                 "norm_b differs from enorm8_");
     double dot, na, nb;
     sprod_(vb.data(), va.data(), &dot, &na, &nb);
-    FUZZ_REQUIRE(bits_of(dot) == bits_of(a.real_at(2)) || (std::isnan(dot) && std::isnan(a.real_at(2))),
-                 n, "the scalar product is not symmetric");
+    FUZZ_REQUIRE(
+        bits_of(dot) == bits_of(a.real_at(2)) || (std::isnan(dot) && std::isnan(a.real_at(2))), n,
+        "the scalar product is not symmetric");
   } else if (is("enorm8_")) {
     const vec v = c.in_vec(0);
     const double r = a.value();
     FUZZ_REQUIRE(std::isnan(r) || r >= 0.0, n, "negative norm");
     const bool has_nan = std::isnan(v[0]) || std::isnan(v[1]) || std::isnan(v[2]);
     const bool has_inf = std::isinf(v[0]) || std::isinf(v[1]) || std::isinf(v[2]);
-    if (has_inf && !has_nan) FUZZ_REQUIRE(std::isinf(r), n, "an infinite component must give infinity");
+    if (has_inf && !has_nan)
+      FUZZ_REQUIRE(std::isinf(r), n, "an infinite component must give infinity");
     if (has_nan) FUZZ_REQUIRE(std::isnan(r), n, "a NaN component must give NaN");
   } else if (is("zero_vec8_")) {
     for (std::size_t i = 0; i < 3; ++i)
@@ -261,7 +268,8 @@ inline void check_routine(prepared_call& c, const blocks_state& before, const re
     else
       rot3_(&angle, &inplace[0], &inplace[1], &inplace[2], &inplace[0], &inplace[1], &inplace[2]);
     for (std::size_t i = 0; i < 3; ++i)
-      FUZZ_REQUIRE(bits_of(inplace[i]) == bits_of(out[i]), n, "an in-place call gives another result");
+      FUZZ_REQUIRE(bits_of(inplace[i]) == bits_of(out[i]), n,
+                   "an in-place call gives another result");
     if (std::fabs(angle) < 1e6 && finite(in)) {
       const double r = length(in);
       if (r > 1e-100 && r < 1e100)
@@ -271,7 +279,8 @@ inline void check_routine(prepared_call& c, const blocks_state& before, const re
     const double theta = a.real_at(2), f = c.in_real(1);
     FUZZ_REQUIRE(std::isnan(theta) || (theta >= 0.0 && theta <= 6.283185307179586), n,
                  "angle outside [0, 2*pi]");
-    if (!std::isfinite(f)) FUZZ_REQUIRE(std::isnan(theta), n, "a non-finite fraction must give NaN");
+    if (!std::isfinite(f))
+      FUZZ_REQUIRE(std::isnan(theta), n, "a non-finite fraction must give NaN");
     if (std::isnan(leap(86400.0 * f, ref)))
       FUZZ_REQUIRE(std::isnan(theta), n, "must be NaN when the leap-second lookup fails");
   } else if (is("sunxyz_") || is("moonxyz_")) {
@@ -299,7 +308,8 @@ inline void check_routine(prepared_call& c, const blocks_state& before, const re
       FUZZ_REQUIRE(r >= lo * (1 - 1e-12) && r <= hi * (1 + 1e-12), n, "distance out of its bounds");
       // Declination: the obliquity for the Sun, plus the Moon's greatest latitude.
       const double max_sin_dec = sun ? 0.3977771559141214 : 0.48134;
-      FUZZ_REQUIRE(std::fabs(p[2]) <= max_sin_dec * r * (1 + 1e-12), n, "declination out of bounds");
+      FUZZ_REQUIRE(std::fabs(p[2]) <= max_sin_dec * r * (1 + 1e-12), n,
+                   "declination out of bounds");
     }
   } else if (is("st1idiu_") || is("st1isem_") || is("st1l1_")) {
     const vec st = c.in_vec(0), su = c.in_vec(1), mo = c.in_vec(2);
@@ -367,7 +377,8 @@ inline void check_routine(prepared_call& c, const blocks_state& before, const re
     vec su2 = su, mo2 = mo;
     detide_(inplace.data(), &mjd, &f, su2.data(), mo2.data(), inplace.data());
     for (std::size_t i = 0; i < 3; ++i)
-      FUZZ_REQUIRE(bits_of(inplace[i]) == bits_of(d[i]), n, "aliasing the station changes the result");
+      FUZZ_REQUIRE(bits_of(inplace[i]) == bits_of(d[i]), n,
+                   "aliasing the station changes the result");
   } else if (is("calctide_") && !refuses_year(c.which(), c)) {
     const std::int32_t y = c.in_int(0), m = c.in_int(1), dd = c.in_int(2);
     const double lat = c.in_real(3), lon = c.in_real(4);
@@ -390,7 +401,8 @@ inline void check_routine(prepared_call& c, const blocks_state& before, const re
                      "column 1 is not 60 k seconds");
         if (!std::isfinite(lat) || !std::isfinite(lon)) continue;
         // Defined where the Sun and the Moon are: the sidereal angle of the row.
-        const bool defined = !std::isnan(sidereal(day, 60.0 * static_cast<double>(k) / 86400.0, want_ref));
+        const bool defined =
+            !std::isnan(sidereal(day, 60.0 * static_cast<double>(k) / 86400.0, want_ref));
         for (std::size_t col = 1; col < 4; ++col) {
           const double v = a.real_at(6, col * 1441 + k);
           FUZZ_REQUIRE(std::isfinite(v) == defined, n,

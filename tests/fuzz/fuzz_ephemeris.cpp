@@ -3,6 +3,7 @@
 #include "harness_lists.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::fuzz_routines(fuzz::lists::ephemeris, fuzz::lists::size(fuzz::lists::ephemeris), data, size, 16);
+  fuzz::fuzz_routines(fuzz::lists::ephemeris, fuzz::lists::size(fuzz::lists::ephemeris), data, size,
+                      16);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "harness_lists.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::fuzz_routines(fuzz::lists::geodesy, fuzz::lists::size(fuzz::lists::geodesy), data, size, 16);
+  fuzz::fuzz_routines(fuzz::lists::geodesy, fuzz::lists::size(fuzz::lists::geodesy), data, size,
+                      16);
   return 0;
 }

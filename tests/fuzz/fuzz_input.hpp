@@ -35,13 +35,69 @@ inline double double_of(std::uint64_t b) {
   return v;
 }
 
-inline constexpr std::int32_t special_ints[] = {
-    0, 1, -1, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
-    std::numeric_limits<std::int32_t>::min() + 1, std::numeric_limits<std::int32_t>::max() - 1,
-    1899, 1900, 1901, 1980, 2000, 2015, 2016, 2017, 2099, 2100, 2101, 3000, 100000, 5000000,
-    2, 3, 12, 13, 14, 15, -9, -10, -12, 28, 29, 30, 31, 32, 366, 24, 23, 59, 60, 61, 3600,
-    44243, 44244, 44245, 51544, 57203, 57204, 57568, 57569, 57570, 14988, 15019, 15078, 88128,
-    -2400001, -2401538, 2145083646, -678576, 1 << 30, -(1 << 30), 65536, -65536};
+inline constexpr std::int32_t special_ints[] = {0,
+                                                1,
+                                                -1,
+                                                std::numeric_limits<std::int32_t>::min(),
+                                                std::numeric_limits<std::int32_t>::max(),
+                                                std::numeric_limits<std::int32_t>::min() + 1,
+                                                std::numeric_limits<std::int32_t>::max() - 1,
+                                                1899,
+                                                1900,
+                                                1901,
+                                                1980,
+                                                2000,
+                                                2015,
+                                                2016,
+                                                2017,
+                                                2099,
+                                                2100,
+                                                2101,
+                                                3000,
+                                                100000,
+                                                5000000,
+                                                2,
+                                                3,
+                                                12,
+                                                13,
+                                                14,
+                                                15,
+                                                -9,
+                                                -10,
+                                                -12,
+                                                28,
+                                                29,
+                                                30,
+                                                31,
+                                                32,
+                                                366,
+                                                24,
+                                                23,
+                                                59,
+                                                60,
+                                                61,
+                                                3600,
+                                                44243,
+                                                44244,
+                                                44245,
+                                                51544,
+                                                57203,
+                                                57204,
+                                                57568,
+                                                57569,
+                                                57570,
+                                                14988,
+                                                15019,
+                                                15078,
+                                                88128,
+                                                -2400001,
+                                                -2401538,
+                                                2145083646,
+                                                -678576,
+                                                1 << 30,
+                                                -(1 << 30),
+                                                65536,
+                                                -65536};
 
 inline const double special_reals[] = {
     std::numeric_limits<double>::quiet_NaN(),
@@ -131,8 +187,8 @@ enum vec_mode : std::uint8_t {
   vec_modes
 };
 
-inline constexpr double vec_scales[] = {6378137.0, 1.496e11, 3.844e8, 1.0, 1e-300, 1e300,
-                                        5e-324, 1e150};
+inline constexpr double vec_scales[] = {6378137.0, 1.496e11, 3.844e8, 1.0,
+                                        1e-300,    1e300,    5e-324,  1e150};
 
 class source {
  public:
@@ -141,7 +197,9 @@ class source {
   bool more() { return fdp_.remaining_bytes() > 0; }
 
   // A value in [0, n), n <= 256: one byte.
-  std::uint32_t below(std::uint32_t n) { return fdp_.ConsumeIntegralInRange<std::uint32_t>(0, n - 1); }
+  std::uint32_t below(std::uint32_t n) {
+    return fdp_.ConsumeIntegralInRange<std::uint32_t>(0, n - 1);
+  }
 
   std::int32_t int32() {
     const std::uint8_t sel = fdp_.ConsumeIntegral<std::uint8_t>();
@@ -163,8 +221,10 @@ class source {
 
   vec vector() {
     switch (below(vec_modes)) {
-      case vec_zero: return {0.0, 0.0, 0.0};
-      case vec_polar: return {0.0, 0.0, real()};
+      case vec_zero:
+        return {0.0, 0.0, 0.0};
+      case vec_polar:
+        return {0.0, 0.0, real()};
       case vec_raw: {
         const double x = real(), y = real(), z = real();
         return {x, y, z};
@@ -174,8 +234,10 @@ class source {
         const double x = moderate(), y = moderate(), z = moderate();
         return {x * scale, y * scale, z * scale};
       }
-      case vec_neg_zero: return {-0.0, -0.0, -0.0};
-      case vec_polar_neg: return {-0.0, 0.0, real()};
+      case vec_neg_zero:
+        return {-0.0, -0.0, -0.0};
+      case vec_polar_neg:
+        return {-0.0, 0.0, real()};
       case vec_near_axis: {
         const double x = tiny(), y = tiny(), z = real();
         return {x, y, z};
@@ -235,7 +297,8 @@ class seed_encoder {
 
   bool write(const std::string& path) const {
     std::vector<std::uint8_t> out;
-    for (auto c = chunks_.rbegin(); c != chunks_.rend(); ++c) out.insert(out.end(), c->begin(), c->end());
+    for (auto c = chunks_.rbegin(); c != chunks_.rend(); ++c)
+      out.insert(out.end(), c->begin(), c->end());
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
     return static_cast<bool>(f);

@@ -30,9 +30,9 @@ namespace fuzz {
   std::abort();
 }
 
-#define FUZZ_REQUIRE(cond, routine, what)                          \
-  do {                                                             \
-    if (!(cond)) ::fuzz::fail(routine, what " (" #cond ")");       \
+#define FUZZ_REQUIRE(cond, routine, what)                    \
+  do {                                                       \
+    if (!(cond)) ::fuzz::fail(routine, what " (" #cond ")"); \
   } while (0)
 
 // ---- the exported blocks -------------------------------------------------------------
@@ -86,10 +86,10 @@ inline constexpr std::uint8_t pattern_b = 0x5A;
 
 struct argument {
   char kind = 0;
-  std::size_t bytes = 0;               // of the payload
-  std::unique_ptr<std::uint8_t[]> mem; // guards around the payload for outputs and in-outs
+  std::size_t bytes = 0;                // of the payload
+  std::unique_ptr<std::uint8_t[]> mem;  // guards around the payload for outputs and in-outs
   std::uint8_t* payload = nullptr;
-  std::vector<std::uint8_t> value;     // the drawn value of an input or in-out
+  std::vector<std::uint8_t> value;  // the drawn value of an input or in-out
 };
 
 // What a run leaves: the payload of every argument and the function value, and the blocks.

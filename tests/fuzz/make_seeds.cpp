@@ -111,24 +111,42 @@ int main(int argc, char** argv) {
       topic_call(w, L::time, n, ref, v);
     };
     for (auto date : {std::initializer_list<double>{2000, 1, 1, 12, 0, 0.0},
-                      {2015, 6, 30, 23, 59, 59.0}, {2000, 1, 1, 24, 0, 0.0},
-                      {1899, 12, 31, 0, 0, 0.0}, {1899, 13, 1, 0, 0, 0.0}, {1900, 1, 1, 0, 0, 0.0},
-                      {2100, 3, 1, 0, 0, 0.0}, {2000, 1, 32, 0, 0, 0.0}, {2000, 3, 0, 0, 0, 0.0},
-                      {2000, 13, 1, 0, 0, 0.0}, {2000, 0, 1, 0, 0, 0.0}, {2000, 15, 1, 0, 0, 0.0},
-                      {imax, imax, imax, imax, imax, 1e308}, {1900, imin, imin, imin, imin, -infinity},
+                      {2015, 6, 30, 23, 59, 59.0},
+                      {2000, 1, 1, 24, 0, 0.0},
+                      {1899, 12, 31, 0, 0, 0.0},
+                      {1899, 13, 1, 0, 0, 0.0},
+                      {1900, 1, 1, 0, 0, 0.0},
+                      {2100, 3, 1, 0, 0, 0.0},
+                      {2000, 1, 32, 0, 0, 0.0},
+                      {2000, 3, 0, 0, 0, 0.0},
+                      {2000, 13, 1, 0, 0, 0.0},
+                      {2000, 0, 1, 0, 0, 0.0},
+                      {2000, 15, 1, 0, 0, 0.0},
+                      {imax, imax, imax, imax, imax, 1e308},
+                      {1900, imin, imin, imin, imin, -infinity},
                       {2000, 1, 1, 0, 0, not_a_number}}) {
       t("civmjd_", 51544, date);
       t("civjts_", 51544, date);
     }
     t("civjts_", imin, {imax, imax, imax, imax, imax, 0.0});
-    for (auto pair : {std::initializer_list<double>{51544, 0.75}, {44244, 0.0}, {51544, 1.0},
-                      {51544, 1.5}, {51544, -0.25}, {51544, not_a_number}, {51544, infinity}, {51544, -infinity},
-                      {imax, 0.0}, {imin, 0.0}, {51544, 1e308}, {51544, 1e-300}})
+    for (auto pair : {std::initializer_list<double>{51544, 0.75},
+                      {44244, 0.0},
+                      {51544, 1.0},
+                      {51544, 1.5},
+                      {51544, -0.25},
+                      {51544, not_a_number},
+                      {51544, infinity},
+                      {51544, -infinity},
+                      {imax, 0.0},
+                      {imin, 0.0},
+                      {51544, 1e308},
+                      {51544, 1e-300}})
       t("mjdciv_", 0, pair);
-    for (auto date : {std::initializer_list<double>{1899, 12, 31}, {2000, 1, 1}, {imax, 1, 1},
-                      {1900, 0, 1}})
+    for (auto date :
+         {std::initializer_list<double>{1899, 12, 31}, {2000, 1, 1}, {imax, 1, 1}, {1900, 0, 1}})
       t("setjd0_", 51544, date);
-    for (double off : {0.0, -1e-300, infinity, -infinity, not_a_number, 1e308, -1e308, 86400.0 * 2147483648.0, 43200.0})
+    for (double off : {0.0, -1e-300, infinity, -infinity, not_a_number, 1e308, -1e308,
+                       86400.0 * 2147483648.0, 43200.0})
       t("jtsciv_", 51544, {off});
     t("jtsciv_", imax, {86400.0});
     t("jtsciv_", imin, {-1.0});
@@ -137,10 +155,21 @@ int main(int argc, char** argv) {
     struct leap_case {
       double ref, offset;
     };
-    for (auto c : {leap_case{57204, 0.0}, {57204, -1.0}, {44244, 0.0}, {44244, -1.0},
-                   {57569, 86399.999}, {57569, 86400.0}, {0, 0.0}, {51544, 43200.0},
-                   {57203, 86416.0}, {51544, 315576000.0}, {51544, not_a_number}, {51544, infinity},
-                   {51544, 1e308}, {imax, 86400.0}, {imin, -86400.0}}) {
+    for (auto c : {leap_case{57204, 0.0},
+                   {57204, -1.0},
+                   {44244, 0.0},
+                   {44244, -1.0},
+                   {57569, 86399.999},
+                   {57569, 86400.0},
+                   {0, 0.0},
+                   {51544, 43200.0},
+                   {57203, 86416.0},
+                   {51544, 315576000.0},
+                   {51544, not_a_number},
+                   {51544, infinity},
+                   {51544, 1e308},
+                   {imax, 86400.0},
+                   {imin, -86400.0}}) {
       t("gpsleap_", c.ref, {c.offset});
       t("gps2utc_", c.ref, {c.offset});
     }
@@ -149,29 +178,54 @@ int main(int argc, char** argv) {
 
   {
     writer w = open("geodesy");
-    const auto g = [&](const char* n, std::initializer_list<double> v) { topic_call(w, L::geodesy, n, 0, v); };
+    const auto g = [&](const char* n, std::initializer_list<double> v) {
+      topic_call(w, L::geodesy, n, 0, v);
+    };
     g("initialize_", {});
-    for (auto p : {std::initializer_list<double>{0, 0, 0}, {0, pi / 2, 0}, {pi / 2, 0, 0},
-                   {-pi / 2, 0, 0}, {pi / 4, pi / 4, 100.0}, {not_a_number, 0, 0}, {infinity, 0, 0},
-                   {1e308, 1e308, 1e308}, {0, 0, -infinity}})
+    for (auto p : {std::initializer_list<double>{0, 0, 0},
+                   {0, pi / 2, 0},
+                   {pi / 2, 0, 0},
+                   {-pi / 2, 0, 0},
+                   {pi / 4, pi / 4, 100.0},
+                   {not_a_number, 0, 0},
+                   {infinity, 0, 0},
+                   {1e308, 1e308, 1e308},
+                   {0, 0, -infinity}})
       g("geoxyz_", p);
-    for (auto p : {std::initializer_list<double>{0, 0, 1, 2, 3}, {pi / 2, 0, 1, 2, 3},
-                   {0.7, -2.1, 1e308, -1e308, 1e308}, {not_a_number, 0, 1, 1, 1}, {0, 0, 5e-324, 0, 0}})
+    for (auto p : {std::initializer_list<double>{0, 0, 1, 2, 3},
+                   {pi / 2, 0, 1, 2, 3},
+                   {0.7, -2.1, 1e308, -1e308, 1e308},
+                   {not_a_number, 0, 1, 1, 1},
+                   {0, 0, 5e-324, 0, 0}})
       g("rge_", p);
-    for (auto p : {std::initializer_list<double>{1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {-1, 0, 0},
-                   {0, 0, -2}, {0, 0, 0}, {-1, -0.0, 0}, {-0.0, -0.0, -0.0}, {infinity, infinity, infinity},
-                   {not_a_number, 1, 1}, {1e308, 1e308, 1e308}})
+    for (auto p : {std::initializer_list<double>{1, 0, 0},
+                   {0, 1, 0},
+                   {0, -1, 0},
+                   {-1, 0, 0},
+                   {0, 0, -2},
+                   {0, 0, 0},
+                   {-1, -0.0, 0},
+                   {-0.0, -0.0, -0.0},
+                   {infinity, infinity, infinity},
+                   {not_a_number, 1, 1},
+                   {1e308, 1e308, 1e308}})
       g("lhsaaz_", p);
     g("sprod_", {1, 2, 3, 4, 5, 6});
     g("sprod_", {0, 0, 0, infinity, 0, 0});
     g("sprod_", {1e308, 1e308, 1e308, -1e308, 5e-324, not_a_number});
-    for (auto v : {std::initializer_list<double>{3, 4, 12}, {1e308, 1e308, 1e308}, {infinity, not_a_number, 0},
+    for (auto v : {std::initializer_list<double>{3, 4, 12},
+                   {1e308, 1e308, 1e308},
+                   {infinity, not_a_number, 0},
                    {5e-324, 5e-324, 5e-324}})
       g("enorm8_", v);
     g("zero_vec8_", {});
     for (const char* r : {"rot1_", "rot3_"})
-      for (auto p : {std::initializer_list<double>{pi / 2, 1, 0, 0}, {pi / 2, 0, 1, 0},
-                     {0.5, 1, 2, 3}, {-0.5, 1, 2, 3}, {1e308, 1, 2, 3}, {infinity, 1, 2, 3},
+      for (auto p : {std::initializer_list<double>{pi / 2, 1, 0, 0},
+                     {pi / 2, 0, 1, 0},
+                     {0.5, 1, 2, 3},
+                     {-0.5, 1, 2, 3},
+                     {1e308, 1, 2, 3},
+                     {infinity, 1, 2, 3},
                      {0.1, 1e308, 1e308, 1e308}})
         g(r, p);
     ok = w.ok && ok;
@@ -183,11 +237,21 @@ int main(int argc, char** argv) {
       double ref, mjd, fraction;
     };
     for (const char* r : {"getghar_", "sunxyz_", "moonxyz_"})
-      for (auto c : {eph_case{51544, 51544, 0.5}, {57000, 51544, 0.5}, {0, 51544, 0.5},
-                     {57569, 57569, 0.999999}, {57569, 57569, 1.0}, {44244, 44244, 0.0},
-                     {44244, 44244, -1e-9}, {51544, 40000, 0.5}, {55000, 55000, 0.5},
-                     {51544, 51544, not_a_number}, {51544, 51544, infinity}, {51544, imax, 0.0},
-                     {51544, imin, 0.0}, {51544, 51544, 1e308}, {51544, 51544, 5e-324}})
+      for (auto c : {eph_case{51544, 51544, 0.5},
+                     {57000, 51544, 0.5},
+                     {0, 51544, 0.5},
+                     {57569, 57569, 0.999999},
+                     {57569, 57569, 1.0},
+                     {44244, 44244, 0.0},
+                     {44244, 44244, -1e-9},
+                     {51544, 40000, 0.5},
+                     {55000, 55000, 0.5},
+                     {51544, 51544, not_a_number},
+                     {51544, 51544, infinity},
+                     {51544, imax, 0.0},
+                     {51544, imin, 0.0},
+                     {51544, 51544, 1e308},
+                     {51544, 51544, 5e-324}})
         topic_call(w, L::ephemeris, r, c.ref, {c.mjd, c.fraction});
     ok = w.ok && ok;
   }
@@ -204,7 +268,8 @@ int main(int argc, char** argv) {
     const double f2_sun = 0.1641, f2_moon = 0.3577;  // metres: the size of the two tides
     for (const vec3& s : {station, polar, near_axis, equator, centre}) {
       for (const char* r : {"st1idiu_", "st1isem_", "st1l1_"}) {
-        topic_call(w, L::tide, r, 0, {s.x, s.y, s.z, sun.x, sun.y, sun.z, moon.x, moon.y, moon.z, f2_sun, f2_moon});
+        topic_call(w, L::tide, r, 0,
+                   {s.x, s.y, s.z, sun.x, sun.y, sun.z, moon.x, moon.y, moon.z, f2_sun, f2_moon});
         topic_call(w, L::tide, r, 0, {s.x, s.y, s.z, 0, 0, 0, moon.x, moon.y, moon.z, 0.0, 0.0});
       }
       for (const char* r : {"step2diu_", "step2lon_"}) {
@@ -223,13 +288,20 @@ int main(int argc, char** argv) {
   {
     writer w = open("series");
     for (auto c : {std::initializer_list<double>{2009, 4, 13, 48.2, 16.37, 1},
-                   {2016, 1, 32, 10.0, -75.0, 0}, {2003, 3, 3, 60.0, 25.0, -7},
-                   {2010, 10, 10, 45.0, 360.0, 1}, {2010, 10, 10, 45.0, 720.0, 2},
-                   {2010, 10, 10, 45.0, -400.0, 1}, {2010, 10, 10, 45.0, 359.5, 1},
-                   {2016, 6, 30, 52.0, 4.0, 1}, {1980, 1, 5, 52.0, 4.0, 1},
-                   {2016, 11, 1, 52.0, 4.0, 1}, {1900, 0, 1, 30.0, 30.0, 1},
-                   {1899, 12, 31, 10.0, -75.0, 1}, {imax, imax, imax, not_a_number, infinity, imin},
-                   {1900, imin, imin, -infinity, not_a_number, imax}, {2000, 1, 1, 90.0, -0.0, imax},
+                   {2016, 1, 32, 10.0, -75.0, 0},
+                   {2003, 3, 3, 60.0, 25.0, -7},
+                   {2010, 10, 10, 45.0, 360.0, 1},
+                   {2010, 10, 10, 45.0, 720.0, 2},
+                   {2010, 10, 10, 45.0, -400.0, 1},
+                   {2010, 10, 10, 45.0, 359.5, 1},
+                   {2016, 6, 30, 52.0, 4.0, 1},
+                   {1980, 1, 5, 52.0, 4.0, 1},
+                   {2016, 11, 1, 52.0, 4.0, 1},
+                   {1900, 0, 1, 30.0, 30.0, 1},
+                   {1899, 12, 31, 10.0, -75.0, 1},
+                   {imax, imax, imax, not_a_number, infinity, imin},
+                   {1900, imin, imin, -infinity, not_a_number, imax},
+                   {2000, 1, 1, 90.0, -0.0, imax},
                    {2000, 1, 1, 1e308, -1e308, 1}})
       topic_call(w, L::series, "calctide_", 51544, c);
     ok = w.ok && ok;
@@ -237,13 +309,22 @@ int main(int argc, char** argv) {
 
   {
     writer w = open("blocks");
-    sequence(w, 0, {{"setjd0_", {2000, 1, 1}}, {"getghar_", {51544, 0.5}}, {"gpsleap_", {43200.0}}});
-    sequence(w, 12345, {{"calctide_", {2016, 1, 32, 10.0, -75.0, 0}}, {"gps2utc_", {0.0}},
-                        {"jtsciv_", {-1e-300}}});
-    sequence(w, 51544, {{"initialize_", {}}, {"geoxyz_", {0.8, 0.3, 0.0}}, {"civjts_", {2000, 1, 2, 3, 4, 5.5}},
-                        {"sunxyz_", {51544, 0.5}}, {"moonxyz_", {51544, 0.5}}});
-    sequence(w, imin, {{"calctide_", {1899, 12, 31, 0.0, 0.0, 1}}, {"setjd0_", {1899, 1, 1}},
-                       {"civmjd_", {1899, 1, 1, 0, 0, 0.0}}});
+    sequence(w, 0,
+             {{"setjd0_", {2000, 1, 1}}, {"getghar_", {51544, 0.5}}, {"gpsleap_", {43200.0}}});
+    sequence(w, 12345,
+             {{"calctide_", {2016, 1, 32, 10.0, -75.0, 0}},
+              {"gps2utc_", {0.0}},
+              {"jtsciv_", {-1e-300}}});
+    sequence(w, 51544,
+             {{"initialize_", {}},
+              {"geoxyz_", {0.8, 0.3, 0.0}},
+              {"civjts_", {2000, 1, 2, 3, 4, 5.5}},
+              {"sunxyz_", {51544, 0.5}},
+              {"moonxyz_", {51544, 0.5}}});
+    sequence(w, imin,
+             {{"calctide_", {1899, 12, 31, 0.0, 0.0, 1}},
+              {"setjd0_", {1899, 1, 1}},
+              {"civmjd_", {1899, 1, 1, 0, 0, 0.0}}});
     ok = w.ok && ok;
   }
 
@@ -266,27 +347,218 @@ int main(int argc, char** argv) {
     // thousands, fours, and a fraction 0, 1/2, 1/4 or 1 - 2^-40.
     //
     // Outer, UTC, two points, 23:59:60.5 and the 86401 s end of 2016-12-31, 2017-01-01 0h.
-    engine({0, 0, 1, 0, 0, 0, 0, 2, 1, 0,
-            /* points */ 2, 0, 0, 1, 138, 51, 133, 95, 30, 1, 56, 0, 134, 102, 31,
-            /* instants */ 3, 1, 0, 0, 1, 88, 173, 7, 1, 1, 88, 173, 7, 2, 1, 88, 174, 1, 0, 0, 0,
-            /* outputs */ 0, 0, 0});
+    engine({0,
+            0,
+            1,
+            0,
+            0,
+            0,
+            0,
+            2,
+            1,
+            0,
+            /* points */ 2,
+            0,
+            0,
+            1,
+            138,
+            51,
+            133,
+            95,
+            30,
+            1,
+            56,
+            0,
+            134,
+            102,
+            31,
+            /* instants */ 3,
+            1,
+            0,
+            0,
+            1,
+            88,
+            173,
+            7,
+            1,
+            1,
+            88,
+            173,
+            7,
+            2,
+            1,
+            88,
+            174,
+            1,
+            0,
+            0,
+            0,
+            /* outputs */ 0,
+            0,
+            0});
     // Pairwise on three threads, Earth-fixed points (one on the polar axis), mean tide in
     // x, y, z, on the TT scale, a default table handle, a hostile second.
-    engine({1, 0, 3, 1, 1, 0, 1, 3, 2, 1,
-            /* points */ 3, 0, 0, 1, 100, 0, 200, 0, 0, 128, 1, 0, 0, 128, 0, 0, 150,
-            1, 180, 255, 10, 50, 0, 140,
-            /* pairs */ 0, 1, 0, 0, 1, 100, 100, 2, 43, 0, 1, 1, 100, 101, 2, 80, 255, 3,
-            1, 100, 102, 0, 12345.678, /* outputs */ 0, 0, 0});
+    engine({1,
+            0,
+            3,
+            1,
+            1,
+            0,
+            1,
+            3,
+            2,
+            1,
+            /* points */ 3,
+            0,
+            0,
+            1,
+            100,
+            0,
+            200,
+            0,
+            0,
+            128,
+            1,
+            0,
+            0,
+            128,
+            0,
+            0,
+            150,
+            1,
+            180,
+            255,
+            10,
+            50,
+            0,
+            140,
+            /* pairs */ 0,
+            1,
+            0,
+            0,
+            1,
+            100,
+            100,
+            2,
+            43,
+            0,
+            1,
+            1,
+            100,
+            101,
+            2,
+            80,
+            255,
+            3,
+            1,
+            100,
+            102,
+            0,
+            12345.678,
+            /* outputs */ 0,
+            0,
+            0});
     // The Sun and the Moon at eight evenly spaced instants from 2017-08.
-    engine({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, /* points */ 0, 0, 0,
-            /* instants */ 8, 0, 0, 0, 1, 90, 0, 1, 100, 1, 200, /* outputs */ 0, 0, 0});
+    engine({2,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            /* points */ 0,
+            0,
+            0,
+            /* instants */ 8,
+            0,
+            0,
+            0,
+            1,
+            90,
+            0,
+            1,
+            100,
+            1,
+            200,
+            /* outputs */ 0,
+            0,
+            0});
     // GPS - UTC on the UTC scale: NaN seconds, the last of 2099, 23:59:60.5, 1972-01-01.
-    engine({3, 0, 1, 0, 0, 0, 0, 0, 0, 0, /* points */ 0, 0, 0,
-            /* instants */ 4, 1, 0, 0, 0, 41316, 0, not_a_number, 0, 88068, 0, 86399.5,
-            1, 88, 173, 7, 1, 1, 0, 17, 1, 0, 0, 0, /* outputs */ 0, 0, 0});
+    engine({3,
+            0,
+            1,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            /* points */ 0,
+            0,
+            0,
+            /* instants */ 4,
+            1,
+            0,
+            0,
+            0,
+            41316,
+            0,
+            not_a_number,
+            0,
+            88068,
+            0,
+            86399.5,
+            1,
+            88,
+            173,
+            7,
+            1,
+            1,
+            0,
+            17,
+            1,
+            0,
+            0,
+            0,
+            /* outputs */ 0,
+            0,
+            0});
     // A latitude past the pole.
-    engine({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, /* points */ 1, 0, 0, 0, 90.5, 0.0, 0.0,
-            /* instants */ 1, 1, 0, 0, 1, 50, 50, 1, 1, 1, 0, /* outputs */ 0, 0, 0});
+    engine({0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            /* points */ 1,
+            0,
+            0,
+            0,
+            90.5,
+            0.0,
+            0.0,
+            /* instants */ 1,
+            1,
+            0,
+            0,
+            1,
+            50,
+            50,
+            1,
+            1,
+            1,
+            0,
+            /* outputs */ 0,
+            0,
+            0});
     ok = w.ok && ok;
   }
 

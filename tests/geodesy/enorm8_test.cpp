@@ -14,7 +14,8 @@ struct norm_case {
 constexpr norm_case norm_cases[] = {
     {{3, 4, 12}, 13.0, "a Pythagorean quadruple: exact"},
     {{0, 0, 0}, 0.0, "zero vector"},
-    {{-5.6, 1.1, 3.8}, 6.8563838865687785,
+    {{-5.6, 1.1, 3.8},
+     6.8563838865687785,
      "left-to-right sum (Python); other orders give 6.856383886568779"},
     {{-1e-3, 0, 0}, 1e-3, "one component: its magnitude"},
 };

@@ -19,10 +19,18 @@ struct sprod_case {
 // case the dot product and norm_b come out differently in any other order
 // (3.1000000000000014 / 3.0999999999999996 and 10.159232254457025).
 constexpr sprod_case sprod_cases[] = {
-    {{1, 2, 3}, {4, 5, 6}, 32.0, 3.7416573867739413, 8.774964387392123,
+    {{1, 2, 3},
+     {4, 5, 6},
+     32.0,
+     3.7416573867739413,
+     8.774964387392123,
      "small integers: 32, sqrt(14), sqrt(77)"},
-    {{10.0, 1.8, -2.8}, {-1.4, -4.5, -9.0}, 3.099999999999998, 10.539449701004317,
-     10.159232254457027, "sums whose rounding shows the order of addition"},
+    {{10.0, 1.8, -2.8},
+     {-1.4, -4.5, -9.0},
+     3.099999999999998,
+     10.539449701004317,
+     10.159232254457027,
+     "sums whose rounding shows the order of addition"},
 };
 
 TEST(Sprod, DotAndNorms) {

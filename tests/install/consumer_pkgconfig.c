@@ -1,9 +1,8 @@
 /* Compiled with the flags of `pkg-config --cflags --libs orvadel` from an installed
  * prefix.  Checks results that do not depend on the tide model; exit status 0 when all
  * hold. */
-#include <orvadel.h>
-
 #include <math.h>
+#include <orvadel.h>
 #include <stdio.h>
 
 int main(void) {

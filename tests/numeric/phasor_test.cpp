@@ -1,12 +1,13 @@
 // The library's sine-cosine kernel (phasor_of) against the C library's sin and cos, and
 // the two-lane form (phasors_of) against the single one, bit for bit.
+#include "phasor.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "phasor.hpp"
 #include "same_double.hpp"
 
 namespace {
@@ -29,10 +30,8 @@ struct range_case {
   const char* why;
 };
 constexpr range_case ranges[] = {
-    {0.05, "inside the first table step"},
-    {1.0, "the first turn"},
-    {10.0, "a few turns, as the step-2 arguments"},
-    {2000.0, "the Moon's unreduced arguments"},
+    {0.05, "inside the first table step"},          {1.0, "the first turn"},
+    {10.0, "a few turns, as the step-2 arguments"}, {2000.0, "the Moon's unreduced arguments"},
     {65535.0, "up to the limit of the fast path"},
 };
 
@@ -56,8 +55,9 @@ TEST(PhasorOf, AgreesWithTheLibrarySineAndCosine) {
 // Zero keeps its sign, and large angles, infinities and NaN get the C library's values.
 TEST(PhasorOf, LeavesZeroLargeAndNonFiniteAnglesToTheLibrary) {
   const double inf = std::numeric_limits<double>::infinity();
-  const double cases[] = {0.0, -0.0, 65536.0, -65536.0, 1e10, -3e300,
-                          inf, -inf, std::numeric_limits<double>::quiet_NaN()};
+  const double cases[] = {0.0,      -0.0, 65536.0,
+                          -65536.0, 1e10, -3e300,
+                          inf,      -inf, std::numeric_limits<double>::quiet_NaN()};
   for (double x : cases) {
     SCOPED_TRACE(x);
     const phasor p = phasor_of(x);
@@ -68,8 +68,9 @@ TEST(PhasorOf, LeavesZeroLargeAndNonFiniteAnglesToTheLibrary) {
 
 // Two at a time is bit for bit one at a time, also where one lane leaves the fast path.
 TEST(PhasorsOf, IsThePairOfSingleKernels) {
-  const double specials[] = {0.0, -0.0, 1e-300, 0.7853981633974483, 70000.0,
-                             std::numeric_limits<double>::quiet_NaN(), 1.0};
+  const double specials[] = {
+      0.0, -0.0, 1e-300, 0.7853981633974483, 70000.0, std::numeric_limits<double>::quiet_NaN(),
+      1.0};
   sequence s{777};
   for (int k = 0; k < 50000; ++k) {
     double a = 3000.0 * s.next(), b = 10.0 * s.next();

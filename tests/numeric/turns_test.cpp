@@ -1,5 +1,7 @@
 // Reduction of angles in degrees by whole turns: nearest_turn_rest gives the same angle
 // within about half a turn, exactly.
+#include "turns.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "same_double.hpp"
-#include "turns.hpp"
 
 namespace {
 
@@ -17,16 +18,28 @@ using orvadel::nearest_turn_rest;
 // Multiples of 360 and their neighbours, where a quotient one off would show, the
 // limits of the fast paths, signed zeros and non-finite values.
 std::vector<double> tricky_angles() {
-  std::vector<double> v = {0.0, -0.0, 180.0, -180.0, 360.0, -360.0, 540.0, 1e-300, -1e-300,
-                           0x1p42, -0x1p42, 0x1p44, 1e15, 3e300,
+  std::vector<double> v = {0.0,
+                           -0.0,
+                           180.0,
+                           -180.0,
+                           360.0,
+                           -360.0,
+                           540.0,
+                           1e-300,
+                           -1e-300,
+                           0x1p42,
+                           -0x1p42,
+                           0x1p44,
+                           1e15,
+                           3e300,
                            std::numeric_limits<double>::infinity(),
                            -std::numeric_limits<double>::infinity(),
                            std::numeric_limits<double>::quiet_NaN()};
   for (double m : {1.0, 2.0, 3.0, 1000.0, 1337.0, 1e6, 123456789.0, 1e10}) {
     for (double sign : {1.0, -1.0}) {
       const double x = sign * 360.0 * m;
-      v.insert(v.end(), {x, std::nextafter(x, 0.0), std::nextafter(x, 2.0 * x),
-                         x + 180.0, std::nextafter(x + 180.0, 0.0)});
+      v.insert(v.end(), {x, std::nextafter(x, 0.0), std::nextafter(x, 2.0 * x), x + 180.0,
+                         std::nextafter(x + 180.0, 0.0)});
     }
   }
   // Sizes the model forms: up to a few million degrees.

@@ -159,9 +159,7 @@ TEST(Calctide, DaysOutsideTheLeapSecondTableGiveNaNRows) {
 // would take its leap seconds through whatever reference day an earlier call left, so it
 // is refused like a year before 1900: nothing is written, whatever the reference day.
 TEST(Calctide, DateWhoseNormalFormIsBefore1900TouchesNothing) {
-  const struct {
-    int32_t y, m, d;
-  } dates[] = {{1900, 0, 1}, {1900, 1, -30}, {1900, -11, 15}};
+  const struct { int32_t y, m, d; } dates[] = {{1900, 0, 1}, {1900, 1, -30}, {1900, -11, 15}};
   for (const auto& date : dates) {
     for (int32_t reference_day : {0, 14988, 44244, 51544, 57569, 60000}) {
       SCOPED_TRACE(testing::Message() << date.y << "-" << date.m << "-" << date.d

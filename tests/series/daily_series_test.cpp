@@ -1,12 +1,13 @@
 // The core of the daily series with a leap-second table other than the built-in one,
 // as the command-line tool passes it.
+#include "series/daily_series.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "same_double.hpp"
-#include "series/daily_series.hpp"
 #include "time/leap_second_table.hpp"
 
 namespace {
@@ -24,8 +25,8 @@ TEST(DailySeries, LongerTableReachesPast2016AndAgreesInside) {
   for (std::size_t k = 0; k < 1441; ++k) ASSERT_TRUE(std::isfinite(a[series_index(k, 4)]));
 
   ASSERT_TRUE(daily_series({2015, 7, 1}, 40.0, -105.0, a.data(), longer));
-  ASSERT_TRUE(daily_series({2015, 7, 1}, 40.0, -105.0, b.data(),
-                           orvadel::time::builtin_leap_seconds));
+  ASSERT_TRUE(
+      daily_series({2015, 7, 1}, 40.0, -105.0, b.data(), orvadel::time::builtin_leap_seconds));
   for (std::size_t i = 0; i < series_length; ++i) ASSERT_SAME_DOUBLE_OR_FAIL(a[i], b[i]);
 }
 
@@ -40,10 +41,9 @@ TEST(DailySeries, EffectsAndRefusal) {
   EXPECT_FALSE(
       daily_series({1899, 12, 31}, 0.0, 0.0, nullptr, orvadel::time::builtin_leap_seconds));
   // (1900, 0, 1) passes the year test but is 1 December 1899 in normal form.
-  EXPECT_FALSE(
-      daily_series({1900, 0, 1}, 0.0, 0.0, nullptr, orvadel::time::builtin_leap_seconds));
-  const auto nan_lon = daily_series({2000, 1, 1}, 0.0, std::nan(""), nullptr,
-                                    orvadel::time::builtin_leap_seconds);
+  EXPECT_FALSE(daily_series({1900, 0, 1}, 0.0, 0.0, nullptr, orvadel::time::builtin_leap_seconds));
+  const auto nan_lon =
+      daily_series({2000, 1, 1}, 0.0, std::nan(""), nullptr, orvadel::time::builtin_leap_seconds);
   ASSERT_TRUE(nan_lon);
   EXPECT_FALSE(nan_lon->lon_changed);
 }

@@ -25,25 +25,24 @@ inline bool same_double(double a, double e) {
 inline ::testing::AssertionResult SameDouble(const char* a_expr, const char* e_expr, double a,
                                              double e) {
   if (same_double(a, e)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << a_expr << " is " << describe(a) << ", expected "
-                                       << e_expr << " = " << describe(e);
+  return ::testing::AssertionFailure()
+         << a_expr << " is " << describe(a) << ", expected " << e_expr << " = " << describe(e);
 }
 
 // |a - e| <= tol, with NaN never within any tolerance.
 inline ::testing::AssertionResult Near(const char* a_expr, const char* e_expr, const char*,
                                        double a, double e, double tol) {
   if (std::fabs(a - e) <= tol) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << a_expr << " is " << describe(a) << ", expected "
-                                       << e_expr << " = " << describe(e) << " within " << tol;
+  return ::testing::AssertionFailure() << a_expr << " is " << describe(a) << ", expected " << e_expr
+                                       << " = " << describe(e) << " within " << tol;
 }
 
 // |a - e| <= rel * |e|, with NaN never within.
-inline ::testing::AssertionResult NearRelative(const char* a_expr, const char* e_expr,
-                                               const char*, double a, double e, double rel) {
+inline ::testing::AssertionResult NearRelative(const char* a_expr, const char* e_expr, const char*,
+                                               double a, double e, double rel) {
   if (std::fabs(a - e) <= rel * std::fabs(e)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << a_expr << " is " << describe(a) << ", expected "
-                                       << e_expr << " = " << describe(e) << " within "
-                                       << rel << " relative";
+  return ::testing::AssertionFailure() << a_expr << " is " << describe(a) << ", expected " << e_expr
+                                       << " = " << describe(e) << " within " << rel << " relative";
 }
 
 }  // namespace orvadel_test

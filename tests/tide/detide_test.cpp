@@ -36,17 +36,16 @@ TEST(Detide, IsTheDegree23PartPlusTheFiveCorrections) {
     std::int32_t mjd_day;
     double day_fraction;
   };
-  const instant instants[] = {{54934, 0.0}, {57000, 0.75}, {40000, 0.3}, {51544, 0.9994},
-                              {55000, 1.0}, {48000, -0.25}};
+  const instant instants[] = {{54934, 0.0},    {57000, 0.75}, {40000, 0.3},
+                              {51544, 0.9994}, {55000, 1.0},  {48000, -0.25}};
   for (const auto& c : reference_cases) {
     for (const auto& t : instants) {
-      SCOPED_TRACE(testing::Message() << c.why << " at " << t.mjd_day << " + "
-                                      << t.day_fraction);
+      SCOPED_TRACE(testing::Message() << c.why << " at " << t.mjd_day << " + " << t.day_fraction);
       const double d = t.mjd_day + (t.day_fraction * 86400.0 + 51.184) / 86400.0;
       const double centuries = (d - 51544.0) / 36525.0;
       const double hour = (d - static_cast<std::int32_t>(d)) * 24.0;
-      const double q_sun = radius / std::sqrt((c.sun[0] * c.sun[0] + c.sun[1] * c.sun[1]) +
-                                              c.sun[2] * c.sun[2]);
+      const double q_sun =
+          radius / std::sqrt((c.sun[0] * c.sun[0] + c.sun[1] * c.sun[1]) + c.sun[2] * c.sun[2]);
       const double q_moon = radius / std::sqrt((c.moon[0] * c.moon[0] + c.moon[1] * c.moon[1]) +
                                                c.moon[2] * c.moon[2]);
       const double f2_sun = (sun_ratio * radius) * (q_sun * q_sun * q_sun);
@@ -141,8 +140,8 @@ TEST(Detide, PolarAxisIsTheLimitOfNearbyStations) {
       EXPECT_GT(length(at_pole), 0.01);  // the degree-2 part alone is tens of mm
       for (const auto& o : offsets) {
         SCOPED_TRACE(testing::Message() << "offset " << o[0] << ", " << o[1]);
-        const v3 near_axis = call_detide({o[0], o[1], pole_z}, c.mjd_day, c.day_fraction,
-                                         c.sun, c.moon);
+        const v3 near_axis =
+            call_detide({o[0], o[1], pole_z}, c.mjd_day, c.day_fraction, c.sun, c.moon);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR_ABS(near_axis[i], at_pole[i], 1e-9);  // m
       }
     }

@@ -1,11 +1,12 @@
 // The pieces of the tide displacement in the core: the TT time arguments
 // (make_tide_time), the latitude-dependent degree-2 numbers and the degree-2/3 part.
+#include "tide/displacement.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "same_double.hpp"
-#include "tide/displacement.hpp"
 
 namespace {
 
@@ -54,8 +55,8 @@ TEST(MakeTideTime, WorkedValues) {
   for (const auto& c : time_cases) {
     SCOPED_TRACE(c.why);
     const auto t = make_tide_time(c.mjd_day, c.day_fraction);
-    EXPECT_NEAR_ABS(t.mjd_tt, c.mjd_tt, 2e-11);               // days: ulp of 5e4 is 7e-12
-    EXPECT_NEAR_ABS(t.hour_tt, c.hour_tt, 5e-10);             // h
+    EXPECT_NEAR_ABS(t.mjd_tt, c.mjd_tt, 2e-11);                  // days: ulp of 5e4 is 7e-12
+    EXPECT_NEAR_ABS(t.hour_tt, c.hour_tt, 5e-10);                // h
     EXPECT_NEAR_ABS(t.tide_centuries, c.tide_centuries, 1e-15);  // centuries
   }
 }
@@ -110,8 +111,7 @@ const vec3 stations[] = {{4075578.385, 931852.890, 4801570.154},
 vec3 along(const vec3& direction, double distance) {
   const double r = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] +
                              direction[2] * direction[2]);
-  return {direction[0] / r * distance, direction[1] / r * distance,
-          direction[2] / r * distance};
+  return {direction[0] / r * distance, direction[1] / r * distance, direction[2] / r * distance};
 }
 
 // Published constants, typed here: R = 6378136.55 m and the mass ratios.
@@ -121,8 +121,7 @@ struct body_kind {
   double mass_ratio;
   double distance;  // m, a typical geocentric distance
 };
-constexpr body_kind bodies[] = {{"Sun", 332945.943062, 1.496e11},
-                                {"Moon", 0.012300034, 3.844e8}};
+constexpr body_kind bodies[] = {{"Sun", 332945.943062, 1.496e11}, {"Moon", 0.012300034, 3.844e8}};
 
 double factor2(const body_kind& b, double distance) {
   const double q = radius / distance;
@@ -188,8 +187,8 @@ TEST(Degree23Displacement, InverseCubeAndFourthPowerInAnyDirection) {
   for (const vec3& st : stations) {
     for (const vec3& dir : directions) {
       for (int j = 0; j < 2; ++j) {
-        SCOPED_TRACE(testing::Message() << bodies[j].name << ", station " << st[0]
-                                        << ", direction " << dir[0]);
+        SCOPED_TRACE(testing::Message()
+                     << bodies[j].name << ", station " << st[0] << ", direction " << dir[0]);
         const double dist = bodies[j].distance;
         const vec3 d1 = one_body(st, j, along(dir, dist));
         const vec3 d2 = one_body(st, j, along(dir, 2.0 * dist));

@@ -20,17 +20,14 @@ TEST(St1idiu, MatchesIndependentEvaluation) {
 
 TEST(St1idiu, LinearInTheScaleFactors) { expect_linear_in_factors(st1idiu_); }
 
-TEST(St1idiu, DependsOnTheStationDirectionOnly) {
-  expect_independent_of_station_length(st1idiu_);
-}
+TEST(St1idiu, DependsOnTheStationDirectionOnly) { expect_independent_of_station_length(st1idiu_); }
 
 // On the equator sin(phi) = 0 and cos(phi) = 1: the radial and east parts vanish and
 // the north part, 0.0021 * sum of S_j with S_j = F_j Z_j (X_j sin(lon) - Y_j cos(lon)) /
 // r_j^2, lies along z.
 TEST(St1idiu, EquatorialStationGivesZOnly) {
-  const v3 stations[] = {{6378137.0, 0.0, 0.0},
-                         {3000000.0, -5628000.0, 0.0},
-                         {-4510000.0, -4510000.0, 0.0}};
+  const v3 stations[] = {
+      {6378137.0, 0.0, 0.0}, {3000000.0, -5628000.0, 0.0}, {-4510000.0, -4510000.0, 0.0}};
   for (const auto& c : reference_cases) {
     SCOPED_TRACE(c.why);
     for (const auto& st : stations) {

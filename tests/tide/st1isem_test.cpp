@@ -17,9 +17,7 @@ TEST(St1isem, MatchesIndependentEvaluation) {
 
 TEST(St1isem, LinearInTheScaleFactors) { expect_linear_in_factors(st1isem_); }
 
-TEST(St1isem, DependsOnTheStationDirectionOnly) {
-  expect_independent_of_station_length(st1isem_);
-}
+TEST(St1isem, DependsOnTheStationDirectionOnly) { expect_independent_of_station_length(st1isem_); }
 
 // On the equator the north part, (3/2) dl sin(phi) cos(phi) sum S_j, vanishes and the
 // radial and east parts lie in the equatorial plane: z is zero.

@@ -17,9 +17,7 @@ TEST(St1l1, MatchesIndependentEvaluation) {
 
 TEST(St1l1, LinearInTheScaleFactors) { expect_linear_in_factors(st1l1_); }
 
-TEST(St1l1, DependsOnTheStationDirectionOnly) {
-  expect_independent_of_station_length(st1l1_);
-}
+TEST(St1l1, DependsOnTheStationDirectionOnly) { expect_independent_of_station_length(st1l1_); }
 
 // The correction has no radial part: it is perpendicular to the station vector.  The
 // scalar product is compared with |correction| |station|, rounding allowed at 1e-15.

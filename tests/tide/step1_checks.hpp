@@ -18,8 +18,7 @@ inline void expect_linear_in_factors(step1_routine f) {
     // c(a Fs, b Fm) = a c(Fs, 0) + b c(0, Fm); the factors 3 and -0.5 are arbitrary.
     const v3 sun_only = call_step1(f, c.station, c.sun, c.moon, c.f2_sun, 0.0);
     const v3 moon_only = call_step1(f, c.station, c.sun, c.moon, 0.0, c.f2_moon);
-    const v3 both =
-        call_step1(f, c.station, c.sun, c.moon, 3.0 * c.f2_sun, -0.5 * c.f2_moon);
+    const v3 both = call_step1(f, c.station, c.sun, c.moon, 3.0 * c.f2_sun, -0.5 * c.f2_moon);
     for (int i = 0; i < 3; ++i) {
       SCOPED_TRACE(i);
       EXPECT_NE(sun_only[i], 0.0);

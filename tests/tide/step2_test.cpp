@@ -1,12 +1,13 @@
 // The fundamental arguments of the step-2 corrections (orvadel::tide::step2_arguments),
 // reduced here as published by the remainder modulo 360, and the corrections before the
 // epoch of those arguments, in the core.
+#include "tide/step2.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "same_double.hpp"
-#include "tide/step2.hpp"
 #include "tide/step2_tables.hpp"
 
 namespace {
@@ -18,7 +19,7 @@ using orvadel::tide::fundamental_arguments;
 // (-360, 0]), the form in which they are published.
 fundamental_arguments reduced(double hour_tt, double tide_centuries) {
   const fundamental_arguments a = orvadel::tide::step2_arguments(hour_tt, tide_centuries);
-  return {std::fmod(a.s_prime, 360.0), std::fmod(a.tau, 360.0), std::fmod(a.h, 360.0),
+  return {std::fmod(a.s_prime, 360.0), std::fmod(a.tau, 360.0),     std::fmod(a.h, 360.0),
           std::fmod(a.p, 360.0),       std::fmod(a.n_prime, 360.0), std::fmod(a.ps, 360.0)};
 }
 
@@ -53,8 +54,7 @@ struct width_case {
 constexpr width_case width_cases[] = {
     {1.0, 167.59440123521404, 281.2365021356784, 1e-9, "one century"},
     {30000.0, 235.16212622614503, -85.66841323506449, 5e-5, "every width shows"},
-    {-30000.0, -119.50932191326578, -190.59584946898465, 5e-5,
-     "negative angles stay in (-360, 0]"},
+    {-30000.0, -119.50932191326578, -190.59584946898465, 5e-5, "negative angles stay in (-360, 0]"},
 };
 
 TEST(Step2Arguments, SinglePrecisionCoefficients) {
@@ -93,9 +93,10 @@ vec3 diurnal_from_angles(const vec3& st, const fundamental_arguments& a) {
                              rad_per_deg +
                          g.lon;
     const double sp = g.sin_phi, cp = g.cos_phi;
-    const double dr = 2.0 * sp * cp * (r.radial_in * std::sin(theta) + r.radial_out * std::cos(theta));
-    const double dn =
-        (cp * cp - sp * sp) * (r.transverse_in * std::sin(theta) + r.transverse_out * std::cos(theta));
+    const double dr =
+        2.0 * sp * cp * (r.radial_in * std::sin(theta) + r.radial_out * std::cos(theta));
+    const double dn = (cp * cp - sp * sp) *
+                      (r.transverse_in * std::sin(theta) + r.transverse_out * std::cos(theta));
     const double de = sp * (r.transverse_in * std::cos(theta) - r.transverse_out * std::sin(theta));
     const vec3 v = to_earth_fixed(g, dr, dn, de);
     for (int i = 0; i < 3; ++i) sum[i] += v[i] / 1000.0;
@@ -111,8 +112,8 @@ vec3 long_period_from_angles(const vec3& st, const fundamental_arguments& a) {
         (r.n_s * a.s_prime + r.n_h * a.h + r.n_p * a.p + r.n_np * a.n_prime + r.n_ps * a.ps) *
         rad_per_deg;
     const double sp = g.sin_phi, cp = g.cos_phi;
-    const double dr = (1.5 * sp * sp - 0.5) *
-                      (r.radial_in * std::cos(theta) + r.radial_out * std::sin(theta));
+    const double dr =
+        (1.5 * sp * sp - 0.5) * (r.radial_in * std::cos(theta) + r.radial_out * std::sin(theta));
     const double dn =
         2.0 * sp * cp * (r.transverse_in * std::cos(theta) + r.transverse_out * std::sin(theta));
     const vec3 v = to_earth_fixed(g, dr, dn, 0.0);
@@ -134,7 +135,7 @@ TEST(FrequencyCorrection, NegativeCenturiesActAsShiftedAngles) {
       SCOPED_TRACE(testing::Message() << "tide_centuries " << t << ", hour_tt " << hour);
       const fundamental_arguments a = reduced(hour, t);
       EXPECT_LT(a.s_prime, 0.0);  // s alone runs 481267.88 degrees a century
-      const fundamental_arguments s{shifted(a.s_prime), shifted(a.tau), shifted(a.h),
+      const fundamental_arguments s{shifted(a.s_prime), shifted(a.tau),     shifted(a.h),
                                     shifted(a.p),       shifted(a.n_prime), shifted(a.ps)};
       for (const auto& st : stations) {
         const vec3 diu = orvadel::tide::frequency_correction_diurnal(st, hour, t);

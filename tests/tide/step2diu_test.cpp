@@ -43,8 +43,8 @@ TEST(Step2diu, PeriodicInHourOver24Hours) {
 // On the equator sin(phi) = 0: the radial and east parts vanish, and the north part
 // lies along z.
 TEST(Step2diu, EquatorialStationGivesZOnly) {
-  const v3 stations[] = {{6378137.0, 0.0, 0.0}, {3000000.0, -5628000.0, 0.0},
-                         {-4510000.0, 4510000.0, 0.0}};
+  const v3 stations[] = {
+      {6378137.0, 0.0, 0.0}, {3000000.0, -5628000.0, 0.0}, {-4510000.0, 4510000.0, 0.0}};
   for (const auto& c : reference_cases) {
     SCOPED_TRACE(c.why);
     for (const auto& st : stations) {

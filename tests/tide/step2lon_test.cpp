@@ -45,8 +45,8 @@ TEST(Step2lon, NoEastPart) {
                          {-10.0, 3.0, -6356000.0}};
   for (double t : {0.0, 0.0928, -0.316, 1.7}) {
     for (const auto& st : stations) {
-      SCOPED_TRACE(testing::Message() << "tide_centuries " << t << ", station " << st[0]
-                                      << ", " << st[1] << ", " << st[2]);
+      SCOPED_TRACE(testing::Message() << "tide_centuries " << t << ", station " << st[0] << ", "
+                                      << st[1] << ", " << st[2]);
       const v3 got = call_step2(step2lon_, st, 0.0, t);
       const v3 neu = to_local_geocentric(st, got);
       EXPECT_GT(std::fabs(neu[0]) + std::fabs(neu[2]), 1e-6);
@@ -62,7 +62,7 @@ struct long_period_radial {
   float in_phase, out_of_phase;
 };
 constexpr long_period_radial table_7_5b[] = {
-    {0, 0, 0, 1, 0, 0.47f, 0.16f},   {0, 2, 0, 0, 0, -0.2f, -0.11f},
+    {0, 0, 0, 1, 0, 0.47f, 0.16f},    {0, 2, 0, 0, 0, -0.2f, -0.11f},
     {1, 0, -1, 0, 0, -0.11f, -0.09f}, {2, 0, 0, 0, 0, -0.13f, -0.15f},
     {2, 0, 0, 1, 0, -0.05f, -0.06f},
 };
@@ -83,8 +83,8 @@ TEST(Step2lon, EquatorialStationIsRadial) {
   }
   const double radial = radial_mm / 1000.0;
 
-  const v3 stations[] = {{6378137.0, 0.0, 0.0}, {3000000.0, -5628000.0, 0.0},
-                         {-4510000.0, -4510000.0, 0.0}};
+  const v3 stations[] = {
+      {6378137.0, 0.0, 0.0}, {3000000.0, -5628000.0, 0.0}, {-4510000.0, -4510000.0, 0.0}};
   for (const auto& st : stations) {
     SCOPED_TRACE(testing::Message() << "station " << st[0] << ", " << st[1]);
     for (double hour : {0.0, 13.0}) {

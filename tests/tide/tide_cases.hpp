@@ -28,7 +28,7 @@ struct reference_case {
   double hour_tt;          // h
   double tide_centuries;   // Julian centuries of TT from MJD 51544.0
   v3 degree23, st1idiu, st1isem, st1l1, step2diu, step2lon;  // m, Earth-fixed
-  v3 detide;                                                // their sum, m
+  v3 detide;                                                 // their sum, m
 };
 
 inline const reference_case reference_cases[] = {
@@ -105,15 +105,14 @@ inline v3 call_step1(step1_routine f, const v3& station, const v3& sun, const v3
   return out;
 }
 
-inline v3 call_step2(step2_routine f, const v3& station, double hour_tt,
-                     double tide_centuries) {
+inline v3 call_step2(step2_routine f, const v3& station, double hour_tt, double tide_centuries) {
   v3 out = sentinel3;
   f(station.data(), &hour_tt, &tide_centuries, out.data());
   return out;
 }
 
-inline v3 call_detide(const v3& station, std::int32_t mjd_day, double day_fraction,
-                      const v3& sun, const v3& moon) {
+inline v3 call_detide(const v3& station, std::int32_t mjd_day, double day_fraction, const v3& sun,
+                      const v3& moon) {
   v3 out = sentinel3;
   detide_(station.data(), &mjd_day, &day_fraction, sun.data(), moon.data(), out.data());
   return out;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "orvadel.h"
 #include "civil_fields.hpp"
+#include "orvadel.h"
 #include "same_double.hpp"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <limits>
 
-#include "orvadel.h"
 #include "civil_fields.hpp"
+#include "orvadel.h"
 #include "same_double.hpp"
 
 namespace {

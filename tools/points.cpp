@@ -19,15 +19,6 @@ namespace orvadel::cli {
 
 namespace {
 
-std::string json_string(std::string_view text) {
-  std::string s = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') s += '\\';
-    s += c;
-  }
-  return s + "\"";
-}
-
 // ---- the stations' file -----------------------------------------------------------------
 
 struct station_file {

@@ -29,15 +29,6 @@ std::string describe_station(double lat_deg, double lon_deg) {
          shortest(std::fabs(lon_deg)) + "\u00b0 " + (lon_deg < 0 ? "W" : "E");
 }
 
-std::string json_string(std::string_view text) {
-  std::string s = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') s += '\\';
-    s += c;
-  }
-  return s + "\"";
-}
-
 // Millimetres with three decimals (micrometres), right-aligned in width.
 char* millimetres(char* p, double metres, int width) {
   return p + std::snprintf(p, 32, "%*.3f", width, metres * 1000.0);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "errors.hpp"
@@ -78,6 +79,12 @@ double parse_height(std::string_view text, std::string_view what) {
                       " is outside [-12000, 100000] metres (ellipsoidal height)");
   }
   return h;
+}
+
+std::string json_string(std::string_view text) {
+  // Invalid UTF-8 is replaced rather than refused: the text is the tool's own.
+  return nlohmann::json(std::string(text))
+      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace orvadel::cli

@@ -16,6 +16,9 @@ double parse_number(std::string_view text, std::string_view what);
 // backslashes, control and non-ASCII bytes escaped (\', \\, \xNN), and "..." when cut.
 std::string quote(std::string_view text);
 
+// text as a JSON string, quotes included, escaped as JSON requires.
+std::string json_string(std::string_view text);
+
 // The shortest decimal text that reads back as the same double ("0.1", "-0", "1e-05").
 // Writes at most 32 characters at out and returns their end.
 char* shortest(char* out, double value);

@@ -110,6 +110,8 @@ bench: deps
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bench/orvadel_bench --benchmark_out=$(BUILD)-bench/bench.json \
 	  --benchmark_out_format=json $(BENCH_FLAGS)
+	$(BUILD)-bench/bench/orvadel_precise_bench --benchmark_out=$(BUILD)-bench/precise_bench.json \
+	  --benchmark_out_format=json $(BENCH_FLAGS)
 	$(PYTHON) bench/python_overhead.py --build $(BUILD)-bench
 
 # clang-format (Debian's clang-format 14, style in .clang-format) over every C and C++

@@ -73,12 +73,14 @@ constexpr std::size_t points_per_chunk = 1024;
 
 // An instant as the kernels take it; with the precise ephemeris, with its Sun and Moon
 // (the kernels form the series' own in lanes).
-batch::instant_input input_of(const settings& s, const gps_time& t) noexcept {
+// known, when not null, holds the instant's precise bodies, formed once for the call.
+batch::instant_input input_of(const settings& s, const gps_time& t,
+                              const ephemeris::sun_and_moon* known) noexcept {
   batch::instant_input in{t.mjd_day, t.nan ? nan : t.day_fraction, t.nan ? nan : t.gps_minus_utc_s};
   if (s.precise) {
     in.bodies_given = true;
     if (!t.nan) {
-      const ephemeris::sun_and_moon b = bodies_at(s, t);
+      const ephemeris::sun_and_moon b = known != nullptr ? *known : bodies_at(s, t);
       for (int k = 0; k < 3; ++k) {
         in.sun[k] = b.sun[k];
         in.moon[k] = b.moon[k];
@@ -103,9 +105,13 @@ struct member_room {
     if (keeps_terms && !terms.reserve()) throw std::bad_alloc();
   }
 
+  // known: the precise bodies of every instant of the call, or empty.
   void fill_instants(const settings& s, const instant_reader& r, std::size_t first,
-                     std::size_t last) noexcept {
-    for (std::size_t k = first; k < last; ++k) instants[k - first] = input_of(s, r.time(k));
+                     std::size_t last,
+                     const std::vector<ephemeris::sun_and_moon>& known = {}) noexcept {
+    for (std::size_t k = first; k < last; ++k) {
+      instants[k - first] = input_of(s, r.time(k), known.empty() ? nullptr : &known[k]);
+    }
   }
 
   // Points [first, last) as the kernels take them, indexed from 0.  An Earth-fixed point
@@ -188,10 +194,10 @@ std::size_t chunk_size(std::size_t items, unsigned members, std::size_t largest)
 void outer_part(const settings& s, const point_reader& points, const instant_reader& instants,
                 std::size_t n_instants, std::size_t p0, std::size_t p1, std::size_t j0,
                 std::size_t j1, batch::isa lanes, const batch::tide_options& o, double* out,
-                member_room& room) noexcept {
+                member_room& room, const std::vector<ephemeris::sun_and_moon>& known) noexcept {
   const std::size_t nj = j1 - j0, cap = batch::instant_cache_capacity;
   if (nj <= cap) {
-    room.fill_instants(s, instants, j0, j1);
+    room.fill_instants(s, instants, j0, j1, known);
     for (std::size_t q0 = p0; q0 < p1; q0 += points_per_chunk) {
       const std::size_t q1 = std::min(p1, q0 + points_per_chunk);
       batch::tide_outer(lanes, room.points(points, q0, q1), 0, q1 - q0, room.instants.data(), nj, o,
@@ -203,7 +209,7 @@ void outer_part(const settings& s, const point_reader& points, const instant_rea
     const batch::points_view one = room.points(points, i, i + 1);
     for (std::size_t a = j0; a < j1; a += cap) {
       const std::size_t b = std::min(j1, a + cap);
-      room.fill_instants(s, instants, a, b);
+      room.fill_instants(s, instants, a, b, known);
       batch::tide_outer(lanes, one, 0, 1, room.instants.data(), b - a, o,
                         out + (i * n_instants + a) * 3, n_instants, &room.terms);
     }
@@ -244,14 +250,26 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
   // they take the points between them, or the instants when there are fewer points than
   // members (a station series): every element is the same whoever forms it.
   std::vector<check_record> records(wanted);
+  // The precise Sun and Moon (some 75 us an instant) are formed once per instant for the
+  // whole call when more than one point takes them: 48 bytes an instant.
+  std::vector<ephemeris::sun_and_moon> known;
+  if (s.precise && n_points > 1) known.resize(n_instants);
   unsigned members = 1;
   std::atomic<std::size_t> next{0};  // the first item of the next chunk to be taken
   run_team(wanted, [&](team& t, unsigned rank) {
     if (rank == 0) members = t.size();
-    check_share(&points, &instants, t.share_of(rank, n_points), t.share_of(rank, n_instants),
-                "point", "instant", records[rank]);
+    const share si = t.share_of(rank, n_instants);
+    check_share(&points, &instants, t.share_of(rank, n_points), si, "point", "instant",
+                records[rank]);
     t.barrier();
     if (!merged(records, t.size()).ok()) return;
+    if (!known.empty()) {
+      for (std::size_t k = si.begin; k < si.end; ++k) {
+        const gps_time g = instants.time(k);
+        if (!g.nan) known[k] = bodies_at(s, g);
+      }
+      t.barrier();
+    }
     member_room& room = *rooms[rank];
     const bool by_points = n_points >= t.size();
     const std::size_t items = by_points ? n_points : n_instants;
@@ -260,9 +278,11 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
     for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < items;) {
       const std::size_t b = std::min(items, a + chunk);
       if (by_points) {
-        outer_part(s, points, instants, n_instants, a, b, 0, n_instants, lanes, opts, out, room);
+        outer_part(s, points, instants, n_instants, a, b, 0, n_instants, lanes, opts, out, room,
+                   known);
       } else {
-        outer_part(s, points, instants, n_instants, 0, n_points, a, b, lanes, opts, out, room);
+        outer_part(s, points, instants, n_instants, 0, n_points, a, b, lanes, opts, out, room,
+                   known);
       }
     }
   });

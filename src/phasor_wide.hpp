@@ -275,4 +275,22 @@ __attribute__((always_inline)) inline vphasor<V> phasor_lanes(V angle) noexcept 
   return {tc + (tc * cos_x_minus_1 - ts * sin_x), ts + (ts * cos_x_minus_1 + tc * sin_x)};
 }
 
+// phasor_lanes of two vectors of angles.  In one lane, the two angles go side by side
+// through the two-lane kernel (phasors_of), which gives each the bits of phasor_of: the
+// one-element evaluation pairs its independent angles this way for speed.
+template <class V>
+struct vphasor_pair {
+  vphasor<V> first, second;
+};
+
+template <class V>
+__attribute__((always_inline)) inline vphasor_pair<V> phasor_pair_lanes(V a, V b) noexcept {
+  return {phasor_lanes(a), phasor_lanes(b)};
+}
+
+__attribute__((always_inline)) inline vphasor_pair<w1> phasor_pair_lanes(w1 a, w1 b) noexcept {
+  const phasor_pair p = phasors_of(a.v, b.v);
+  return {{{p.first.c}, {p.first.s}}, {{p.second.c}, {p.second.s}}};
+}
+
 }  // namespace orvadel::wide

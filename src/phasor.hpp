@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// ORVADEL_SCALAR_KERNELS selects the portable code below (and in phasor_lanes.hpp) even
+// ORVADEL_SCALAR_KERNELS selects the portable code below even
 // where SSE2 is available, so that a build can hold it to the SSE2 results bit for bit.
 #if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
 #define ORVADEL_SSE2_KERNELS 1

@@ -192,6 +192,7 @@ vec3 reference_tide(const points_view& points, std::size_t i, const instant_inpu
   }
   if (nan_point || std::isnan(t.day_fraction)) return {nan, nan, nan};
   s.geometry = tide::make_station_geometry(s.ecef);
+  s.terms = tide::make_station_terms(s.ecef);
   s.frame = {lat.s, lat.c, lon.s, lon.c};
   series::instant in{};
   if (t.bodies_given) {

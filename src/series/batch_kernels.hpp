@@ -23,7 +23,7 @@
 #include "constants.hpp"
 #include "ephemeris/moon_tables.hpp"
 #include "phasor_wide.hpp"
-#include "tide/displacement.hpp"
+#include "tide/body_constants.hpp"
 #include "tide/step2_tables.hpp"
 
 namespace orvadel::batch {
@@ -60,9 +60,25 @@ struct station_lanes {
   typename V::mask nan_point;                // a NaN coordinate: every element NaN
 };
 
+// Latitude-dependent degree-2 Love and Shida numbers at geocentric latitude phi, from
+// cos(phi): h2 = 0.6078 - 0.0006 P2, l2 = 0.0847 + 0.0002 P2, P2 = 1 - 1.5 cos^2(phi)
+// (IERS Conventions 2003, section 7.1.2).
+template <class V>
+struct degree2_lanes {
+  V h2, l2;
+};
+
+#define ORVADEL_LANES_INLINE __attribute__((always_inline)) inline
+
+template <class V>
+ORVADEL_LANES_INLINE degree2_lanes<V> degree2_love_shida(V cos_phi) noexcept {
+  using A = V;
+  const V p2 = A::all(1.0) - A::all(1.5) * (cos_phi * cos_phi);
+  return {A::all(0.6078) + A::all(-0.0006) * p2, A::all(0.0847) + A::all(0.0002) * p2};
+}
+
 // The station of an Earth-fixed position and the sines and cosines of its geodetic
 // latitude and longitude (for the north-east-up frame).
-#define ORVADEL_LANES_INLINE __attribute__((always_inline)) inline
 
 template <class V>
 ORVADEL_LANES_INLINE station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat, V cos_lat,
@@ -88,10 +104,9 @@ ORVADEL_LANES_INLINE station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat
   s.cos_lon = select(axis, A::all(1.0), select(underflow, nan, x * inverse_rho));
 
   const V sp = s.sin_phi, cp = s.cos_phi, sl = s.sin_lon, cl = s.cos_lon;
-  // degree2_love_shida and the factors of p2 and x2.
-  const V p2 = A::all(1.0) - A::all(1.5) * (cp * cp);
-  const V h2 = A::all(0.6078) + A::all(-0.0006) * p2;
-  const V l2 = A::all(0.0847) + A::all(0.0002) * p2;
+  // The degree-2 numbers and the factors of p2 and x2.
+  const degree2_lanes<V> love = degree2_love_shida(cp);
+  const V h2 = love.h2, l2 = love.l2;
   // Halves by the product with 0.5, which is the quotient by 2 exactly (no value here
   // is near the subnormal range).
   const V h2_half = h2 * A::all(0.5);
@@ -464,19 +479,29 @@ struct step2_lanes {
   V long_radial, long_transverse;
 };
 
-template <bool with_diurnal, class V>
-ORVADEL_LANES_INLINE step2_lanes<V> step2_sums(V hour, V centuries) noexcept {
+// The fundamental arguments of the step-2 tables in degrees, as their polynomials give
+// them (Doodson's s, tau, h, p, N' = -N and ps, with s' = s plus the general precession
+// in longitude), in Julian centuries of TT and the hour of the TT day (IERS Conventions
+// 2003, chapter 7, Tables 7.5a and 7.5b): not reduced to one turn.  The general
+// precession and the two highest terms of h are given to single precision and used at
+// that width; tau takes s before the precession is added.
+template <class V>
+struct step2_argument_lanes {
+  V s_prime, tau, h, p, n_prime, ps;
+};
+
+template <class V>
+ORVADEL_LANES_INLINE step2_argument_lanes<V> step2_arguments(V hour, V centuries) noexcept {
   using A = V;
-  using namespace detail;
-  // The polynomial arguments (IERS Conventions 2003, chapter 7, Tables 7.5a and 7.5b):
-  // the general precession and the two highest terms of h are given to single precision
-  // and used at that width; tau takes s before the precession is added.
+  using detail::pr_single;
   const V t1 = centuries;
   const V t2 = t1 * t1;
   const V t3 = t1 * t1 * t1;
   const V t4 = t1 * t1 * t1 * t1;
   const V a_s = A::all(218.31664563) + A::all(481267.88194) * t1 - A::all(0.0014663889) * t2 +
                 A::all(1.85139e-6) * t3;
+  const V a_tau = A::all(15.0) * hour + A::all(280.4606184) + A::all(36000.7700536) * t1 +
+                  A::all(0.00038793) * t2 - A::all(2.58e-8) * t3 - a_s;
   const V a_pr = pr_single<V>(1.3969712f) * t1 + pr_single<V>(0.000308889f) * t2 +
                  pr_single<V>(2.1e-8f) * t3 + pr_single<V>(7e-9f) * t4;
   const V a_h = A::all(280.46645) + A::all(36000.7697489) * t1 + A::all(0.00030322222) * t2 +
@@ -487,19 +512,25 @@ ORVADEL_LANES_INLINE step2_lanes<V> step2_sums(V hour, V centuries) noexcept {
                 A::all(2.13944e-6) * t3 + A::all(1.65e-8) * t4;
   const V a_ps = A::all(282.93734098) + A::all(1.71945766667) * t1 + A::all(0.00045688889) * t2 -
                  A::all(1.778e-8) * t3 - A::all(3.34e-9) * t4;
+  return {a_s + a_pr, a_tau, a_h, a_p, a_n, a_ps};
+}
+
+template <bool with_diurnal, class V>
+ORVADEL_LANES_INLINE step2_lanes<V> step2_sums(V hour, V centuries) noexcept {
+  using A = V;
+  using namespace detail;
+  const step2_argument_lanes<V> a = step2_arguments(hour, centuries);
   // The phasors of the arguments brought within half a turn of zero, two at a time.
   argument_lanes<V> g;
-  const auto s_h = wide::phasor_pair_lanes(step2_radians(a_s + a_pr), step2_radians(a_h));
-  const auto p_n = wide::phasor_pair_lanes(step2_radians(a_p), step2_radians(a_n));
+  const auto s_h = wide::phasor_pair_lanes(step2_radians(a.s_prime), step2_radians(a.h));
+  const auto p_n = wide::phasor_pair_lanes(step2_radians(a.p), step2_radians(a.n_prime));
   vphasor<V> e_ps;
   if constexpr (with_diurnal) {
-    const V a_tau = A::all(15.0) * hour + A::all(280.4606184) + A::all(36000.7700536) * t1 +
-                    A::all(0.00038793) * t2 - A::all(2.58e-8) * t3 - a_s;
-    const auto ps_tau = wide::phasor_pair_lanes(step2_radians(a_ps), step2_radians(a_tau));
+    const auto ps_tau = wide::phasor_pair_lanes(step2_radians(a.ps), step2_radians(a.tau));
     e_ps = ps_tau.first;
     g.tau = ps_tau.second;
   } else {
-    e_ps = wide::phasor_lanes(step2_radians(a_ps));
+    e_ps = wide::phasor_lanes(step2_radians(a.ps));
   }
   const vphasor<V> e_sp = s_h.first, e_h = s_h.second, e_p = p_n.first, e_n = p_n.second;
   const vphasor<V> one{A::all(1.0), A::all(0.0)};

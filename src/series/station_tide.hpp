@@ -18,6 +18,7 @@ namespace orvadel::series {
 struct station {
   vec3 ecef;                        // Earth-fixed position, m
   tide::station_geometry geometry;  // geocentric distance, latitude and longitude
+  tide::station_terms terms;        // the factors of the displacement
   geodesy::local_frame frame;       // geodetic north, east and up
 };
 

@@ -17,8 +17,8 @@ sun_and_moon as_bodies(const kernel::bodies_lanes<w1>& b) noexcept {
 
 }  // namespace
 
-sun_and_moon sun_and_moon_ecef(std::int32_t mjd_day, double day_fraction,
-                               double leap_seconds) noexcept {
+__attribute__((flatten)) sun_and_moon sun_and_moon_ecef(std::int32_t mjd_day, double day_fraction,
+                                                        double leap_seconds) noexcept {
   return as_bodies(
       kernel::bodies_at(w1{static_cast<double>(mjd_day)}, w1{day_fraction}, w1{leap_seconds}));
 }

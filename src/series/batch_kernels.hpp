@@ -307,95 +307,163 @@ vphasor<V> power(const vphasor<V> (&multiples)[n]) noexcept {
   }
 }
 
+// The phasors of the diurnal sums and what they are multiplied by.  In lanes of V: a
+// vector of cosines and one of sines.  In one lane with SSE2: the cosine and the sine
+// of one phasor side by side in a register, and a factor f as (cos f, cos f) and
+// (-sin f, sin f), so that one packed product and one packed sum do the work of four
+// scalar products and two sums.  Each operation gives the same bits in both forms (the
+// sum with the product by -sin f has the bits of the difference).
+template <class V>
+struct diurnal_ops {
+  using value = vphasor<V>;
+  using factor = vphasor<V>;
+  static factor as_factor(const vphasor<V>& p) noexcept { return p; }
+  static factor conj(const factor& f) noexcept { return wide::conj(f); }
+  static value as_value(const factor& f) noexcept { return f; }
+  static vphasor<V> as_phasor(const value& z) noexcept { return z; }
+  static value one() noexcept { return {V::all(1.0), V::all(0.0)}; }
+  static value minus_zero() noexcept { return {V::all(-0.0), V::all(-0.0)}; }
+  static value mul(const value& z, const factor& f) noexcept { return z * f; }
+  static value add(const value& a, const value& b) noexcept { return {a.c + b.c, a.s + b.s}; }
+  // a + (z.c p, z.s q), and a + (z.s p, z.c q).
+  static value add_straight(const value& a, const value& z, double p, double q) noexcept {
+    return {a.c + z.c * V::all(p), a.s + z.s * V::all(q)};
+  }
+  static value add_swapped(const value& a, const value& z, double p, double q) noexcept {
+    return {a.c + z.s * V::all(p), a.s + z.c * V::all(q)};
+  }
+};
+
+#if defined(ORVADEL_SSE2_KERNELS)
+template <>
+struct diurnal_ops<wide::w1> {
+  struct value {
+    __m128d v;  // (cos, sin)
+  };
+  struct factor {
+    __m128d cc, ms;  // (cos, cos), (-sin, sin)
+  };
+  static factor as_factor(const vphasor<wide::w1>& p) noexcept {
+    return {_mm_set1_pd(p.c.v), _mm_set_pd(p.s.v, -p.s.v)};
+  }
+  static factor conj(const factor& f) noexcept {
+    return {f.cc, _mm_xor_pd(f.ms, _mm_set1_pd(-0.0))};
+  }
+  static value as_value(const factor& f) noexcept { return {_mm_move_sd(f.ms, f.cc)}; }
+  static vphasor<wide::w1> as_phasor(const value& z) noexcept {
+    double v[2];
+    _mm_storeu_pd(v, z.v);
+    return {{v[0]}, {v[1]}};
+  }
+  static value one() noexcept { return {_mm_set_pd(0.0, 1.0)}; }
+  static value minus_zero() noexcept { return {_mm_set1_pd(-0.0)}; }
+  static __m128d swapped(const value& z) noexcept { return _mm_shuffle_pd(z.v, z.v, 1); }
+  // z f = (zc fc + zs (-fs), zs fc + zc fs).
+  static value mul(const value& z, const factor& f) noexcept {
+    return {_mm_add_pd(_mm_mul_pd(z.v, f.cc), _mm_mul_pd(swapped(z), f.ms))};
+  }
+  static value add(const value& a, const value& b) noexcept { return {_mm_add_pd(a.v, b.v)}; }
+  static value add_straight(const value& a, const value& z, double p, double q) noexcept {
+    return {_mm_add_pd(a.v, _mm_mul_pd(z.v, _mm_set_pd(q, p)))};
+  }
+  static value add_swapped(const value& a, const value& z, double p, double q) noexcept {
+    return {_mm_add_pd(a.v, _mm_mul_pd(swapped(z), _mm_set_pd(q, p)))};
+  }
+};
+#endif
+
 template <class V>
 struct diurnal_factors {
-  vphasor<V> s_prime;
-  vphasor<V> h[7];        // k = -3..3
-  vphasor<V> p[5];        // k = -2..2
-  vphasor<V> n_prime[4];  // k = -1..2
-  vphasor<V> ps[3];       // k = -1..1
+  using factor = typename diurnal_ops<V>::factor;
+  factor s_prime;
+  factor h[7];        // k = -3..3
+  factor p[5];        // k = -2..2
+  factor n_prime[4];  // k = -1..2
+  factor ps[3];       // k = -1..1
 };
 
 template <class V>
 diurnal_factors<V> make_diurnal_factors(const argument_lanes<V>& e) noexcept {
+  using ops = diurnal_ops<V>;
+  // k = 0 stays unset: no row multiplies by it.  Negative k as conjugates.
   diurnal_factors<V> f;
-  f.s_prime = e.s_prime[1];
+  f.s_prime = ops::as_factor(e.s_prime[1]);
   for (int k = 1; k <= 3; ++k) {
-    f.h[3 + k] = e.h[k];
-    f.h[3 - k] = wide::conj(e.h[k]);
+    f.h[3 + k] = ops::as_factor(e.h[k]);
+    f.h[3 - k] = ops::conj(f.h[3 + k]);
   }
   for (int k = 1; k <= 2; ++k) {
-    f.p[2 + k] = e.p[k];
-    f.p[2 - k] = wide::conj(e.p[k]);
+    f.p[2 + k] = ops::as_factor(e.p[k]);
+    f.p[2 - k] = ops::conj(f.p[2 + k]);
   }
-  f.n_prime[2] = e.n_prime[1];
-  f.n_prime[3] = e.n_prime[2];
-  f.n_prime[0] = wide::conj(e.n_prime[1]);
-  f.ps[2] = e.ps[1];
-  f.ps[0] = wide::conj(e.ps[1]);
+  f.n_prime[2] = ops::as_factor(e.n_prime[1]);
+  f.n_prime[3] = ops::as_factor(e.n_prime[2]);
+  f.n_prime[0] = ops::conj(f.n_prime[2]);
+  f.ps[2] = ops::as_factor(e.ps[1]);
+  f.ps[0] = ops::conj(f.ps[2]);
   return f;
 }
 
+// e^(i(n_h h + n_p p + n_np N' + n_ps ps)) of a diurnal row: the first multiple it
+// names, times the others.
 template <class V, std::size_t i>
-vphasor<V> diurnal_phasor_without_s(const diurnal_factors<V>& f) noexcept {
+typename diurnal_ops<V>::value diurnal_phasor_without_s(const diurnal_factors<V>& f) noexcept {
+  using ops = diurnal_ops<V>;
   constexpr auto row = tide::diurnal_table[i];
   constexpr int h = static_cast<int>(row.n_h) + 3, p = static_cast<int>(row.n_p) + 2;
   constexpr int n = static_cast<int>(row.n_np) + 1, ps = static_cast<int>(row.n_ps) + 1;
   if constexpr (row.n_h != 0) {
-    vphasor<V> z = f.h[h];
-    if constexpr (row.n_p != 0) z = z * f.p[p];
-    if constexpr (row.n_np != 0) z = z * f.n_prime[n];
-    if constexpr (row.n_ps != 0) z = z * f.ps[ps];
+    auto z = ops::as_value(f.h[h]);
+    if constexpr (row.n_p != 0) z = ops::mul(z, f.p[p]);
+    if constexpr (row.n_np != 0) z = ops::mul(z, f.n_prime[n]);
+    if constexpr (row.n_ps != 0) z = ops::mul(z, f.ps[ps]);
     return z;
   } else if constexpr (row.n_p != 0) {
-    vphasor<V> z = f.p[p];
-    if constexpr (row.n_np != 0) z = z * f.n_prime[n];
-    if constexpr (row.n_ps != 0) z = z * f.ps[ps];
+    auto z = ops::as_value(f.p[p]);
+    if constexpr (row.n_np != 0) z = ops::mul(z, f.n_prime[n]);
+    if constexpr (row.n_ps != 0) z = ops::mul(z, f.ps[ps]);
     return z;
   } else if constexpr (row.n_np != 0) {
-    vphasor<V> z = f.n_prime[n];
-    if constexpr (row.n_ps != 0) z = z * f.ps[ps];
+    auto z = ops::as_value(f.n_prime[n]);
+    if constexpr (row.n_ps != 0) z = ops::mul(z, f.ps[ps]);
     return z;
   } else if constexpr (row.n_ps != 0) {
-    return f.ps[ps];
+    return ops::as_value(f.ps[ps]);
   } else {
-    return {V::all(1.0), V::all(0.0)};
+    return ops::one();
   }
 }
 
+// The diurnal sums are w1 = sum (a7 - i a6) z and w2 = sum (a8 + i a9) z over the rows,
+// z being e^(i theta) of a row's argument without tau and the longitude, formed as
+// polynomials in e^(i s') by Horner's rule from the highest multiplier of s' down; each
+// row adds only its product of the other arguments, and every row is its own instance,
+// so zero amplitudes and multipliers cost nothing.
 template <class V>
 struct diurnal_acc {
-  vphasor<V> w1, w2;
+  typename diurnal_ops<V>::value w1, w2;
 };
 
 template <class V, std::size_t i>
 void add_diurnal_row(const diurnal_factors<V>& f, diurnal_acc<V>& q) noexcept {
+  using ops = diurnal_ops<V>;
   constexpr auto row = tide::diurnal_table[i];
   constexpr double a6 = row.radial_in, a7 = row.radial_out;
   constexpr double a8 = row.transverse_in, a9 = row.transverse_out;
-  const vphasor<V> z = diurnal_phasor_without_s<V, i>(f);
-  if constexpr (a7 != 0.0) {
-    q.w1.c = q.w1.c + z.c * V::all(a7);
-    q.w1.s = q.w1.s + z.s * V::all(a7);
-  }
-  if constexpr (a6 != 0.0) {
-    q.w1.c = q.w1.c + z.s * V::all(a6);
-    q.w1.s = q.w1.s + z.c * V::all(-a6);
-  }
-  if constexpr (a8 != 0.0) {
-    q.w2.c = q.w2.c + z.c * V::all(a8);
-    q.w2.s = q.w2.s + z.s * V::all(a8);
-  }
-  if constexpr (a9 != 0.0) {
-    q.w2.c = q.w2.c + z.s * V::all(-a9);
-    q.w2.s = q.w2.s + z.c * V::all(a9);
-  }
+  const auto z = diurnal_phasor_without_s<V, i>(f);
+  // w1 + (a7 - i a6) z: (a7 zc + a6 zs, a7 zs - a6 zc); w2 + (a8 + i a9) z:
+  // (a8 zc - a9 zs, a8 zs + a9 zc).
+  if constexpr (a7 != 0.0) q.w1 = ops::add_straight(q.w1, z, a7, a7);
+  if constexpr (a6 != 0.0) q.w1 = ops::add_swapped(q.w1, z, a6, -a6);
+  if constexpr (a8 != 0.0) q.w2 = ops::add_straight(q.w2, z, a8, a8);
+  if constexpr (a9 != 0.0) q.w2 = ops::add_swapped(q.w2, z, -a9, a9);
 }
 
+// The rows whose multiplier of s' is k.  The sums start at -0, which added to anything
+// leaves it unchanged.
 template <class V, int k, std::size_t... i>
 diurnal_acc<V> diurnal_level(const diurnal_factors<V>& f, std::index_sequence<i...>) noexcept {
-  const V m0 = V::all(-0.0);
-  diurnal_acc<V> q{{m0, m0}, {m0, m0}};
+  diurnal_acc<V> q{diurnal_ops<V>::minus_zero(), diurnal_ops<V>::minus_zero()};
   const auto add_if = [&](auto row_index) {
     constexpr std::size_t r = decltype(row_index)::value;
     if constexpr (static_cast<int>(tide::diurnal_table[r].n_s) == k) add_diurnal_row<V, r>(f, q);
@@ -406,13 +474,15 @@ diurnal_acc<V> diurnal_level(const diurnal_factors<V>& f, std::index_sequence<i.
 
 constexpr int lowest_s = -3, highest_s = 3;
 
+// Horner's rule over k = highest_s .. lowest_s: multiply by e^(i s'), then add the rows
+// of k.  The result still carries e^(i lowest_s s').
 template <class V, int k>
 diurnal_acc<V> diurnal_horner(const diurnal_factors<V>& f, const diurnal_acc<V>& above) noexcept {
+  using ops = diurnal_ops<V>;
   const diurnal_acc<V> level =
       diurnal_level<V, k>(f, std::make_index_sequence<std::size(tide::diurnal_table)>{});
-  const vphasor<V> a1 = above.w1 * f.s_prime, a2 = above.w2 * f.s_prime;
-  const diurnal_acc<V> w{{a1.c + level.w1.c, a1.s + level.w1.s},
-                         {a2.c + level.w2.c, a2.s + level.w2.s}};
+  const diurnal_acc<V> w{ops::add(ops::mul(above.w1, f.s_prime), level.w1),
+                         ops::add(ops::mul(above.w2, f.s_prime), level.w2)};
   if constexpr (k == lowest_s) {
     return w;
   } else {
@@ -558,8 +628,8 @@ ORVADEL_LANES_INLINE step2_lanes<V> step2_sums(V hour, V centuries) noexcept {
         f,
         diurnal_level<V, highest_s>(f, std::make_index_sequence<std::size(tide::diurnal_table)>{}));
     const vphasor<V> turn = g.tau * power<lowest_s>(g.s_prime);
-    out.diurnal_radial = turn * w.w1;
-    out.diurnal_transverse = turn * w.w2;
+    out.diurnal_radial = turn * diurnal_ops<V>::as_phasor(w.w1);
+    out.diurnal_transverse = turn * diurnal_ops<V>::as_phasor(w.w2);
   } else {
     out.diurnal_radial = out.diurnal_transverse = one;
   }

@@ -19,31 +19,33 @@ degree2_numbers degree2_love_shida(double cos_phi) noexcept {
   return {n.h2.v, n.l2.v};
 }
 
-station_terms make_station_terms(const vec3& p) noexcept {
-  // The frame's sines and cosines are not used: nothing here turns into north, east, up.
-  const w1 zero{0.0};
-  return kernel::station_from_ecef(w1{p[0]}, w1{p[1]}, w1{p[2]}, zero, zero, zero, zero, false);
-}
+station_terms make_station_terms(const vec3& p) noexcept { return station_terms_inline(p); }
 
 vec3 degree23_displacement(const vec3& station, const body_at& sun, const body_at& moon) noexcept {
-  return as_vec3(kernel::degree23(make_station_terms(station), sun, moon));
+  return as_vec3(kernel::degree23(station_terms_inline(station), sun, moon));
 }
 
-instant_terms make_instant_terms(std::int32_t mjd_day, double day_fraction, const vec3& sun,
-                                 const vec3& moon) noexcept {
-  return kernel::instant_with_bodies(w1{static_cast<double>(mjd_day)}, w1{day_fraction},
-                                     w1{sun[0]}, w1{sun[1]}, w1{sun[2]}, w1{moon[0]}, w1{moon[1]},
-                                     w1{moon[2]});
+__attribute__((flatten)) instant_terms make_instant_terms(std::int32_t mjd_day, double day_fraction,
+                                                          const vec3& sun,
+                                                          const vec3& moon) noexcept {
+  return kernel::instant_with_bodies(w1{static_cast<double>(mjd_day)}, w1{day_fraction}, w1{sun[0]},
+                                     w1{sun[1]}, w1{sun[2]}, w1{moon[0]}, w1{moon[1]}, w1{moon[2]});
 }
 
-vec3 tide_displacement(const station_terms& s, const instant_terms& i) noexcept {
+__attribute__((flatten)) vec3 tide_displacement(const station_terms& s,
+                                                const instant_terms& i) noexcept {
   return as_vec3(kernel::tide_at(s, i));
 }
 
-vec3 tide_displacement(const vec3& station, std::int32_t mjd_day, double day_fraction,
-                       const vec3& sun, const vec3& moon) noexcept {
-  return tide_displacement(make_station_terms(station),
-                           make_instant_terms(mjd_day, day_fraction, sun, moon));
+// One function of its own, so that only the parts of the station that the displacement
+// uses are formed.
+__attribute__((flatten)) vec3 tide_displacement(const vec3& station, std::int32_t mjd_day,
+                                                double day_fraction, const vec3& sun,
+                                                const vec3& moon) noexcept {
+  instant_terms t;
+  kernel::terms_from_bodies(t, w1{static_cast<double>(mjd_day)}, w1{day_fraction}, w1{sun[0]},
+                            w1{sun[1]}, w1{sun[2]}, w1{moon[0]}, w1{moon[1]}, w1{moon[2]});
+  return as_vec3(kernel::tide_at(station_terms_inline(station), t));
 }
 
 }  // namespace orvadel::tide

@@ -46,6 +46,14 @@ degree2_numbers degree2_love_shida(double cos_phi) noexcept;
 using station_terms = batch::kernel::station_lanes<wide::w1>;
 station_terms make_station_terms(const vec3& station) noexcept;
 
+// The same inlined, so that a caller forms only the parts it uses.  The frame's sines
+// and cosines are not used: nothing here turns into north, east, up.
+ORVADEL_LANES_INLINE station_terms station_terms_inline(const vec3& p) noexcept {
+  const wide::w1 zero{0.0};
+  return batch::kernel::station_from_ecef(wide::w1{p[0]}, wide::w1{p[1]}, wide::w1{p[2]}, zero,
+                                          zero, zero, zero, false);
+}
+
 // The in-phase degree-2 and degree-3 tides of both bodies, without corrections,
 // Earth-fixed, m.
 vec3 degree23_displacement(const vec3& station, const body_at& sun, const body_at& moon) noexcept;

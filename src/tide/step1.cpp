@@ -26,7 +26,7 @@ kernel::body_lanes<w1> step1_body(const vec3& p, double factor) noexcept {
 template <class Correction>
 vec3 step1_correction(const vec3& station, const vec3& sun, const vec3& moon, double sun_factor,
                       double moon_factor, Correction correction) noexcept {
-  const station_terms s = make_station_terms(station);
+  const station_terms s = station_terms_inline(station);
   const auto sums =
       kernel::step1_sums(s, step1_body(sun, sun_factor), step1_body(moon, moon_factor));
   return as_vec3(kernel::local_to_ecef(s, correction(s, sums)));
@@ -36,26 +36,23 @@ vec3 step1_correction(const vec3& station, const vec3& sun, const vec3& moon, do
 
 vec3 out_of_phase_diurnal(const vec3& station, const vec3& sun, const vec3& moon, double sun_factor,
                           double moon_factor) noexcept {
-  return step1_correction(station, sun, moon, sun_factor, moon_factor,
-                          [](const auto& s, const auto& q) {
-                            return kernel::out_of_phase_diurnal(s, q);
-                          });
+  return step1_correction(
+      station, sun, moon, sun_factor, moon_factor,
+      [](const auto& s, const auto& q) { return kernel::out_of_phase_diurnal(s, q); });
 }
 
 vec3 out_of_phase_semidiurnal(const vec3& station, const vec3& sun, const vec3& moon,
                               double sun_factor, double moon_factor) noexcept {
-  return step1_correction(station, sun, moon, sun_factor, moon_factor,
-                          [](const auto& s, const auto& q) {
-                            return kernel::out_of_phase_semidiurnal(s, q);
-                          });
+  return step1_correction(
+      station, sun, moon, sun_factor, moon_factor,
+      [](const auto& s, const auto& q) { return kernel::out_of_phase_semidiurnal(s, q); });
 }
 
 vec3 latitude_dependence_l1(const vec3& station, const vec3& sun, const vec3& moon,
                             double sun_factor, double moon_factor) noexcept {
-  return step1_correction(station, sun, moon, sun_factor, moon_factor,
-                          [](const auto& s, const auto& q) {
-                            return kernel::latitude_dependence_l1(s, q);
-                          });
+  return step1_correction(
+      station, sun, moon, sun_factor, moon_factor,
+      [](const auto& s, const auto& q) { return kernel::latitude_dependence_l1(s, q); });
 }
 
 }  // namespace orvadel::tide

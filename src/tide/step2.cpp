@@ -29,7 +29,7 @@ fundamental_arguments step2_arguments(double hour_tt, double tide_centuries) noe
 vec3 frequency_correction_diurnal(const vec3& station, double hour_tt,
                                   double tide_centuries) noexcept {
   const auto w = kernel::step2_sums<true>(w1{hour_tt}, w1{tide_centuries});
-  const station_terms s = make_station_terms(station);
+  const station_terms s = station_terms_inline(station);
   return millimetres_to_ecef(
       s, kernel::frequency_diurnal_mm(s, w.diurnal_radial, w.diurnal_transverse));
 }
@@ -37,7 +37,7 @@ vec3 frequency_correction_diurnal(const vec3& station, double hour_tt,
 vec3 frequency_correction_long_period(const vec3& station, double tide_centuries) noexcept {
   // tau is not used in this band.
   const auto w = kernel::step2_sums<false>(w1{0.0}, w1{tide_centuries});
-  const station_terms s = make_station_terms(station);
+  const station_terms s = station_terms_inline(station);
   return millimetres_to_ecef(s,
                              kernel::frequency_long_period_mm(s, w.long_radial, w.long_transverse));
 }

@@ -22,7 +22,8 @@ orvadel::tide::degree2_numbers love_shida_at(const vec3& station) {
 
 vec3 degree23_displacement(const vec3& station, const vec3& sun, const vec3& moon) {
   using namespace orvadel::tide;
-  return orvadel::tide::degree23_displacement(station, make_body(sun, sun_mass_ratio * earth_radius),
+  return orvadel::tide::degree23_displacement(station,
+                                              make_body(sun, sun_mass_ratio * earth_radius),
                                               make_body(moon, moon_mass_ratio * earth_radius));
 }
 

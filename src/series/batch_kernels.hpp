@@ -77,6 +77,26 @@ ORVADEL_LANES_INLINE degree2_lanes<V> degree2_love_shida(V cos_phi) noexcept {
   return {A::all(0.6078) + A::all(-0.0006) * p2, A::all(0.0847) + A::all(0.0002) * p2};
 }
 
+template <class V>
+struct tide_lanes {
+  V x, y, z;  // Earth-fixed, m
+};
+
+// The permanent deformation (tide/permanent_deformation.hpp) at geocentric latitude phi
+// and longitude lambda, from their sines and cosines: radial and north, turned into the
+// Earth-fixed frame as every correction is (m).
+template <class V>
+ORVADEL_LANES_INLINE tide_lanes<V> permanent_deformation(V sp, V cp, V sl, V cl) noexcept {
+  using A = V;
+  const V p2 = A::all(1.5) * sp * sp - A::all(0.5);
+  const V sin_2phi = A::all(2.0) * sp * cp;
+  const V dr = (A::all(-0.1206) + A::all(0.0001) * p2) * p2;
+  const V dn = (A::all(-0.0252) - A::all(0.0001) * p2) * sin_2phi;
+  const V de = A::all(0.0);
+  return {dr * cp * cl - dn * sp * cl - de * sl, dr * cp * sl - dn * sp * sl + de * cl,
+          dr * sp + dn * cp};
+}
+
 // The station of an Earth-fixed position and the sines and cosines of its geodetic
 // latitude and longitude (for the north-east-up frame).
 
@@ -141,16 +161,11 @@ ORVADEL_LANES_INLINE station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat
   s.u_x = cos_lat * cos_lon;
   s.u_y = cos_lat * sin_lon;
   s.u_z = sin_lat;
-  // permanent_deformation_ecef: radial and north, turned as local_to_ecef turns them.
   if (mean_tide) {
-    const V pp2 = A::all(1.5) * sp * sp - A::all(0.5);
-    const V sin_2phi = A::all(2.0) * sp * cp;
-    const V dr = (A::all(-0.1206) + A::all(0.0001) * pp2) * pp2;
-    const V dn = (A::all(-0.0252) - A::all(0.0001) * pp2) * sin_2phi;
-    const V de = A::all(0.0);
-    s.perm_x = dr * cp * cl - dn * sp * cl - de * sl;
-    s.perm_y = dr * cp * sl - dn * sp * sl + de * cl;
-    s.perm_z = dr * sp + dn * cp;
+    const tide_lanes<V> p = permanent_deformation(sp, cp, sl, cl);
+    s.perm_x = p.x;
+    s.perm_y = p.y;
+    s.perm_z = p.z;
   } else {
     s.perm_x = s.perm_y = s.perm_z = zero;
   }
@@ -847,11 +862,6 @@ __attribute__((flatten)) instant_lanes<V> instant_with_bodies(V mjd_day, V day_f
 }
 
 // ---- the displacement ------------------------------------------------------------------
-
-template <class V>
-struct tide_lanes {
-  V x, y, z;  // Earth-fixed, m
-};
 
 // A correction in the station's frame: radial, north and east.
 template <class V>

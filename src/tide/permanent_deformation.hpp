@@ -20,21 +20,20 @@
 // Earth-fixed frame as every correction of the model does.
 #pragma once
 
+#include "phasor_wide.hpp"
+#include "series/batch_kernels.hpp"
 #include "tide/station_geometry.hpp"
 #include "types.hpp"
 
 namespace orvadel::tide {
 
-// The radial and north permanent deformation (m) at a station of geometry g.
-inline local_triple permanent_deformation(const station_geometry& g) noexcept {
-  const double p2 = 1.5 * g.sin_phi * g.sin_phi - 0.5;
-  const double sin_2phi = 2.0 * g.sin_phi * g.cos_phi;
-  return {(-0.1206 + 0.0001 * p2) * p2, (-0.0252 - 0.0001 * p2) * sin_2phi, 0.0};
-}
-
-// The same, Earth-fixed (m).
+// The permanent deformation at a station of geometry g, Earth-fixed (m): the lane
+// kernels' in one lane.
 inline vec3 permanent_deformation_ecef(const station_geometry& g) noexcept {
-  return local_to_ecef(g, permanent_deformation(g));
+  using wide::w1;
+  const auto p = batch::kernel::permanent_deformation(w1{g.sin_phi}, w1{g.cos_phi}, w1{g.sin_lon},
+                                                      w1{g.cos_lon});
+  return {p.x.v, p.y.v, p.z.v};
 }
 
 }  // namespace orvadel::tide

@@ -1,11 +1,11 @@
-// The tide of many elements at once, one element per vector lane (phasor_wide.hpp):
-// the station part of a point, the terms of an instant and the displacement of a point
-// at an instant.  Each is the core's own sequence of operations (station_tide.hpp with
-// the kernel's sines and cosines of the latitude and longitude, the Sun and the Moon of
-// bodies.cpp, the instant terms and the displacement of displacement.cpp, step1.cpp and
-// step2.cpp), written once over the lane type; the parts that depend on the station
-// alone or on the instant alone are formed once and kept.  So every element has the
-// bits of the one-element evaluation, whatever the width and the lane it falls in.
+// The model, written once over a lane type (phasor_wide.hpp), one element per lane: the
+// station part of a point, the Sun and the Moon, the terms of an instant and the
+// displacement of a point at an instant, and each correction on its own.  The core's
+// routines are these in one lane (wide::w1: bodies.cpp, displacement.cpp, step1.cpp,
+// step2.cpp), the batch loops in two or four; the parts that depend on the station alone
+// or on the instant alone are formed once and kept.  Every operation is one IEEE
+// operation per lane, so every element has the bits of the one-lane evaluation,
+// whatever the width and the lane it falls in.
 //
 // Only templates over the lane type live here (and nothing of the standard library that
 // would be compiled as a function of its own): a source compiled for a wider instruction
@@ -252,8 +252,9 @@ body_lanes<V> make_body(V x, V y, V z, double mass_ratio_times_radius) noexcept 
   return b;
 }
 
-// ---- the Moon's series (moon.cpp) ----
+// ---- the Moon's series (moon_tables.hpp) ----
 
+// e^(i k a) for k = -2..2 of each argument.
 template <class V>
 struct moon_powers {
   vphasor<V> l[5], lp[5], f[5], d[5];  // k = -2..2 at k + 2
@@ -269,8 +270,11 @@ void fill_powers(vphasor<V> (&p)[5], const vphasor<V>& e1) noexcept {
   p[4] = e2;
 }
 
+// e^(i (n_l l + n_lp l' + n_f F + n_d D)): the product of the powers the multipliers
+// name, in the order l, l', F, D, starting from the first that is not zero.
 template <class V, int nl, int nlp, int nf, int nd>
 vphasor<V> combination(const moon_powers<V>& e) noexcept {
+  static_assert(nl != 0 || nlp != 0 || nf != 0 || nd != 0, "a term without an argument");
   constexpr int first = nl != 0 ? 0 : nlp != 0 ? 1 : nf != 0 ? 2 : 3;
   vphasor<V> z = first == 0   ? e.l[nl + 2]
                  : first == 1 ? e.lp[nlp + 2]
@@ -305,7 +309,7 @@ V cosine_series(const moon_powers<V>& e, std::index_sequence<i...>) noexcept {
 template <const auto& table>
 constexpr auto rows_of = std::make_index_sequence<std::size(table)>{};
 
-// ---- the step-2 sums (step2.cpp) ----
+// ---- the step-2 sums (step2_tables.hpp) ----
 
 template <class V>
 struct argument_lanes {
@@ -488,6 +492,13 @@ diurnal_acc<V> diurnal_level(const diurnal_factors<V>& f, std::index_sequence<i.
 }
 
 constexpr int lowest_s = -3, highest_s = 3;
+static_assert(
+    [] {
+      for (const auto& row : tide::diurnal_table)
+        if (row.n_s < lowest_s || row.n_s > highest_s) return false;
+      return true;
+    }(),
+    "every multiplier of s' lies in [-3, 3]");
 
 // Horner's rule over k = highest_s .. lowest_s: multiply by e^(i s'), then add the rows
 // of k.  The result still carries e^(i lowest_s s').

@@ -109,7 +109,11 @@ ORVADEL_LANES_INLINE station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat
   s.x = x;
   s.y = y;
   s.z = z;
-  // make_station_geometry, its three cases as selections.
+  // The geocentric distance, latitude and longitude.  On the polar axis (x = y = 0 off
+  // the geocentre) the longitude is 0/0; it is taken as 0 there, which gives the finite
+  // displacement that the limit toward the axis has.  A station at the geocentre keeps
+  // its NaN geometry, and so does one off the axis but so close to it that x*x + y*y
+  // underflows to 0.
   const V r = sqrt((x * x + y * y) + z * z);
   s.inverse_r = A::all(1.0) / r;
   const V rho = sqrt(x * x + y * y);

@@ -16,24 +16,21 @@
 //
 // phi is the station's geocentric latitude, the latitude the model's degree-2 Love and
 // Shida numbers depend on; "north" is the direction the model's corrections call north
-// at the station (station_geometry, local_to_ecef), so the deformation turns into the
-// Earth-fixed frame as every correction of the model does.
+// at the station, so the deformation turns into the Earth-fixed frame as every
+// correction of the model does.
 #pragma once
 
 #include "phasor_wide.hpp"
 #include "series/batch_kernels.hpp"
-#include "tide/station_geometry.hpp"
+#include "tide/displacement.hpp"
 #include "types.hpp"
 
 namespace orvadel::tide {
 
-// The permanent deformation at a station of geometry g, Earth-fixed (m): the lane
-// kernels' in one lane.
-inline vec3 permanent_deformation_ecef(const station_geometry& g) noexcept {
-  using wide::w1;
-  const auto p = batch::kernel::permanent_deformation(w1{g.sin_phi}, w1{g.cos_phi}, w1{g.sin_lon},
-                                                      w1{g.cos_lon});
-  return {p.x.v, p.y.v, p.z.v};
+// The permanent deformation at a station, Earth-fixed (m): the lane kernels' in one
+// lane.
+inline vec3 permanent_deformation_ecef(const station_terms& s) noexcept {
+  return as_vec3(batch::kernel::permanent_deformation(s.sin_phi, s.cos_phi, s.sin_lon, s.cos_lon));
 }
 
 }  // namespace orvadel::tide

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "same_double.hpp"
-#include "tide/station_geometry.hpp"
 
 namespace {
 
@@ -17,7 +16,7 @@ using orvadel::tide::make_tide_time;
 // The degree-2 numbers and the degree-2/3 part at a station, as tide_displacement
 // forms them from its geometry.
 orvadel::tide::degree2_numbers love_shida_at(const vec3& station) {
-  return orvadel::tide::degree2_love_shida(orvadel::tide::make_station_geometry(station).cos_phi);
+  return orvadel::tide::degree2_love_shida(orvadel::tide::make_station_terms(station).cos_phi.v);
 }
 
 vec3 degree23_displacement(const vec3& station, const vec3& sun, const vec3& moon) {

@@ -8,8 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// ORVADEL_SCALAR_KERNELS selects the portable code below (and in phasor_lanes.hpp) even
-// where SSE2 is available, so that a build can hold it to the SSE2 results bit for bit.
+// ORVADEL_SCALAR_KERNELS selects the portable one-lane code (phasor_wide.hpp and the
+// lane kernels) even where SSE2 is available, so that a build can hold it to the SSE2
+// results bit for bit.
 #if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
 #define ORVADEL_SSE2_KERNELS 1
 #include <emmintrin.h>
@@ -161,54 +162,6 @@ inline phasor phasor_of(double angle) noexcept {
   const double cos_x_minus_1 = z * (c2 + z * (c4 + z * (c6 + z * c8)));
   const phasor& t = turn_table[static_cast<std::int64_t>(n) & 63];
   return {t.c + (t.c * cos_x_minus_1 - t.s * sin_x), t.s + (t.s * cos_x_minus_1 + t.c * sin_x)};
-}
-
-struct phasor_pair {
-  phasor first, second;
-};
-
-// phasor_of of two angles at once, in the two lanes of the SSE2 registers that every
-// x86-64 processor has: the same operations in the same order, so each result is bit
-// for bit the one phasor_of gives.  The portable code calls phasor_of twice.
-inline phasor_pair phasors_of(double a, double b) noexcept {
-#if defined(ORVADEL_SSE2_KERNELS)
-  using namespace detail;
-  const __m128d angle = _mm_set_pd(b, a);
-  // Both lanes on the fast path: below the limit in size (false for NaN) and not zero.
-  const __m128d size = _mm_andnot_pd(_mm_set1_pd(-0.0), angle);
-  const __m128d fast = _mm_and_pd(_mm_cmplt_pd(size, _mm_set1_pd(fast_limit)),
-                                  _mm_cmpneq_pd(angle, _mm_setzero_pd()));
-  if (unlikely(_mm_movemask_pd(fast) != 3)) return {phasor_of(a), phasor_of(b)};
-  const __m128d shift = _mm_set1_pd(round_shift);
-  const __m128d n = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(angle, _mm_set1_pd(per_step)), shift), shift);
-  const __m128d x = _mm_sub_pd(_mm_sub_pd(_mm_sub_pd(angle, _mm_mul_pd(n, _mm_set1_pd(step_1))),
-                                          _mm_mul_pd(n, _mm_set1_pd(step_2))),
-                               _mm_mul_pd(n, _mm_set1_pd(step_3)));
-  const __m128d z = _mm_mul_pd(x, x);
-  const auto times_z_plus = [&z](__m128d v, double c) {  // c + z * v
-    return _mm_add_pd(_mm_set1_pd(c), _mm_mul_pd(z, v));
-  };
-  const __m128d sin_x = _mm_add_pd(
-      x, _mm_mul_pd(_mm_mul_pd(x, z), times_z_plus(times_z_plus(_mm_set1_pd(s7), s5), s3)));
-  const __m128d cos_x_minus_1 =
-      _mm_mul_pd(z, times_z_plus(times_z_plus(times_z_plus(_mm_set1_pd(c8), c6), c4), c2));
-  // Table rows from n mod 64, as phasor_of takes them (n is whole and below 2^20).
-  const __m128i q = _mm_cvttpd_epi32(n);
-  const phasor& ta = turn_table[_mm_cvtsi128_si32(q) & 63];
-  const phasor& tb = turn_table[_mm_cvtsi128_si32(_mm_shuffle_epi32(q, 1)) & 63];
-  const __m128d row_a = _mm_loadu_pd(&ta.c), row_b = _mm_loadu_pd(&tb.c);
-  const __m128d tc = _mm_unpacklo_pd(row_a, row_b), ts = _mm_unpackhi_pd(row_a, row_b);
-  const __m128d c =
-      _mm_add_pd(tc, _mm_sub_pd(_mm_mul_pd(tc, cos_x_minus_1), _mm_mul_pd(ts, sin_x)));
-  const __m128d s =
-      _mm_add_pd(ts, _mm_add_pd(_mm_mul_pd(ts, cos_x_minus_1), _mm_mul_pd(tc, sin_x)));
-  phasor_pair out;
-  _mm_storeu_pd(&out.first.c, _mm_unpacklo_pd(c, s));
-  _mm_storeu_pd(&out.second.c, _mm_unpackhi_pd(c, s));
-  return out;
-#else
-  return {phasor_of(a), phasor_of(b)};
-#endif
 }
 
 // e^(i(a+b)) from e^(i a) and e^(i b).

@@ -275,4 +275,27 @@ __attribute__((always_inline)) inline vphasor<V> phasor_lanes(V angle) noexcept 
   return {tc + (tc * cos_x_minus_1 - ts * sin_x), ts + (ts * cos_x_minus_1 + tc * sin_x)};
 }
 
+// phasor_lanes of two vectors of angles.  In one lane, the two angles go side by side
+// through the two lanes of SSE2, which every x86-64 processor has, and each gets the
+// bits of phasor_of: the one-element evaluation pairs its independent angles this way
+// for speed.
+template <class V>
+struct vphasor_pair {
+  vphasor<V> first, second;
+};
+
+template <class V>
+__attribute__((always_inline)) inline vphasor_pair<V> phasor_pair_lanes(V a, V b) noexcept {
+  return {phasor_lanes(a), phasor_lanes(b)};
+}
+
+__attribute__((always_inline)) inline vphasor_pair<w1> phasor_pair_lanes(w1 a, w1 b) noexcept {
+#if defined(ORVADEL_SSE2_KERNELS)
+  const vphasor<w2> p = phasor_lanes(w2{_mm_set_pd(b.v, a.v)});
+  return {{{lane(p.c, 0)}, {lane(p.s, 0)}}, {{lane(p.c, 1)}, {lane(p.s, 1)}}};
+#else
+  return {phasor_lanes(a), phasor_lanes(b)};
+#endif
+}
+
 }  // namespace orvadel::wide

@@ -97,7 +97,7 @@ point_station point_reader::station(std::size_t i) const noexcept {
     p.station =
         series::station_at(radians_by_division(lat), radians_by_division(std::fmod(lon, 360.0)), h);
   }
-  if (mean_tide_) p.permanent_ecef = tide::permanent_deformation_ecef(p.station.geometry);
+  if (mean_tide_) p.permanent_ecef = tide::permanent_deformation_ecef(p.station.terms);
   return p;
 }
 

@@ -20,4 +20,9 @@ struct sun_and_moon {
 sun_and_moon sun_and_moon_ecef(std::int32_t mjd_day, double day_fraction,
                                double leap_seconds) noexcept;
 
+// Both bodies in the celestial equatorial frame (mean equator and equinox of J2000.0)
+// at centuries_tt Julian centuries of TT from J2000.0: sun_and_moon_ecef is these turned
+// about z by the sidereal angle.
+sun_and_moon sun_and_moon_equatorial(double centuries_tt) noexcept;
+
 }  // namespace orvadel::ephemeris

@@ -15,7 +15,6 @@
 #include "series/station_tide.hpp"
 #include "tide/displacement.hpp"
 #include "tide/permanent_deformation.hpp"
-#include "tide/station_geometry.hpp"
 #include "turns.hpp"
 
 #if defined(ORVADEL_HAVE_AVX2_KERNELS)
@@ -191,7 +190,7 @@ vec3 reference_tide(const points_view& points, std::size_t i, const instant_inpu
     }
   }
   if (nan_point || std::isnan(t.day_fraction)) return {nan, nan, nan};
-  s.geometry = tide::make_station_geometry(s.ecef);
+  s.terms = tide::make_station_terms(s.ecef);
   s.frame = {lat.s, lat.c, lon.s, lon.c};
   series::instant in{};
   if (t.bodies_given) {
@@ -203,7 +202,7 @@ vec3 reference_tide(const points_view& points, std::size_t i, const instant_inpu
   const series::displacement d = series::station_tide(s, in);
   vec3 e = d.ecef;
   if (options.mean_tide) {
-    const vec3 p = tide::permanent_deformation_ecef(s.geometry);
+    const vec3 p = tide::permanent_deformation_ecef(s.terms);
     e = {e[0] - p[0], e[1] - p[1], e[2] - p[2]};
   }
   return options.frame == out_frame::neu ? geodesy::ecef_to_local(s.frame, e) : e;

@@ -1,11 +1,11 @@
-// The tide of many elements at once, one element per vector lane (phasor_wide.hpp):
-// the station part of a point, the terms of an instant and the displacement of a point
-// at an instant.  Each is the core's own sequence of operations (station_tide.hpp with
-// the kernel's sines and cosines of the latitude and longitude, the Sun and the Moon of
-// bodies.cpp, the instant terms and the displacement of displacement.cpp, step1.cpp and
-// step2.cpp), written once over the lane type; the parts that depend on the station
-// alone or on the instant alone are formed once and kept.  So every element has the
-// bits of the one-element evaluation, whatever the width and the lane it falls in.
+// The model, written once over a lane type (phasor_wide.hpp), one element per lane: the
+// station part of a point, the Sun and the Moon, the terms of an instant and the
+// displacement of a point at an instant, and each correction on its own.  The core's
+// routines are these in one lane (wide::w1: bodies.cpp, displacement.cpp, step1.cpp,
+// step2.cpp), the batch loops in two or four; the parts that depend on the station alone
+// or on the instant alone are formed once and kept.  Every operation is one IEEE
+// operation per lane, so every element has the bits of the one-lane evaluation,
+// whatever the width and the lane it falls in.
 //
 // Only templates over the lane type live here (and nothing of the standard library that
 // would be compiled as a function of its own): a source compiled for a wider instruction
@@ -23,7 +23,7 @@
 #include "constants.hpp"
 #include "ephemeris/moon_tables.hpp"
 #include "phasor_wide.hpp"
-#include "tide/displacement.hpp"
+#include "tide/body_constants.hpp"
 #include "tide/step2_tables.hpp"
 
 namespace orvadel::batch {
@@ -60,9 +60,45 @@ struct station_lanes {
   typename V::mask nan_point;                // a NaN coordinate: every element NaN
 };
 
+// Latitude-dependent degree-2 Love and Shida numbers at geocentric latitude phi, from
+// cos(phi): h2 = 0.6078 - 0.0006 P2, l2 = 0.0847 + 0.0002 P2, P2 = 1 - 1.5 cos^2(phi)
+// (IERS Conventions 2003, section 7.1.2).
+template <class V>
+struct degree2_lanes {
+  V h2, l2;
+};
+
+#define ORVADEL_LANES_INLINE __attribute__((always_inline)) inline
+
+template <class V>
+ORVADEL_LANES_INLINE degree2_lanes<V> degree2_love_shida(V cos_phi) noexcept {
+  using A = V;
+  const V p2 = A::all(1.0) - A::all(1.5) * (cos_phi * cos_phi);
+  return {A::all(0.6078) + A::all(-0.0006) * p2, A::all(0.0847) + A::all(0.0002) * p2};
+}
+
+template <class V>
+struct tide_lanes {
+  V x, y, z;  // Earth-fixed, m
+};
+
+// The permanent deformation (tide/permanent_deformation.hpp) at geocentric latitude phi
+// and longitude lambda, from their sines and cosines: radial and north, turned into the
+// Earth-fixed frame as every correction is (m).
+template <class V>
+ORVADEL_LANES_INLINE tide_lanes<V> permanent_deformation(V sp, V cp, V sl, V cl) noexcept {
+  using A = V;
+  const V p2 = A::all(1.5) * sp * sp - A::all(0.5);
+  const V sin_2phi = A::all(2.0) * sp * cp;
+  const V dr = (A::all(-0.1206) + A::all(0.0001) * p2) * p2;
+  const V dn = (A::all(-0.0252) - A::all(0.0001) * p2) * sin_2phi;
+  const V de = A::all(0.0);
+  return {dr * cp * cl - dn * sp * cl - de * sl, dr * cp * sl - dn * sp * sl + de * cl,
+          dr * sp + dn * cp};
+}
+
 // The station of an Earth-fixed position and the sines and cosines of its geodetic
 // latitude and longitude (for the north-east-up frame).
-#define ORVADEL_LANES_INLINE __attribute__((always_inline)) inline
 
 template <class V>
 ORVADEL_LANES_INLINE station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat, V cos_lat,
@@ -73,7 +109,11 @@ ORVADEL_LANES_INLINE station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat
   s.x = x;
   s.y = y;
   s.z = z;
-  // make_station_geometry, its three cases as selections.
+  // The geocentric distance, latitude and longitude.  On the polar axis (x = y = 0 off
+  // the geocentre) the longitude is 0/0; it is taken as 0 there, which gives the finite
+  // displacement that the limit toward the axis has.  A station at the geocentre keeps
+  // its NaN geometry, and so does one off the axis but so close to it that x*x + y*y
+  // underflows to 0.
   const V r = sqrt((x * x + y * y) + z * z);
   s.inverse_r = A::all(1.0) / r;
   const V rho = sqrt(x * x + y * y);
@@ -88,10 +128,9 @@ ORVADEL_LANES_INLINE station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat
   s.cos_lon = select(axis, A::all(1.0), select(underflow, nan, x * inverse_rho));
 
   const V sp = s.sin_phi, cp = s.cos_phi, sl = s.sin_lon, cl = s.cos_lon;
-  // degree2_love_shida and the factors of p2 and x2.
-  const V p2 = A::all(1.0) - A::all(1.5) * (cp * cp);
-  const V h2 = A::all(0.6078) + A::all(-0.0006) * p2;
-  const V l2 = A::all(0.0847) + A::all(0.0002) * p2;
+  // The degree-2 numbers and the factors of p2 and x2.
+  const degree2_lanes<V> love = degree2_love_shida(cp);
+  const V h2 = love.h2, l2 = love.l2;
   // Halves by the product with 0.5, which is the quotient by 2 exactly (no value here
   // is near the subnormal range).
   const V h2_half = h2 * A::all(0.5);
@@ -126,16 +165,11 @@ ORVADEL_LANES_INLINE station_lanes<V> station_from_ecef(V x, V y, V z, V sin_lat
   s.u_x = cos_lat * cos_lon;
   s.u_y = cos_lat * sin_lon;
   s.u_z = sin_lat;
-  // permanent_deformation_ecef: radial and north, turned as local_to_ecef turns them.
   if (mean_tide) {
-    const V pp2 = A::all(1.5) * sp * sp - A::all(0.5);
-    const V sin_2phi = A::all(2.0) * sp * cp;
-    const V dr = (A::all(-0.1206) + A::all(0.0001) * pp2) * pp2;
-    const V dn = (A::all(-0.0252) - A::all(0.0001) * pp2) * sin_2phi;
-    const V de = A::all(0.0);
-    s.perm_x = dr * cp * cl - dn * sp * cl - de * sl;
-    s.perm_y = dr * cp * sl - dn * sp * sl + de * cl;
-    s.perm_z = dr * sp + dn * cp;
+    const tide_lanes<V> p = permanent_deformation(sp, cp, sl, cl);
+    s.perm_x = p.x;
+    s.perm_y = p.y;
+    s.perm_z = p.z;
   } else {
     s.perm_x = s.perm_y = s.perm_z = zero;
   }
@@ -196,6 +230,17 @@ struct instant_lanes {
 
 namespace detail {
 
+// What the step-1 corrections take of a body at (x, y, z) with degree-2 scale factor f.
+template <class V>
+ORVADEL_LANES_INLINE void set_step1_factors(body_lanes<V>& b, V f) noexcept {
+  using A = V;
+  const V x = b.x, y = b.y, z = b.z;
+  b.f_over_r2 = f / (x * x + y * y + z * z);
+  b.f_z = b.f_over_r2 * z;
+  b.xx_yy = x * x - y * y;
+  b.xy2 = A::all(2.0) * x * y;
+}
+
 template <class V>
 body_lanes<V> make_body(V x, V y, V z, double mass_ratio_times_radius) noexcept {
   using A = V;
@@ -207,15 +252,13 @@ body_lanes<V> make_body(V x, V y, V z, double mass_ratio_times_radius) noexcept 
   const V q = A::all(tide::earth_radius) * b.inverse_distance;
   b.f2 = A::all(mass_ratio_times_radius) * (q * q * q);
   b.f3 = b.f2 * q;
-  b.f_over_r2 = b.f2 / (x * x + y * y + z * z);
-  b.f_z = b.f_over_r2 * z;
-  b.xx_yy = x * x - y * y;
-  b.xy2 = A::all(2.0) * x * y;
+  set_step1_factors(b, b.f2);
   return b;
 }
 
-// ---- the Moon's series (moon.cpp) ----
+// ---- the Moon's series (moon_tables.hpp) ----
 
+// e^(i k a) for k = -2..2 of each argument.
 template <class V>
 struct moon_powers {
   vphasor<V> l[5], lp[5], f[5], d[5];  // k = -2..2 at k + 2
@@ -231,8 +274,11 @@ void fill_powers(vphasor<V> (&p)[5], const vphasor<V>& e1) noexcept {
   p[4] = e2;
 }
 
+// e^(i (n_l l + n_lp l' + n_f F + n_d D)): the product of the powers the multipliers
+// name, in the order l, l', F, D, starting from the first that is not zero.
 template <class V, int nl, int nlp, int nf, int nd>
 vphasor<V> combination(const moon_powers<V>& e) noexcept {
+  static_assert(nl != 0 || nlp != 0 || nf != 0 || nd != 0, "a term without an argument");
   constexpr int first = nl != 0 ? 0 : nlp != 0 ? 1 : nf != 0 ? 2 : 3;
   vphasor<V> z = first == 0   ? e.l[nl + 2]
                  : first == 1 ? e.lp[nlp + 2]
@@ -267,7 +313,7 @@ V cosine_series(const moon_powers<V>& e, std::index_sequence<i...>) noexcept {
 template <const auto& table>
 constexpr auto rows_of = std::make_index_sequence<std::size(table)>{};
 
-// ---- the step-2 sums (step2.cpp) ----
+// ---- the step-2 sums (step2_tables.hpp) ----
 
 template <class V>
 struct argument_lanes {
@@ -284,95 +330,163 @@ vphasor<V> power(const vphasor<V> (&multiples)[n]) noexcept {
   }
 }
 
+// The phasors of the diurnal sums and what they are multiplied by.  In lanes of V: a
+// vector of cosines and one of sines.  In one lane with SSE2: the cosine and the sine
+// of one phasor side by side in a register, and a factor f as (cos f, cos f) and
+// (-sin f, sin f), so that one packed product and one packed sum do the work of four
+// scalar products and two sums.  Each operation gives the same bits in both forms (the
+// sum with the product by -sin f has the bits of the difference).
+template <class V>
+struct diurnal_ops {
+  using value = vphasor<V>;
+  using factor = vphasor<V>;
+  static factor as_factor(const vphasor<V>& p) noexcept { return p; }
+  static factor conj(const factor& f) noexcept { return wide::conj(f); }
+  static value as_value(const factor& f) noexcept { return f; }
+  static vphasor<V> as_phasor(const value& z) noexcept { return z; }
+  static value one() noexcept { return {V::all(1.0), V::all(0.0)}; }
+  static value minus_zero() noexcept { return {V::all(-0.0), V::all(-0.0)}; }
+  static value mul(const value& z, const factor& f) noexcept { return z * f; }
+  static value add(const value& a, const value& b) noexcept { return {a.c + b.c, a.s + b.s}; }
+  // a + (z.c p, z.s q), and a + (z.s p, z.c q).
+  static value add_straight(const value& a, const value& z, double p, double q) noexcept {
+    return {a.c + z.c * V::all(p), a.s + z.s * V::all(q)};
+  }
+  static value add_swapped(const value& a, const value& z, double p, double q) noexcept {
+    return {a.c + z.s * V::all(p), a.s + z.c * V::all(q)};
+  }
+};
+
+#if defined(ORVADEL_SSE2_KERNELS)
+template <>
+struct diurnal_ops<wide::w1> {
+  struct value {
+    __m128d v;  // (cos, sin)
+  };
+  struct factor {
+    __m128d cc, ms;  // (cos, cos), (-sin, sin)
+  };
+  static factor as_factor(const vphasor<wide::w1>& p) noexcept {
+    return {_mm_set1_pd(p.c.v), _mm_set_pd(p.s.v, -p.s.v)};
+  }
+  static factor conj(const factor& f) noexcept {
+    return {f.cc, _mm_xor_pd(f.ms, _mm_set1_pd(-0.0))};
+  }
+  static value as_value(const factor& f) noexcept { return {_mm_move_sd(f.ms, f.cc)}; }
+  static vphasor<wide::w1> as_phasor(const value& z) noexcept {
+    double v[2];
+    _mm_storeu_pd(v, z.v);
+    return {{v[0]}, {v[1]}};
+  }
+  static value one() noexcept { return {_mm_set_pd(0.0, 1.0)}; }
+  static value minus_zero() noexcept { return {_mm_set1_pd(-0.0)}; }
+  static __m128d swapped(const value& z) noexcept { return _mm_shuffle_pd(z.v, z.v, 1); }
+  // z f = (zc fc + zs (-fs), zs fc + zc fs).
+  static value mul(const value& z, const factor& f) noexcept {
+    return {_mm_add_pd(_mm_mul_pd(z.v, f.cc), _mm_mul_pd(swapped(z), f.ms))};
+  }
+  static value add(const value& a, const value& b) noexcept { return {_mm_add_pd(a.v, b.v)}; }
+  static value add_straight(const value& a, const value& z, double p, double q) noexcept {
+    return {_mm_add_pd(a.v, _mm_mul_pd(z.v, _mm_set_pd(q, p)))};
+  }
+  static value add_swapped(const value& a, const value& z, double p, double q) noexcept {
+    return {_mm_add_pd(a.v, _mm_mul_pd(swapped(z), _mm_set_pd(q, p)))};
+  }
+};
+#endif
+
 template <class V>
 struct diurnal_factors {
-  vphasor<V> s_prime;
-  vphasor<V> h[7];        // k = -3..3
-  vphasor<V> p[5];        // k = -2..2
-  vphasor<V> n_prime[4];  // k = -1..2
-  vphasor<V> ps[3];       // k = -1..1
+  using factor = typename diurnal_ops<V>::factor;
+  factor s_prime;
+  factor h[7];        // k = -3..3
+  factor p[5];        // k = -2..2
+  factor n_prime[4];  // k = -1..2
+  factor ps[3];       // k = -1..1
 };
 
 template <class V>
 diurnal_factors<V> make_diurnal_factors(const argument_lanes<V>& e) noexcept {
+  using ops = diurnal_ops<V>;
+  // k = 0 stays unset: no row multiplies by it.  Negative k as conjugates.
   diurnal_factors<V> f;
-  f.s_prime = e.s_prime[1];
+  f.s_prime = ops::as_factor(e.s_prime[1]);
   for (int k = 1; k <= 3; ++k) {
-    f.h[3 + k] = e.h[k];
-    f.h[3 - k] = wide::conj(e.h[k]);
+    f.h[3 + k] = ops::as_factor(e.h[k]);
+    f.h[3 - k] = ops::conj(f.h[3 + k]);
   }
   for (int k = 1; k <= 2; ++k) {
-    f.p[2 + k] = e.p[k];
-    f.p[2 - k] = wide::conj(e.p[k]);
+    f.p[2 + k] = ops::as_factor(e.p[k]);
+    f.p[2 - k] = ops::conj(f.p[2 + k]);
   }
-  f.n_prime[2] = e.n_prime[1];
-  f.n_prime[3] = e.n_prime[2];
-  f.n_prime[0] = wide::conj(e.n_prime[1]);
-  f.ps[2] = e.ps[1];
-  f.ps[0] = wide::conj(e.ps[1]);
+  f.n_prime[2] = ops::as_factor(e.n_prime[1]);
+  f.n_prime[3] = ops::as_factor(e.n_prime[2]);
+  f.n_prime[0] = ops::conj(f.n_prime[2]);
+  f.ps[2] = ops::as_factor(e.ps[1]);
+  f.ps[0] = ops::conj(f.ps[2]);
   return f;
 }
 
+// e^(i(n_h h + n_p p + n_np N' + n_ps ps)) of a diurnal row: the first multiple it
+// names, times the others.
 template <class V, std::size_t i>
-vphasor<V> diurnal_phasor_without_s(const diurnal_factors<V>& f) noexcept {
+typename diurnal_ops<V>::value diurnal_phasor_without_s(const diurnal_factors<V>& f) noexcept {
+  using ops = diurnal_ops<V>;
   constexpr auto row = tide::diurnal_table[i];
   constexpr int h = static_cast<int>(row.n_h) + 3, p = static_cast<int>(row.n_p) + 2;
   constexpr int n = static_cast<int>(row.n_np) + 1, ps = static_cast<int>(row.n_ps) + 1;
   if constexpr (row.n_h != 0) {
-    vphasor<V> z = f.h[h];
-    if constexpr (row.n_p != 0) z = z * f.p[p];
-    if constexpr (row.n_np != 0) z = z * f.n_prime[n];
-    if constexpr (row.n_ps != 0) z = z * f.ps[ps];
+    auto z = ops::as_value(f.h[h]);
+    if constexpr (row.n_p != 0) z = ops::mul(z, f.p[p]);
+    if constexpr (row.n_np != 0) z = ops::mul(z, f.n_prime[n]);
+    if constexpr (row.n_ps != 0) z = ops::mul(z, f.ps[ps]);
     return z;
   } else if constexpr (row.n_p != 0) {
-    vphasor<V> z = f.p[p];
-    if constexpr (row.n_np != 0) z = z * f.n_prime[n];
-    if constexpr (row.n_ps != 0) z = z * f.ps[ps];
+    auto z = ops::as_value(f.p[p]);
+    if constexpr (row.n_np != 0) z = ops::mul(z, f.n_prime[n]);
+    if constexpr (row.n_ps != 0) z = ops::mul(z, f.ps[ps]);
     return z;
   } else if constexpr (row.n_np != 0) {
-    vphasor<V> z = f.n_prime[n];
-    if constexpr (row.n_ps != 0) z = z * f.ps[ps];
+    auto z = ops::as_value(f.n_prime[n]);
+    if constexpr (row.n_ps != 0) z = ops::mul(z, f.ps[ps]);
     return z;
   } else if constexpr (row.n_ps != 0) {
-    return f.ps[ps];
+    return ops::as_value(f.ps[ps]);
   } else {
-    return {V::all(1.0), V::all(0.0)};
+    return ops::one();
   }
 }
 
+// The diurnal sums are w1 = sum (a7 - i a6) z and w2 = sum (a8 + i a9) z over the rows,
+// z being e^(i theta) of a row's argument without tau and the longitude, formed as
+// polynomials in e^(i s') by Horner's rule from the highest multiplier of s' down; each
+// row adds only its product of the other arguments, and every row is its own instance,
+// so zero amplitudes and multipliers cost nothing.
 template <class V>
 struct diurnal_acc {
-  vphasor<V> w1, w2;
+  typename diurnal_ops<V>::value w1, w2;
 };
 
 template <class V, std::size_t i>
 void add_diurnal_row(const diurnal_factors<V>& f, diurnal_acc<V>& q) noexcept {
+  using ops = diurnal_ops<V>;
   constexpr auto row = tide::diurnal_table[i];
   constexpr double a6 = row.radial_in, a7 = row.radial_out;
   constexpr double a8 = row.transverse_in, a9 = row.transverse_out;
-  const vphasor<V> z = diurnal_phasor_without_s<V, i>(f);
-  if constexpr (a7 != 0.0) {
-    q.w1.c = q.w1.c + z.c * V::all(a7);
-    q.w1.s = q.w1.s + z.s * V::all(a7);
-  }
-  if constexpr (a6 != 0.0) {
-    q.w1.c = q.w1.c + z.s * V::all(a6);
-    q.w1.s = q.w1.s + z.c * V::all(-a6);
-  }
-  if constexpr (a8 != 0.0) {
-    q.w2.c = q.w2.c + z.c * V::all(a8);
-    q.w2.s = q.w2.s + z.s * V::all(a8);
-  }
-  if constexpr (a9 != 0.0) {
-    q.w2.c = q.w2.c + z.s * V::all(-a9);
-    q.w2.s = q.w2.s + z.c * V::all(a9);
-  }
+  const auto z = diurnal_phasor_without_s<V, i>(f);
+  // w1 + (a7 - i a6) z: (a7 zc + a6 zs, a7 zs - a6 zc); w2 + (a8 + i a9) z:
+  // (a8 zc - a9 zs, a8 zs + a9 zc).
+  if constexpr (a7 != 0.0) q.w1 = ops::add_straight(q.w1, z, a7, a7);
+  if constexpr (a6 != 0.0) q.w1 = ops::add_swapped(q.w1, z, a6, -a6);
+  if constexpr (a8 != 0.0) q.w2 = ops::add_straight(q.w2, z, a8, a8);
+  if constexpr (a9 != 0.0) q.w2 = ops::add_swapped(q.w2, z, -a9, a9);
 }
 
+// The rows whose multiplier of s' is k.  The sums start at -0, which added to anything
+// leaves it unchanged.
 template <class V, int k, std::size_t... i>
 diurnal_acc<V> diurnal_level(const diurnal_factors<V>& f, std::index_sequence<i...>) noexcept {
-  const V m0 = V::all(-0.0);
-  diurnal_acc<V> q{{m0, m0}, {m0, m0}};
+  diurnal_acc<V> q{diurnal_ops<V>::minus_zero(), diurnal_ops<V>::minus_zero()};
   const auto add_if = [&](auto row_index) {
     constexpr std::size_t r = decltype(row_index)::value;
     if constexpr (static_cast<int>(tide::diurnal_table[r].n_s) == k) add_diurnal_row<V, r>(f, q);
@@ -382,14 +496,23 @@ diurnal_acc<V> diurnal_level(const diurnal_factors<V>& f, std::index_sequence<i.
 }
 
 constexpr int lowest_s = -3, highest_s = 3;
+static_assert(
+    [] {
+      for (const auto& row : tide::diurnal_table)
+        if (row.n_s < lowest_s || row.n_s > highest_s) return false;
+      return true;
+    }(),
+    "every multiplier of s' lies in [-3, 3]");
 
+// Horner's rule over k = highest_s .. lowest_s: multiply by e^(i s'), then add the rows
+// of k.  The result still carries e^(i lowest_s s').
 template <class V, int k>
 diurnal_acc<V> diurnal_horner(const diurnal_factors<V>& f, const diurnal_acc<V>& above) noexcept {
+  using ops = diurnal_ops<V>;
   const diurnal_acc<V> level =
       diurnal_level<V, k>(f, std::make_index_sequence<std::size(tide::diurnal_table)>{});
-  const vphasor<V> a1 = above.w1 * f.s_prime, a2 = above.w2 * f.s_prime;
-  const diurnal_acc<V> w{{a1.c + level.w1.c, a1.s + level.w1.s},
-                         {a2.c + level.w2.c, a2.s + level.w2.s}};
+  const diurnal_acc<V> w{ops::add(ops::mul(above.w1, f.s_prime), level.w1),
+                         ops::add(ops::mul(above.w2, f.s_prime), level.w2)};
   if constexpr (k == lowest_s) {
     return w;
   } else {
@@ -448,33 +571,29 @@ V pr_single(float c) noexcept {
 
 }  // namespace detail
 
-// make_instant_terms of a GPS time pair and the Earth-fixed Sun and Moon (m): the bodies'
-// distances and scale factors, the TT time arguments and the step-2 sums.
+// The step-2 sums of an instant (mm), from the hour of the TT day and Julian centuries
+// of TT: the diurnal band's (with tau) only when with_diurnal is set.
 template <class V>
-ORVADEL_LANES_INLINE void terms_from_bodies(instant_lanes<V>& out, V mjd_day, V day_fraction,
-                                            V sun_x, V sun_y, V sun_z, V moon_x, V moon_y,
-                                            V moon_z) noexcept {
+struct step2_lanes {
+  vphasor<V> diurnal_radial, diurnal_transverse;
+  V long_radial, long_transverse;
+};
+
+// The fundamental arguments of the step-2 tables in degrees, as their polynomials give
+// them (Doodson's s, tau, h, p, N' = -N and ps, with s' = s plus the general precession
+// in longitude), in Julian centuries of TT and the hour of the TT day (IERS Conventions
+// 2003, chapter 7, Tables 7.5a and 7.5b): not reduced to one turn.  The general
+// precession and the two highest terms of h are given to single precision and used at
+// that width; tau takes s before the precession is added.
+template <class V>
+struct step2_argument_lanes {
+  V s_prime, tau, h, p, n_prime, ps;
+};
+
+template <class V>
+ORVADEL_LANES_INLINE step2_argument_lanes<V> step2_arguments(V hour, V centuries) noexcept {
   using A = V;
-  using namespace detail;
-  out.nan_instant = day_fraction != day_fraction;
-  out.sun = make_body(sun_x, sun_y, sun_z, tide::sun_mass_ratio * tide::earth_radius);
-  out.moon = make_body(moon_x, moon_y, moon_z, tide::moon_mass_ratio * tide::earth_radius);
-
-  // ---- make_tide_time ----
-  const V mjd_tt = mjd_day + (day_fraction * A::all(seconds_per_day) + A::all(tt_minus_gps_s)) /
-                                 A::all(seconds_per_day);
-  const V centuries = (mjd_tt - A::all(51544.0)) / A::all(days_per_julian_century);
-  V hour = (mjd_tt - trunc_small(mjd_tt)) * A::all(hours_per_day);
-  if (__builtin_expect(bits(abs(mjd_tt) < A::all(2147483647.0)) != wide::full_mask<V>, 0)) {
-    double v[V::n], h[V::n];
-    mjd_tt.store(v);
-    hour.store(h);
-    for (int i = 0; i < V::n; ++i)
-      if (!(__builtin_fabs(v[i]) < 2147483647.0)) h[i] = hour_tt_outline(v[i]);
-    hour = V::load(h);
-  }
-
-  // ---- make_step2_instant: the polynomial arguments ----
+  using detail::pr_single;
   const V t1 = centuries;
   const V t2 = t1 * t1;
   const V t3 = t1 * t1 * t1;
@@ -493,14 +612,27 @@ ORVADEL_LANES_INLINE void terms_from_bodies(instant_lanes<V>& out, V mjd_day, V 
                 A::all(2.13944e-6) * t3 + A::all(1.65e-8) * t4;
   const V a_ps = A::all(282.93734098) + A::all(1.71945766667) * t1 + A::all(0.00045688889) * t2 -
                  A::all(1.778e-8) * t3 - A::all(3.34e-9) * t4;
-  // make_argument_phasors.
+  return {a_s + a_pr, a_tau, a_h, a_p, a_n, a_ps};
+}
+
+template <bool with_diurnal, class V>
+ORVADEL_LANES_INLINE step2_lanes<V> step2_sums(V hour, V centuries) noexcept {
+  using A = V;
+  using namespace detail;
+  const step2_argument_lanes<V> a = step2_arguments(hour, centuries);
+  // The phasors of the arguments brought within half a turn of zero, two at a time.
   argument_lanes<V> g;
-  const vphasor<V> e_sp = wide::phasor_lanes(step2_radians(a_s + a_pr));
-  const vphasor<V> e_h = wide::phasor_lanes(step2_radians(a_h));
-  const vphasor<V> e_p = wide::phasor_lanes(step2_radians(a_p));
-  const vphasor<V> e_n = wide::phasor_lanes(step2_radians(a_n));
-  const vphasor<V> e_ps = wide::phasor_lanes(step2_radians(a_ps));
-  g.tau = wide::phasor_lanes(step2_radians(a_tau));
+  const auto s_h = wide::phasor_pair_lanes(step2_radians(a.s_prime), step2_radians(a.h));
+  const auto p_n = wide::phasor_pair_lanes(step2_radians(a.p), step2_radians(a.n_prime));
+  vphasor<V> e_ps;
+  if constexpr (with_diurnal) {
+    const auto ps_tau = wide::phasor_pair_lanes(step2_radians(a.ps), step2_radians(a.tau));
+    e_ps = ps_tau.first;
+    g.tau = ps_tau.second;
+  } else {
+    e_ps = wide::phasor_lanes(step2_radians(a.ps));
+  }
+  const vphasor<V> e_sp = s_h.first, e_h = s_h.second, e_p = p_n.first, e_n = p_n.second;
   const vphasor<V> one{A::all(1.0), A::all(0.0)};
   g.s_prime[0] = one;
   g.s_prime[1] = e_sp;
@@ -518,75 +650,149 @@ ORVADEL_LANES_INLINE void terms_from_bodies(instant_lanes<V>& out, V mjd_day, V 
   g.n_prime[2] = wide::twice(e_n);
   g.ps[0] = one;
   g.ps[1] = e_ps;
-  // make_diurnal_sums: Horner's rule in e^(i s'), then the turn by tau and -3 s'.
-  const diurnal_factors<V> f = make_diurnal_factors(g);
-  const diurnal_acc<V> w = diurnal_horner<V, highest_s - 1>(
-      f,
-      diurnal_level<V, highest_s>(f, std::make_index_sequence<std::size(tide::diurnal_table)>{}));
-  const vphasor<V> turn = g.tau * power<lowest_s>(g.s_prime);
-  out.diurnal_radial = turn * w.w1;
-  out.diurnal_transverse = turn * w.w2;
+  step2_lanes<V> out;
+  if constexpr (with_diurnal) {
+    // Horner's rule in e^(i s'), then the turn by tau and -3 s'.
+    const diurnal_factors<V> f = make_diurnal_factors(g);
+    const diurnal_acc<V> w = diurnal_horner<V, highest_s - 1>(
+        f,
+        diurnal_level<V, highest_s>(f, std::make_index_sequence<std::size(tide::diurnal_table)>{}));
+    const vphasor<V> turn = g.tau * power<lowest_s>(g.s_prime);
+    out.diurnal_radial = turn * diurnal_ops<V>::as_phasor(w.w1);
+    out.diurnal_transverse = turn * diurnal_ops<V>::as_phasor(w.w2);
+  } else {
+    out.diurnal_radial = out.diurnal_transverse = one;
+  }
   out.long_radial = A::all(0.0);
   out.long_transverse = A::all(0.0);
   long_period_sums(g, out.long_radial, out.long_transverse,
                    std::make_index_sequence<std::size(tide::long_period_table)>{});
+  return out;
 }
 
-// The Sun, the Moon and the instant terms of a GPS time pair (day number held as a
-// double, exactly) and GPS - UTC: sun_and_moon_ecef and make_instant_terms.
+// The TT time arguments of a GPS time pair: the TT instant as a fractional MJD, Julian
+// centuries of TT from MJD 51544.0 and the hour of the TT day (NaN beyond the 32-bit
+// day range or not finite).
 template <class V>
-__attribute__((flatten)) instant_lanes<V> instant_at(V mjd_day, V day_fraction,
-                                                     V leap_seconds) noexcept {
+struct tide_time_lanes {
+  V mjd_tt, centuries, hour;
+};
+
+template <class V>
+ORVADEL_LANES_INLINE tide_time_lanes<V> tide_time_at(V mjd_day, V day_fraction) noexcept {
+  using A = V;
+  const V mjd_tt = mjd_day + (day_fraction * A::all(seconds_per_day) + A::all(tt_minus_gps_s)) /
+                                 A::all(seconds_per_day);
+  const V centuries = (mjd_tt - A::all(51544.0)) / A::all(days_per_julian_century);
+  V hour = (mjd_tt - trunc_small(mjd_tt)) * A::all(hours_per_day);
+  if (__builtin_expect(bits(abs(mjd_tt) < A::all(2147483647.0)) != wide::full_mask<V>, 0)) {
+    double v[V::n], h[V::n];
+    mjd_tt.store(v);
+    hour.store(h);
+    for (int i = 0; i < V::n; ++i)
+      if (!(__builtin_fabs(v[i]) < 2147483647.0)) h[i] = hour_tt_outline(v[i]);
+    hour = V::load(h);
+  }
+  return {mjd_tt, centuries, hour};
+}
+
+// The terms of an instant of a GPS time pair and the Earth-fixed Sun and Moon (m): the
+// bodies' distances and scale factors, the TT time arguments and the step-2 sums.
+template <class V>
+ORVADEL_LANES_INLINE void terms_from_bodies(instant_lanes<V>& out, V mjd_day, V day_fraction,
+                                            V sun_x, V sun_y, V sun_z, V moon_x, V moon_y,
+                                            V moon_z) noexcept {
+  using namespace detail;
+  out.nan_instant = day_fraction != day_fraction;
+  out.sun = make_body(sun_x, sun_y, sun_z, tide::sun_mass_ratio * tide::earth_radius);
+  out.moon = make_body(moon_x, moon_y, moon_z, tide::moon_mass_ratio * tide::earth_radius);
+  const tide_time_lanes<V> time = tide_time_at(mjd_day, day_fraction);
+  const step2_lanes<V> w = step2_sums<true>(time.hour, time.centuries);
+  out.diurnal_radial = w.diurnal_radial;
+  out.diurnal_transverse = w.diurnal_transverse;
+  out.long_radial = w.long_radial;
+  out.long_transverse = w.long_transverse;
+}
+
+// ---- the Sun and the Moon --------------------------------------------------------------
+
+template <class V>
+struct bodies_lanes {
+  V sun_x, sun_y, sun_z, moon_x, moon_y, moon_z;  // m
+};
+
+// Julian centuries of TT from J2000.0 of a GPS time pair (the day number a double).
+template <class V>
+ORVADEL_LANES_INLINE V centuries_tt(V mjd_day, V day_fraction) noexcept {
+  using A = V;
+  const V s = A::all(seconds_per_day) * day_fraction;
+  return (mjd_day + (s + A::all(tt_minus_gps_s)) / A::all(seconds_per_day) + A::all(2400000.5) -
+          A::all(2451545.0)) /
+         A::all(days_per_julian_century);
+}
+
+// The sidereal angle (rad, in [0, 2 pi]) of sidereal.cpp: days of UTC from J2000.0, the
+// angle in degrees, less whole turns; the irregular lanes by the scalar function.
+template <class V>
+ORVADEL_LANES_INLINE V sidereal_lanes(V mjd_day, V day_fraction, V leap_seconds) noexcept {
+  using A = V;
+  const V s = A::all(seconds_per_day) * day_fraction;
+  const V d =
+      (mjd_day - A::all(51544.0)) + ((s - leap_seconds) / A::all(seconds_per_day) - A::all(0.5));
+  const V theta_deg = A::all(280.46061837504) + A::all(360.9856473662862) * d;
+  const V q = theta_deg / A::all(360.0);
+  V x = (theta_deg - A::all(360.0) * trunc_small(q)) / A::all(deg_per_rad);
+  x = select(x > A::all(two_pi), x - A::all(two_pi), x);
+  x = select(x < A::all(0.0), x + A::all(two_pi), x);
+  const auto regular = (abs(q) < A::all(2147483647.0)) & !(x > A::all(two_pi)) & !(x < A::all(0.0));
+  if (__builtin_expect(bits(regular) != wide::full_mask<V>, 0)) {
+    double m[V::n], f[V::n], l[V::n], out[V::n];
+    mjd_day.store(m);
+    day_fraction.store(f);
+    leap_seconds.store(l);
+    for (int i = 0; i < V::n; ++i) out[i] = sidereal_angle_outline(m[i], f[i], l[i]);
+    x = V::load(out);
+  }
+  return x;
+}
+
+// The Sun's mean anomaly (deg, not reduced to one turn).
+template <class V>
+ORVADEL_LANES_INLINE V sun_mean_anomaly(V t) noexcept {
+  return V::all(357.5256) + V::all(35999.049) * t;
+}
+
+// The celestial equatorial Sun and Moon (m, mean equator and equinox of J2000.0) at t
+// Julian centuries of TT, from the Sun's mean anomaly m (deg) and e^(i m).  The Sun:
+// Montenbruck and Gill, Satellite Orbits (Springer, 2000), section 3.3.2, eqs. (3.43)
+// to (3.46), a Keplerian orbit with the equation of centre to the second harmonic,
+// longitude of perihelion 282.94 degrees.  The Moon: the periodic series of
+// moon_tables.hpp, every combination of the four arguments a product of their phasors.
+template <class V>
+ORVADEL_LANES_INLINE bodies_lanes<V> bodies_equatorial(V t, V m, const vphasor<V>& e_m) noexcept {
   using A = V;
   using namespace detail;
-  // ---- sun_and_moon_ecef ----
-  const V s = A::all(seconds_per_day) * day_fraction;
-  const V t = (mjd_day + (s + A::all(tt_minus_gps_s)) / A::all(seconds_per_day) +
-               A::all(2400000.5) - A::all(2451545.0)) /
-              A::all(days_per_julian_century);
-  // sidereal_angle: days of UTC from J2000.0, the angle in degrees, less whole turns.
-  V theta;
-  {
-    const V d =
-        (mjd_day - A::all(51544.0)) + ((s - leap_seconds) / A::all(seconds_per_day) - A::all(0.5));
-    const V theta_deg = A::all(280.46061837504) + A::all(360.9856473662862) * d;
-    const V q = theta_deg / A::all(360.0);
-    V x = (theta_deg - A::all(360.0) * trunc_small(q)) / A::all(deg_per_rad);
-    x = select(x > A::all(two_pi), x - A::all(two_pi), x);
-    x = select(x < A::all(0.0), x + A::all(two_pi), x);
-    const auto regular =
-        (abs(q) < A::all(2147483647.0)) & !(x > A::all(two_pi)) & !(x < A::all(0.0));
-    if (__builtin_expect(bits(regular) != wide::full_mask<V>, 0)) {
-      double m[V::n], f[V::n], l[V::n], out[V::n];
-      mjd_day.store(m);
-      day_fraction.store(f);
-      leap_seconds.store(l);
-      for (int i = 0; i < V::n; ++i) out[i] = sidereal_angle_outline(m[i], f[i], l[i]);
-      x = V::load(out);
-    }
-    theta = x;
-  }
-  const V m = A::all(357.5256) + A::all(35999.049) * t;
-  const vphasor<V> e_m = wide::phasor_lanes(m * A::all(rad_per_deg));
-  const vphasor<V> e_theta = wide::phasor_lanes(theta);
+  // The Moon's fundamental arguments (deg).  The precession rate 1.3972 degrees per
+  // century enters the mean longitude in single precision (11720563 / 2^23); the output
+  // longitude adds back the double 1.3972, so the two do not cancel exactly.
   const V l0 =
       A::all(218.31617) + A::all(481267.88088) * t - A::all(static_cast<double>(1.3972f)) * t;
   const V al = A::all(134.96292) + A::all(477198.86753) * t;
   const V alp = A::all(357.52543) + A::all(35999.04944) * t;
   const V af = A::all(93.27283) + A::all(483202.01873) * t;
   const V ad = A::all(297.85027) + A::all(445267.11135) * t;
-  const vphasor<V> e_l = wide::phasor_lanes(al * A::all(rad_per_deg));
-  const vphasor<V> e_lp = wide::phasor_lanes(alp * A::all(rad_per_deg));
-  const vphasor<V> e_f = wide::phasor_lanes(af * A::all(rad_per_deg));
-  const vphasor<V> e_d = wide::phasor_lanes(ad * A::all(rad_per_deg));
-  // sun_orbit_from.
+  const auto l_lp = wide::phasor_pair_lanes(al * A::all(rad_per_deg), alp * A::all(rad_per_deg));
+  const auto f_d = wide::phasor_pair_lanes(af * A::all(rad_per_deg), ad * A::all(rad_per_deg));
+  const vphasor<V> e_l = l_lp.first, e_lp = l_lp.second, e_f = f_d.first, e_d = f_d.second;
+  // The Sun's ecliptic longitude (deg, mean equinox of J2000.0: the equation of centre
+  // in arc-seconds, then the precession) and distance.
   const vphasor<V> e_2m = wide::twice(e_m);
   const V sun_lambda = m + A::all(282.94) +
                        (A::all(6892.0) * e_m.s + A::all(72.0) * e_2m.s) / A::all(3600.0) +
                        A::all(1.3972) * t;
   const V sun_r =
       ((A::all(149.619) - A::all(2.499) * e_m.c) - A::all(0.021) * e_2m.c) * A::all(1000000000.0);
-  // moon_series_from.
+  // The Moon's series.
   moon_powers<V> e;
   fill_powers(e.l, e_l);
   fill_powers(e.lp, e_lp);
@@ -601,28 +807,61 @@ __attribute__((flatten)) instant_lanes<V> instant_at(V mjd_day, V day_fraction,
   const V other_latitude = sine_series_deg<V, moon_latitude_terms>(e, rows_of<moon_latitude_terms>);
   const V moon_r = A::all(ephemeris::moon_mean_distance_m) +
                    cosine_series<V, moon_distance_terms>(e, rows_of<moon_distance_terms>);
+  // Longitude of date back to the mean equinox of J2000.0 (the double 1.3972).
   const V moon_lambda = (l0 + sum_lon) + A::all(1.3972) * t;
-  const vphasor<V> e_lambda_sun = wide::phasor_lanes(sun_lambda * A::all(rad_per_deg));
-  const vphasor<V> e_s = wide::phasor_lanes(moon_s * A::all(rad_per_deg));
-  // sun_equatorial_from, then moon_equatorial_from.
+  const auto lambda_s =
+      wide::phasor_pair_lanes(sun_lambda * A::all(rad_per_deg), moon_s * A::all(rad_per_deg));
+  const vphasor<V> e_lambda_sun = lambda_s.first, e_s = lambda_s.second;
+  // The Sun to the equator by the mean obliquity of J2000.0 (ecliptic latitude zero).
   const V r_sin = sun_r * e_lambda_sun.s;
   const V sun_ex = sun_r * e_lambda_sun.c, sun_ey = r_sin * A::all(cos_obliquity),
           sun_ez = r_sin * A::all(sin_obliquity);
+  // The main latitude term waits on the sine of S: it is added last.
   const V beta = A::all(ephemeris::moon_main_latitude_arcsec / 3600.0) * e_s.s + other_latitude;
-  const vphasor<V> e_beta = wide::phasor_lanes(beta * A::all(rad_per_deg));
-  const vphasor<V> e_lambda = wide::phasor_lanes(moon_lambda * A::all(rad_per_deg));
+  const auto beta_lambda =
+      wide::phasor_pair_lanes(beta * A::all(rad_per_deg), moon_lambda * A::all(rad_per_deg));
+  const vphasor<V> e_beta = beta_lambda.first, e_lambda = beta_lambda.second;
   const V r_cos_beta = moon_r * e_beta.c;
   const V mx = r_cos_beta * e_lambda.c;
   const V my = r_cos_beta * e_lambda.s;
   const V mz = moon_r * e_beta.s;
-  const V moon_ex = mx, moon_ey = my * A::all(cos_obliquity) - mz * A::all(sin_obliquity),
-          moon_ez = my * A::all(sin_obliquity) + mz * A::all(cos_obliquity);
-  // equatorial_to_ecef of both.
-  const V tc = e_theta.c, ts = e_theta.s;
+  return {sun_ex,
+          sun_ey,
+          sun_ez,
+          mx,
+          my * A::all(cos_obliquity) - mz * A::all(sin_obliquity),
+          my * A::all(sin_obliquity) + mz * A::all(cos_obliquity)};
+}
+
+// Equatorial components seen in the Earth-fixed frame: the turn about z by the sidereal
+// angle theta, given as e^(i theta).
+template <class V>
+ORVADEL_LANES_INLINE bodies_lanes<V> equatorial_to_ecef(const bodies_lanes<V>& e,
+                                                        const vphasor<V>& theta) noexcept {
+  const V tc = theta.c, ts = theta.s;
+  return {e.sun_x * tc + e.sun_y * ts,   e.sun_y * tc - e.sun_x * ts,   e.sun_z,
+          e.moon_x * tc + e.moon_y * ts, e.moon_y * tc - e.moon_x * ts, e.moon_z};
+}
+
+// The Earth-fixed Sun and Moon (m) of a GPS time pair (day number held as a double,
+// exactly) and GPS - UTC.  A NaN leap second gives NaN x and y and a finite z for both.
+template <class V>
+ORVADEL_LANES_INLINE bodies_lanes<V> bodies_at(V mjd_day, V day_fraction, V leap_seconds) noexcept {
+  const V t = centuries_tt(mjd_day, day_fraction);
+  const V theta = sidereal_lanes(mjd_day, day_fraction, leap_seconds);
+  const V m = sun_mean_anomaly(t);
+  const auto m_theta = wide::phasor_pair_lanes(m * V::all(rad_per_deg), theta);
+  return equatorial_to_ecef(bodies_equatorial(t, m, m_theta.first), m_theta.second);
+}
+
+// The Sun, the Moon and the instant terms of a GPS time pair and GPS - UTC.
+template <class V>
+__attribute__((flatten)) instant_lanes<V> instant_at(V mjd_day, V day_fraction,
+                                                     V leap_seconds) noexcept {
+  const bodies_lanes<V> b = bodies_at(mjd_day, day_fraction, leap_seconds);
   instant_lanes<V> out;
-  terms_from_bodies(out, mjd_day, day_fraction, sun_ex * tc + sun_ey * ts,
-                    sun_ey * tc - sun_ex * ts, sun_ez, moon_ex * tc + moon_ey * ts,
-                    moon_ey * tc - moon_ex * ts, moon_ez);
+  terms_from_bodies(out, mjd_day, day_fraction, b.sun_x, b.sun_y, b.sun_z, b.moon_x, b.moon_y,
+                    b.moon_z);
   return out;
 }
 
@@ -639,9 +878,10 @@ __attribute__((flatten)) instant_lanes<V> instant_with_bodies(V mjd_day, V day_f
 
 // ---- the displacement ------------------------------------------------------------------
 
+// A correction in the station's frame: radial, north and east.
 template <class V>
-struct tide_lanes {
-  V x, y, z;  // Earth-fixed, m
+struct local_lanes {
+  V dr, dn, de;
 };
 
 namespace detail {
@@ -651,6 +891,10 @@ struct body_terms {
   V along_body, along_station;
 };
 
+// One body's degree-2 and degree-3 terms: the displacement is f2 (x2 v + p2 u) +
+// f3 (x3 v + p3 u) with v and u the unit vectors toward the body and the station,
+// gathered as a multiple of the body's position and one of u (IERS Conventions 2003,
+// 7.1.2; h3 = 0.292, l3 = 0.015).
 template <class V>
 ORVADEL_LANES_INLINE body_terms<V> make_body_terms(const station_lanes<V>& s,
                                                    const body_lanes<V>& b) noexcept {
@@ -668,16 +912,32 @@ ORVADEL_LANES_INLINE body_terms<V> make_body_terms(const station_lanes<V>& s,
 
 }  // namespace detail
 
-// tide_displacement of displacement.cpp: the degree-2 and degree-3 tides and the five
-// corrections, Earth-fixed, m.
+// The in-phase degree-2 and degree-3 tides of both bodies, without corrections.
 template <class V>
-ORVADEL_LANES_INLINE tide_lanes<V> tide_at(const station_lanes<V>& s,
-                                           const instant_lanes<V>& t) noexcept {
-  using A = V;
-  const body_lanes<V>& sun = t.sun;
-  const body_lanes<V>& moon = t.moon;
-  const V sl = s.sin_lon, cl = s.cos_lon, sp = s.sin_phi, cp = s.cos_phi;
-  // make_step1_sums.
+ORVADEL_LANES_INLINE tide_lanes<V> degree23(const station_lanes<V>& s, const body_lanes<V>& sun,
+                                            const body_lanes<V>& moon) noexcept {
+  const auto bs = detail::make_body_terms(s, sun);
+  const auto bm = detail::make_body_terms(s, moon);
+  const V per_station_metre = (bs.along_station + bm.along_station) * s.inverse_r;
+  return {(bs.along_body * sun.x + bm.along_body * moon.x) + per_station_metre * s.x,
+          (bs.along_body * sun.y + bm.along_body * moon.y) + per_station_metre * s.y,
+          (bs.along_body * sun.z + bm.along_body * moon.z) + per_station_metre * s.z};
+}
+
+// What the step-1 corrections share: the sums over the Sun and the Moon of
+// F Z (X sin(lon) - Y cos(lon)) / r^2 and F Z (X cos(lon) + Y sin(lon)) / r^2 (diurnal),
+// and of F ((X^2 - Y^2) sin 2lon - 2 X Y cos 2lon) / r^2 and
+// F ((X^2 - Y^2) cos 2lon + 2 X Y sin 2lon) / r^2 (semidiurnal).
+template <class V>
+struct step1_sum_lanes {
+  V diu_s, diu_c, sem_s, sem_c;
+};
+
+template <class V>
+ORVADEL_LANES_INLINE step1_sum_lanes<V> step1_sums(const station_lanes<V>& s,
+                                                   const body_lanes<V>& sun,
+                                                   const body_lanes<V>& moon) noexcept {
+  const V sl = s.sin_lon, cl = s.cos_lon;
   const V ds_s = sun.f_z * (sun.x * sl - sun.y * cl);
   const V ds_c = sun.f_z * (sun.x * cl + sun.y * sl);
   const V dm_s = moon.f_z * (moon.x * sl - moon.y * cl);
@@ -686,36 +946,78 @@ ORVADEL_LANES_INLINE tide_lanes<V> tide_at(const station_lanes<V>& s,
   const V ss_c = sun.f_over_r2 * (sun.xx_yy * s.cos_2lon + sun.xy2 * s.sin_2lon);
   const V sm_s = moon.f_over_r2 * (moon.xx_yy * s.sin_2lon - moon.xy2 * s.cos_2lon);
   const V sm_c = moon.f_over_r2 * (moon.xx_yy * s.cos_2lon + moon.xy2 * s.sin_2lon);
-  const V diu_s = ds_s + dm_s, diu_c = ds_c + dm_c;
-  const V sem_s = ss_s + sm_s, sem_c = ss_c + sm_c;
-  // The three step-1 corrections, summed as step1_corrections sums them.
-  const V dr_d = s.k_dr_diu * diu_s, dn_d = s.k_dn_diu * diu_s, de_d = s.k_de_diu * diu_c;
-  const V dr_s = s.k_dr_sem * sem_s, dn_s = s.k_dn_sem * sem_s, de_s = s.k_de_sem * sem_c;
-  const V dn_l = A::all(3.0) * (s.k_dn1 * diu_c) + A::all(3.0) * (s.k_dn2 * sem_c);
-  const V de_l = A::all(3.0) * (s.k_de1 * diu_s) + A::all(3.0) * (s.k_de2 * sem_s);
-  const V dr1 = (dr_d + dr_s) + A::all(0.0);
-  const V dn1 = (dn_d + dn_s) + dn_l;
-  const V de1 = (de_d + de_s) + de_l;
-  // step2_corrections.
-  const vphasor<V> lon{cl, sl};
-  const vphasor<V> radial = t.diurnal_radial * lon, transverse = t.diurnal_transverse * lon;
-  const V dr2 = (s.k_2sc * radial.c + s.k_lp_dr * t.long_radial) * A::all(metres_per_millimetre);
-  const V dn2 =
-      (s.k_cos_2phi * transverse.s + s.k_2sc * t.long_transverse) * A::all(metres_per_millimetre);
-  const V de2 = (sp * transverse.c + A::all(0.0)) * A::all(metres_per_millimetre);
-  const V dr = dr1 + dr2, dn = dn1 + dn2, de = de1 + de2;
-  // local_to_ecef.
-  const V cx = dr * cp * cl - dn * sp * cl - de * sl;
-  const V cy = dr * cp * sl - dn * sp * sl + de * cl;
-  const V cz = dr * sp + dn * cp;
-  // degree23_displacement.
-  const auto bs = detail::make_body_terms(s, sun);
-  const auto bm = detail::make_body_terms(s, moon);
-  const V per_station_metre = (bs.along_station + bm.along_station) * s.inverse_r;
-  const V dx = (bs.along_body * sun.x + bm.along_body * moon.x) + per_station_metre * s.x;
-  const V dy = (bs.along_body * sun.y + bm.along_body * moon.y) + per_station_metre * s.y;
-  const V dz = (bs.along_body * sun.z + bm.along_body * moon.z) + per_station_metre * s.z;
-  return {dx + cx, dy + cy, dz + cz};
+  return {ds_s + dm_s, ds_c + dm_c, ss_s + sm_s, ss_c + sm_c};
+}
+
+// The step-1 corrections in the station's frame (IERS Conventions 2003, 7.1.2): the
+// out-of-phase response of the diurnal and of the semidiurnal band, and the
+// contributions of l(1) in both bands.
+template <class V>
+ORVADEL_LANES_INLINE local_lanes<V> out_of_phase_diurnal(const station_lanes<V>& s,
+                                                         const step1_sum_lanes<V>& q) noexcept {
+  return {s.k_dr_diu * q.diu_s, s.k_dn_diu * q.diu_s, s.k_de_diu * q.diu_c};
+}
+
+template <class V>
+ORVADEL_LANES_INLINE local_lanes<V> out_of_phase_semidiurnal(const station_lanes<V>& s,
+                                                             const step1_sum_lanes<V>& q) noexcept {
+  return {s.k_dr_sem * q.sem_s, s.k_dn_sem * q.sem_s, s.k_de_sem * q.sem_c};
+}
+
+template <class V>
+ORVADEL_LANES_INLINE local_lanes<V> latitude_dependence_l1(const station_lanes<V>& s,
+                                                           const step1_sum_lanes<V>& q) noexcept {
+  using A = V;
+  return {A::all(0.0), A::all(3.0) * (s.k_dn1 * q.diu_c) + A::all(3.0) * (s.k_dn2 * q.sem_c),
+          A::all(3.0) * (s.k_de1 * q.diu_s) + A::all(3.0) * (s.k_de2 * q.sem_s)};
+}
+
+// The step-2 corrections in the station's frame, mm: the diurnal band from its sums
+// turned by the station's longitude, and the long-period band.
+template <class V>
+ORVADEL_LANES_INLINE local_lanes<V> frequency_diurnal_mm(
+    const station_lanes<V>& s, const vphasor<V>& diurnal_radial,
+    const vphasor<V>& diurnal_transverse) noexcept {
+  const vphasor<V> lon{s.cos_lon, s.sin_lon};
+  const vphasor<V> radial = diurnal_radial * lon, transverse = diurnal_transverse * lon;
+  return {s.k_2sc * radial.c, s.k_cos_2phi * transverse.s, s.sin_phi * transverse.c};
+}
+
+template <class V>
+ORVADEL_LANES_INLINE local_lanes<V> frequency_long_period_mm(const station_lanes<V>& s,
+                                                             V long_radial,
+                                                             V long_transverse) noexcept {
+  return {s.k_lp_dr * long_radial, s.k_2sc * long_transverse, V::all(0.0)};
+}
+
+// (radial, north, east) at the station to Earth-fixed (x, y, z), terms in this order.
+template <class V>
+ORVADEL_LANES_INLINE tide_lanes<V> local_to_ecef(const station_lanes<V>& s,
+                                                 const local_lanes<V>& d) noexcept {
+  const V sl = s.sin_lon, cl = s.cos_lon, sp = s.sin_phi, cp = s.cos_phi;
+  return {d.dr * cp * cl - d.dn * sp * cl - d.de * sl, d.dr * cp * sl - d.dn * sp * sl + d.de * cl,
+          d.dr * sp + d.dn * cp};
+}
+
+// The degree-2 and degree-3 tides and the five corrections, Earth-fixed, m.  The
+// corrections are summed in the station's frame and turned into the Earth-fixed frame
+// once.
+template <class V>
+ORVADEL_LANES_INLINE tide_lanes<V> tide_at(const station_lanes<V>& s,
+                                           const instant_lanes<V>& t) noexcept {
+  using A = V;
+  const step1_sum_lanes<V> q = step1_sums(s, t.sun, t.moon);
+  const local_lanes<V> a = out_of_phase_diurnal(s, q), b = out_of_phase_semidiurnal(s, q),
+                       c = latitude_dependence_l1(s, q);
+  const local_lanes<V> d = frequency_diurnal_mm(s, t.diurnal_radial, t.diurnal_transverse);
+  const local_lanes<V> l = frequency_long_period_mm(s, t.long_radial, t.long_transverse);
+  const V mm = A::all(metres_per_millimetre);
+  const local_lanes<V> sum{((a.dr + b.dr) + c.dr) + (d.dr + l.dr) * mm,
+                           ((a.dn + b.dn) + c.dn) + (d.dn + l.dn) * mm,
+                           ((a.de + b.de) + c.de) + (d.de + l.de) * mm};
+  const tide_lanes<V> corr = local_to_ecef(s, sum);
+  const tide_lanes<V> deg = degree23(s, t.sun, t.moon);
+  return {deg.x + corr.x, deg.y + corr.y, deg.z + corr.z};
 }
 
 // ecef_to_local: north, east, up at the station.

@@ -5,7 +5,7 @@ namespace orvadel::series {
 station station_at(double lat_rad, double lon_rad, double height) noexcept {
   station s{};
   s.ecef = geodesy::geodetic_to_ecef(lat_rad, lon_rad, height);
-  s.geometry = tide::make_station_geometry(s.ecef);
+  s.terms = tide::make_station_terms(s.ecef);
   s.frame = geodesy::make_local_frame(lat_rad, lon_rad);
   return s;
 }
@@ -14,7 +14,7 @@ station station_at_ecef(const vec3& ecef) noexcept {
   const geodesy::geodetic_point g = geodesy::ecef_to_geodetic(ecef);
   station s{};
   s.ecef = ecef;
-  s.geometry = tide::make_station_geometry(s.ecef);
+  s.terms = tide::make_station_terms(s.ecef);
   s.frame = geodesy::make_local_frame(g.lat_rad, g.lon_rad);
   return s;
 }
@@ -27,7 +27,7 @@ instant instant_at(std::int32_t mjd_day, double day_fraction, double leap_second
 }
 
 displacement station_tide(const station& s, const instant& t) noexcept {
-  const vec3 d = tide::tide_displacement(s.ecef, s.geometry, t.terms);
+  const vec3 d = tide::tide_displacement(s.terms, t.terms);
   return {d, geodesy::ecef_to_local(s.frame, d)};
 }
 

@@ -10,15 +10,14 @@
 #include "ephemeris/bodies.hpp"
 #include "geodesy/geodetic.hpp"
 #include "tide/displacement.hpp"
-#include "tide/station_geometry.hpp"
 #include "types.hpp"
 
 namespace orvadel::series {
 
 struct station {
-  vec3 ecef;                        // Earth-fixed position, m
-  tide::station_geometry geometry;  // geocentric distance, latitude and longitude
-  geodesy::local_frame frame;       // geodetic north, east and up
+  vec3 ecef;                   // Earth-fixed position, m
+  tide::station_terms terms;   // geocentric geometry and the factors of the displacement
+  geodesy::local_frame frame;  // geodetic north, east and up
 };
 
 // A station at geodetic latitude and longitude (rad, east positive) and ellipsoidal

@@ -5,13 +5,15 @@
 //
 // The work splits into what an instant shares with every station (the TT time
 // arguments, the bodies' distances and scale factors, the step-2 sums) and what each
-// station adds; one station at one instant is tide_displacement of both.
+// station adds; one station at one instant is tide_displacement of both.  Both are the
+// lane kernels' (series/batch_kernels.hpp) in one lane: the model is written once.
 #pragma once
 
 #include <cstdint>
 
-#include "tide/station_geometry.hpp"
-#include "tide/step2.hpp"
+#include "phasor_wide.hpp"
+#include "series/batch_kernels.hpp"
+#include "tide/body_constants.hpp"
 #include "types.hpp"
 
 namespace orvadel::tide {
@@ -25,50 +27,53 @@ struct tide_time {
 };
 tide_time make_tide_time(std::int32_t mjd_day, double day_fraction) noexcept;
 
-// Mass ratios to the Earth and the Earth's radius of the model.
-inline constexpr double sun_mass_ratio = 332945.943062;  // Sun / Earth
-inline constexpr double moon_mass_ratio = 0.012300034;   // Moon / Earth
-inline constexpr double earth_radius = 6378136.55;       // m
-
-// A body as the degree-2 and degree-3 terms see it.
-struct body_at {
-  vec3 position;            // Earth-fixed, m
-  double inverse_distance;  // 1/m
-  double f2, f3;            // scale factors (mass ratio R)(R/r)^3 and f2 (R/r), m
-};
+// A body as the degree-2 and degree-3 terms and the step-1 corrections see it.
+using body_at = batch::kernel::body_lanes<wide::w1>;
 
 // The body at an Earth-fixed position (m); mass_ratio_times_radius is its mass ratio to
 // the Earth times earth_radius.
 body_at make_body(const vec3& position, double mass_ratio_times_radius) noexcept;
 
 // Latitude-dependent degree-2 Love and Shida numbers at geocentric latitude phi, from
-// cos(phi): h2 = 0.6078 - 0.0006 P2, l2 = 0.0847 + 0.0002 P2, P2 = 1 - 1.5 cos^2(phi).
+// cos(phi).
 struct degree2_numbers {
   double h2, l2;
 };
 degree2_numbers degree2_love_shida(double cos_phi) noexcept;
 
+// What a station brings: its position, geometry and the factors of the corrections
+// (tide-free; no local frame).
+using station_terms = batch::kernel::station_lanes<wide::w1>;
+station_terms make_station_terms(const vec3& station) noexcept;
+
+// The same inlined, so that a caller forms only the parts it uses.  The frame's sines
+// and cosines are not used: nothing here turns into north, east, up.
+ORVADEL_LANES_INLINE station_terms station_terms_inline(const vec3& p) noexcept {
+  const wide::w1 zero{0.0};
+  return batch::kernel::station_from_ecef(wide::w1{p[0]}, wide::w1{p[1]}, wide::w1{p[2]}, zero,
+                                          zero, zero, zero, false);
+}
+
 // The in-phase degree-2 and degree-3 tides of both bodies, without corrections,
 // Earth-fixed, m.
-vec3 degree23_displacement(const vec3& station, const station_geometry& geometry,
-                           const body_at& sun, const body_at& moon) noexcept;
+vec3 degree23_displacement(const vec3& station, const body_at& sun, const body_at& moon) noexcept;
 
 // What an instant shares with every station.
-struct instant_terms {
-  tide_time time;
-  body_at sun, moon;
-  step2_instant step2;
-};
+using instant_terms = batch::kernel::instant_lanes<wide::w1>;
 instant_terms make_instant_terms(std::int32_t mjd_day, double day_fraction, const vec3& sun,
                                  const vec3& moon) noexcept;
 
-// Degree-2 and degree-3 tides plus the step-1 and step-2 corrections, Earth-fixed, m, of
-// a station (Earth-fixed, m) whose geometry make_station_geometry gives.
-vec3 tide_displacement(const vec3& station, const station_geometry& geometry,
-                       const instant_terms& instant) noexcept;
+// Degree-2 and degree-3 tides plus the step-1 and step-2 corrections, Earth-fixed, m.
+vec3 tide_displacement(const station_terms& station, const instant_terms& instant) noexcept;
 
-// The same for a GPS time pair and the Earth-fixed Sun and Moon (m) at it.
+// The same for a station (Earth-fixed, m), a GPS time pair and the Earth-fixed Sun and
+// Moon (m) at it.
 vec3 tide_displacement(const vec3& station, std::int32_t mjd_day, double day_fraction,
                        const vec3& sun, const vec3& moon) noexcept;
+
+// A vector of the lanes' one-lane type as a vec3.
+inline vec3 as_vec3(const batch::kernel::tide_lanes<wide::w1>& d) noexcept {
+  return {d.x.v, d.y.v, d.z.v};
+}
 
 }  // namespace orvadel::tide

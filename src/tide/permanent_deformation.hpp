@@ -16,25 +16,21 @@
 //
 // phi is the station's geocentric latitude, the latitude the model's degree-2 Love and
 // Shida numbers depend on; "north" is the direction the model's corrections call north
-// at the station (station_geometry, local_to_ecef), so the deformation turns into the
-// Earth-fixed frame as every correction of the model does.
+// at the station, so the deformation turns into the Earth-fixed frame as every
+// correction of the model does.
 #pragma once
 
-#include "tide/station_geometry.hpp"
+#include "phasor_wide.hpp"
+#include "series/batch_kernels.hpp"
+#include "tide/displacement.hpp"
 #include "types.hpp"
 
 namespace orvadel::tide {
 
-// The radial and north permanent deformation (m) at a station of geometry g.
-inline local_triple permanent_deformation(const station_geometry& g) noexcept {
-  const double p2 = 1.5 * g.sin_phi * g.sin_phi - 0.5;
-  const double sin_2phi = 2.0 * g.sin_phi * g.cos_phi;
-  return {(-0.1206 + 0.0001 * p2) * p2, (-0.0252 - 0.0001 * p2) * sin_2phi, 0.0};
-}
-
-// The same, Earth-fixed (m).
-inline vec3 permanent_deformation_ecef(const station_geometry& g) noexcept {
-  return local_to_ecef(g, permanent_deformation(g));
+// The permanent deformation at a station, Earth-fixed (m): the lane kernels' in one
+// lane.
+inline vec3 permanent_deformation_ecef(const station_terms& s) noexcept {
+  return as_vec3(batch::kernel::permanent_deformation(s.sin_phi, s.cos_phi, s.sin_lon, s.cos_lon));
 }
 
 }  // namespace orvadel::tide

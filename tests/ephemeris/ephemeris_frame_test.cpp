@@ -1,15 +1,14 @@
 // The Earth-fixed Sun and Moon of sunxyz_ and moonxyz_ are their celestial equatorial
 // positions turned about z by exactly the angle that getghar_ returns for the same time
-// pair: recomputed from the core's stages with single sines and cosines, they agree bit
-// for bit with the paired evaluation of the entries.
+// pair: the core's equatorial positions (with single sines and cosines), turned here by
+// that angle, agree bit for bit with the paired evaluation of the entries.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "constants.hpp"
-#include "ephemeris/moon.hpp"
+#include "ephemeris/bodies.hpp"
 #include "ephemeris/sidereal.hpp"
-#include "ephemeris/sun.hpp"
 #include "orvadel.h"
 #include "phasor.hpp"
 #include "same_double.hpp"
@@ -41,27 +40,17 @@ TEST(EphemerisFrame, SunAndMoonTurnByTheAngleOfGetghar) {
     getghar_(&c.mjd, &c.frac, &theta);
     const double t = orvadel::ephemeris::centuries_tt(c.mjd, c.frac);
 
-    double sun[3] = {-1.0, -1.0, -1.0};
+    double sun[3] = {-1.0, -1.0, -1.0}, moon[3] = {-1.0, -1.0, -1.0};
     sunxyz_(&c.mjd, &c.frac, sun);
-    using namespace orvadel::ephemeris;
-    using orvadel::phasor;
-    using orvadel::phasor_of;
-    using orvadel::radians_by_product;
-    const phasor e_theta = phasor_of(theta);
-    const double m = sun_mean_anomaly(t);
-    const sun_orbit o = sun_orbit_from(t, m, phasor_of(radians_by_product(m)));
-    const auto sun_want = equatorial_to_ecef(
-        sun_equatorial_from(o.distance, phasor_of(radians_by_product(o.longitude_deg))), e_theta);
-    for (int k = 0; k < 3; ++k) EXPECT_SAME_DOUBLE(sun[k], sun_want[k]) << "sun " << k;
-
-    double moon[3] = {-1.0, -1.0, -1.0};
     moonxyz_(&c.mjd, &c.frac, moon);
-    const moon_arguments a = moon_arguments_at(t);
-    const moon_series ms = moon_series_from(
-        t, a, phasor_of(radians_by_product(a.l)), phasor_of(radians_by_product(a.lp)),
-        phasor_of(radians_by_product(a.f)), phasor_of(radians_by_product(a.d)));
-    const auto moon_want = equatorial_to_ecef(
-        moon_equatorial_from(ms, phasor_of(radians_by_product(ms.s_deg))), e_theta);
+    const orvadel::phasor e_theta = orvadel::phasor_of(theta);
+    const auto turned = [&e_theta](const orvadel::vec3& e) {
+      return orvadel::vec3{e[0] * e_theta.c + e[1] * e_theta.s, e[1] * e_theta.c - e[0] * e_theta.s,
+                           e[2]};
+    };
+    const auto equatorial = orvadel::ephemeris::sun_and_moon_equatorial(t);
+    const auto sun_want = turned(equatorial.sun), moon_want = turned(equatorial.moon);
+    for (int k = 0; k < 3; ++k) EXPECT_SAME_DOUBLE(sun[k], sun_want[k]) << "sun " << k;
     for (int k = 0; k < 3; ++k) EXPECT_SAME_DOUBLE(moon[k], moon_want[k]) << "moon " << k;
   }
 }

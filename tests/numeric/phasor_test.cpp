@@ -1,5 +1,5 @@
 // The library's sine-cosine kernel (phasor_of) against the C library's sin and cos, and
-// the two-lane form (phasors_of) against the single one, bit for bit.
+// the paired form of one lane (wide::phasor_pair_lanes) against the single one, bit for bit.
 #include "phasor.hpp"
 
 #include <gtest/gtest.h>
@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "phasor_wide.hpp"
 #include "same_double.hpp"
 
 namespace {
 
 using orvadel::phasor;
 using orvadel::phasor_of;
-using orvadel::phasors_of;
 
 // A fixed sequence of doubles in [-1, 1).
 struct sequence {
@@ -67,7 +67,7 @@ TEST(PhasorOf, LeavesZeroLargeAndNonFiniteAnglesToTheLibrary) {
 }
 
 // Two at a time is bit for bit one at a time, also where one lane leaves the fast path.
-TEST(PhasorsOf, IsThePairOfSingleKernels) {
+TEST(PhasorPairLanes, IsThePairOfSingleKernels) {
   const double specials[] = {
       0.0, -0.0, 1e-300, 0.7853981633974483, 70000.0, std::numeric_limits<double>::quiet_NaN(),
       1.0};
@@ -78,12 +78,12 @@ TEST(PhasorsOf, IsThePairOfSingleKernels) {
       a = specials[k % 7];
       b = specials[k / 7];
     }
-    const auto pair = phasors_of(a, b);
+    const auto pair = orvadel::wide::phasor_pair_lanes(orvadel::wide::w1{a}, orvadel::wide::w1{b});
     const phasor pa = phasor_of(a), pb = phasor_of(b);
-    ASSERT_SAME_DOUBLE_OR_FAIL(pair.first.c, pa.c);
-    ASSERT_SAME_DOUBLE_OR_FAIL(pair.first.s, pa.s);
-    ASSERT_SAME_DOUBLE_OR_FAIL(pair.second.c, pb.c);
-    ASSERT_SAME_DOUBLE_OR_FAIL(pair.second.s, pb.s);
+    ASSERT_SAME_DOUBLE_OR_FAIL(pair.first.c.v, pa.c);
+    ASSERT_SAME_DOUBLE_OR_FAIL(pair.first.s.v, pa.s);
+    ASSERT_SAME_DOUBLE_OR_FAIL(pair.second.c.v, pb.c);
+    ASSERT_SAME_DOUBLE_OR_FAIL(pair.second.s.v, pb.s);
   }
 }
 

@@ -52,8 +52,7 @@ TEST(Detide, IsTheDegree23PartPlusTheFiveCorrections) {
       const double f2_moon = (moon_ratio * radius) * (q_moon * q_moon * q_moon);
 
       using namespace orvadel::tide;
-      v3 want = degree23_displacement(c.station, make_station_geometry(c.station),
-                                      make_body(c.sun, sun_mass_ratio * earth_radius),
+      v3 want = degree23_displacement(c.station, make_body(c.sun, sun_mass_ratio * earth_radius),
                                       make_body(c.moon, moon_mass_ratio * earth_radius));
       const v3 parts[] = {call_step1(st1idiu_, c.station, c.sun, c.moon, f2_sun, f2_moon),
                           call_step1(st1isem_, c.station, c.sun, c.moon, f2_sun, f2_moon),

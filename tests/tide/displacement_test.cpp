@@ -16,12 +16,12 @@ using orvadel::tide::make_tide_time;
 // The degree-2 numbers and the degree-2/3 part at a station, as tide_displacement
 // forms them from its geometry.
 orvadel::tide::degree2_numbers love_shida_at(const vec3& station) {
-  return orvadel::tide::degree2_love_shida(orvadel::tide::make_station_geometry(station).cos_phi);
+  return orvadel::tide::degree2_love_shida(orvadel::tide::make_station_terms(station).cos_phi.v);
 }
 
 vec3 degree23_displacement(const vec3& station, const vec3& sun, const vec3& moon) {
   using namespace orvadel::tide;
-  return orvadel::tide::degree23_displacement(station, make_station_geometry(station),
+  return orvadel::tide::degree23_displacement(station,
                                               make_body(sun, sun_mass_ratio * earth_radius),
                                               make_body(moon, moon_mass_ratio * earth_radius));
 }

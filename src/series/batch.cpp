@@ -7,15 +7,12 @@
 #include <new>
 
 #include "constants.hpp"
-#include "ephemeris/sidereal.hpp"
 #include "geodesy/geodetic.hpp"
-#include "numeric.hpp"
 #include "phasor.hpp"
 #include "series/batch_drivers.hpp"
 #include "series/station_tide.hpp"
 #include "tide/displacement.hpp"
 #include "tide/permanent_deformation.hpp"
-#include "turns.hpp"
 
 #if defined(ORVADEL_HAVE_AVX2_KERNELS)
 #include "series/batch_avx2.hpp"
@@ -23,27 +20,7 @@
 
 namespace orvadel {
 
-namespace wide {
-
-phasor phasor_of_outline(double angle) noexcept { return phasor_of(angle); }
-
-}  // namespace wide
-
 namespace batch {
-
-double sidereal_angle_outline(double mjd_day, double day_fraction, double leap_seconds) noexcept {
-  return ephemeris::sidereal_angle(static_cast<std::int32_t>(mjd_day), day_fraction, leap_seconds);
-}
-
-double hour_tt_outline(double mjd_tt) noexcept {
-  const auto whole_day = trunc_to_int32_checked(mjd_tt);
-  return whole_day ? (mjd_tt - *whole_day) * hours_per_day
-                   : std::numeric_limits<double>::quiet_NaN();
-}
-
-double nearest_turn_rest_outline(double deg) noexcept { return nearest_turn_rest(deg); }
-
-double longitude_rest_outline(double deg) noexcept { return std::fmod(deg, 360.0); }
 
 // Room for the widest lanes' terms of instant_cache_capacity instants, on a 32-byte
 // boundary.

@@ -16,7 +16,7 @@ namespace {
 const std::vector<std::string> no_values;
 
 // An option of a command, for CLI11 and for the messages of mistakes.
-struct option_spec {
+struct option_form {
   const char* name;        // "--step"
   const char* short_name;  // "-o", or nullptr
   int values;              // 0 for a flag, else the number of values that follow
@@ -24,13 +24,13 @@ struct option_spec {
   const char* value_names;  // for messages: "DURATION", "SOUTH WEST NORTH EAST"
 };
 
-struct command_spec {
+struct command_form {
   const char* name;
-  std::vector<option_spec> options;
+  std::vector<option_form> options;
 };
 
 // --help and -h are CLI11's help flag of every command.
-std::vector<option_spec> with_common(std::vector<option_spec> own, bool times) {
+std::vector<option_form> with_common(std::vector<option_form> own, bool times) {
   if (times) {
     own.push_back({"--scale", nullptr, 1, false, "gps|utc|tai|tt"});
     own.push_back({"--leap-seconds", nullptr, 1, false, "FILE"});
@@ -42,8 +42,8 @@ std::vector<option_spec> with_common(std::vector<option_spec> own, bool times) {
 }
 
 // The options of every command, also for "not an option of this command" messages.
-const std::vector<command_spec>& command_specs() {
-  static const std::vector<command_spec> specs = {
+const std::vector<command_form>& command_forms() {
+  static const std::vector<command_form> forms = {
       {"series", with_common({{"--from", nullptr, 1, false, "DATE|TIME"},
                               {"--to", nullptr, 1, false, "DATE|TIME"},
                               {"--step", nullptr, 1, false, "DURATION"},
@@ -71,35 +71,35 @@ const std::vector<command_spec>& command_specs() {
                             {"--output", "-o", 1, false, "FILE.tif|FILE.nc"}},
                            true)},
   };
-  return specs;
+  return forms;
 }
 
-const command_spec* find_command(const std::string& name) {
-  for (const command_spec& c : command_specs()) {
+const command_form* find_command(const std::string& name) {
+  for (const command_form& c : command_forms()) {
     if (name == c.name) return &c;
   }
   return nullptr;
 }
 
 // name: "--step" or "-o".
-const option_spec* find_option(const command_spec& c, const std::string& name) {
-  for (const option_spec& o : c.options) {
+const option_form* find_option(const command_form& c, const std::string& name) {
+  for (const option_form& o : c.options) {
     if (name == o.name || (o.short_name && name == o.short_name)) return &o;
   }
   return nullptr;
 }
 
-const option_spec* find_option_anywhere(const std::string& name) {
-  for (const command_spec& c : command_specs()) {
-    if (const option_spec* o = find_option(c, name)) return o;
+const option_form* find_option_anywhere(const std::string& name) {
+  for (const command_form& c : command_forms()) {
+    if (const option_form* o = find_option(c, name)) return o;
   }
   return nullptr;
 }
 
 // The commands other than `except` (nullptr: any) that have the option, "series, points".
-std::string owners_of(const std::string& name, const command_spec* except) {
+std::string owners_of(const std::string& name, const command_form* except) {
   std::string owners;
-  for (const command_spec& c : command_specs()) {
+  for (const command_form& c : command_forms()) {
     if (&c != except && find_option(c, name)) {
       owners += owners.empty() ? c.name : std::string(", ") + c.name;
     }
@@ -116,11 +116,11 @@ std::string option_name_of(const std::string& token) {
   return token.rfind("--", 0) == 0 ? token.substr(0, token.find('=')) : token;
 }
 
-std::string usage_hint(const command_spec& c) {
+std::string usage_hint(const command_form& c) {
   return "; see 'orvadel " + std::string(c.name) + " --help'";
 }
 
-std::string needs_text(const option_spec& o) {
+std::string needs_text(const option_form& o) {
   return std::string(o.name) + " needs " +
          (o.values == 1 ? std::string("a value (") + o.value_names + ")"
                         : std::to_string(o.values) + " values: " + o.value_names);
@@ -165,7 +165,7 @@ prepared_args prepare(const std::vector<std::string>& args) {
     }
     if (a.size() > 3 && a.rfind("--", 0) == 0 && a.back() == '=' && a.find('=') == a.size() - 1) {
       const std::string name = a.substr(0, a.size() - 1);
-      const option_spec* o = find_option_anywhere(name);
+      const option_form* o = find_option_anywhere(name);
       if (o && o->values > 0) {
         p.args.push_back(name);
         p.args.emplace_back();
@@ -179,10 +179,10 @@ prepared_args prepare(const std::vector<std::string>& args) {
 
 // One command's CLI11 subcommand and the options bound to it.
 struct bound_command {
-  const command_spec* spec = nullptr;
+  const command_form* form = nullptr;
   CLI::App* app = nullptr;
   CLI::Option* positional = nullptr;
-  std::vector<std::pair<const option_spec*, CLI::Option*>> options;
+  std::vector<std::pair<const option_form*, CLI::Option*>> options;
 };
 
 // The program's command line for CLI11: the program's --help and --version, a help
@@ -199,12 +199,12 @@ class command_line {
     help_->set_help_flag("-h,--help");
     topic_ = help_->add_option("topic")->expected(-1)->multi_option_policy(
         CLI::MultiOptionPolicy::TakeAll);
-    for (const command_spec& c : command_specs()) {
+    for (const command_form& c : command_forms()) {
       bound_command b;
-      b.spec = &c;
+      b.form = &c;
       b.app = app_.add_subcommand(c.name);
       b.app->set_help_flag("-h,--help");
-      for (const option_spec& o : c.options) {
+      for (const option_form& o : c.options) {
         const std::string names =
             o.short_name ? std::string(o.short_name) + "," + o.name : std::string(o.name);
         CLI::Option* opt = nullptr;
@@ -230,7 +230,7 @@ class command_line {
     } catch (const CLI::CallForHelp&) {
       invocation r;
       r.what = invocation::action::help;
-      if (const bound_command* b = given_command()) r.command = b->spec->name;
+      if (const bound_command* b = given_command()) r.command = b->form->name;
       return r;
     } catch (const CLI::ValidationError& e) {
       throw input_error(validation_message_.empty() ? e.what() : validation_message_);
@@ -257,7 +257,7 @@ class command_line {
     if (!b) {
       throw input_error("a command is needed: series, point, points or grid; see 'orvadel --help'");
     }
-    r.command = b->spec->name;
+    r.command = b->form->name;
     for (const auto& [o, opt] : b->options) {
       if (opt->count() == 0) continue;
       if (o->values == 0 && !o->repeatable && opt->count() > 1) {
@@ -272,7 +272,7 @@ class command_line {
  private:
   // Refuses an empty value and an option where a value belongs ("--step --height 1"),
   // with the message kept for the ValidationError CLI11 throws.
-  CLI::Validator value_check(const option_spec& o) {
+  CLI::Validator value_check(const option_form& o) {
     return CLI::Validator(
         [this, &o](std::string& v) -> std::string {
           if (v.empty()) {
@@ -317,13 +317,13 @@ class command_line {
     const std::string first = own.empty() ? std::string() : own.front();
     const std::string name = option_name_of(first);
     if (!b) throw input_error("unknown option " + quote(name) + " for 'orvadel help'");
-    const std::string cmd = std::string("'orvadel ") + b->spec->name + "'";
-    const std::string owners = owners_of(name, b->spec);
+    const std::string cmd = std::string("'orvadel ") + b->form->name + "'";
+    const std::string owners = owners_of(name, b->form);
     if (!owners.empty()) {
       throw input_error(name + " is not an option of " + cmd + " (it is one of " + owners + ")" +
-                        usage_hint(*b->spec));
+                        usage_hint(*b->form));
     }
-    throw input_error("unknown option " + quote(name) + " for " + cmd + usage_hint(*b->spec));
+    throw input_error("unknown option " + quote(name) + " for " + cmd + usage_hint(*b->form));
   }
 
   // CLI11's ArgumentMismatch: a value given to a flag, an option short of its values
@@ -337,7 +337,7 @@ class command_line {
       const std::size_t eq = a.find('=');
       if (a.rfind("--", 0) != 0 || eq == std::string::npos) continue;
       const std::string name = a.substr(0, eq);
-      const option_spec* o = b ? find_option(*b->spec, name) : nullptr;
+      const option_form* o = b ? find_option(*b->form, name) : nullptr;
       if ((o && o->values == 0) || (!b && name == "--version")) {
         throw input_error(name + " takes no value");
       }

@@ -324,6 +324,18 @@ ORVADEL_ENGINE_API orvadel_status
 orvadel_gps_minus_utc(const orvadel_options* options, const orvadel_instants* instants, double* out,
                       size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
+/**
+ * The Greenwich sidereal angle (rad, in [0, 2 pi]) at each instant of the options' scale:
+ * the linear mean sidereal time, UTC standing in for UT1, that the series' Sun and Moon
+ * turn by; getghar_'s angle, with GPS - UTC taken at the instant through the options'
+ * table (orvadel_gps_minus_utc) instead of liborvadel's table through its reference day.
+ * The options' ephemeris, dut1, frame, points and tide_system play no part.
+ * @param[out] out  one double per instant; NaN for a NaN instant.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_sidereal_angle(
+    const orvadel_options* options, const orvadel_instants* instants, double* out, size_t out_count,
+    orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+
 /** The release, "MAJOR.MINOR.PATCH". */
 ORVADEL_ENGINE_API const char* orvadel_engine_version(void) ORVADEL_ENGINE_NOEXCEPT;
 

@@ -137,6 +137,10 @@ _PROTOTYPES = {
         ctypes.c_int,
         [_P(Options), _P(Instants), _VP, ctypes.c_size_t, _P(Report)],
     ),
+    "orvadel_sidereal_angle": (
+        ctypes.c_int,
+        [_P(Options), _P(Instants), _VP, ctypes.c_size_t, _P(Report)],
+    ),
     "orvadel_engine_version": (ctypes.c_char_p, []),
 }
 

@@ -81,8 +81,8 @@ def sidereal_angle(instant: InstantLike, *, allow_nan: bool = False) -> float:
 
     Linear mean sidereal time with UTC (GPS minus the leap seconds) standing in for UT1.
     On the GPS days 1980-01-06..2016-06-30 this is liborvadel's getghar_, bit for bit;
-    on other days the same operations in the same order with GPS - UTC from the
-    engine's leap-second table (see :func:`gps_minus_utc`).
+    on other days the engine's orvadel_sidereal_angle, the same angle with GPS - UTC
+    from the engine's leap-second table (see :func:`gps_minus_utc`).
 
     Raises:
         ValueError: a year before 1900, or (unless ``allow_nan``, which returns NaN) an
@@ -94,8 +94,7 @@ def sidereal_angle(instant: InstantLike, *, allow_nan: bool = False) -> float:
     value = _inputs.instant(instant)
     if not _gps.in_table(value.date()):
         mjd, seconds = _gps.mjd_of(value.date()), _gps.seconds_of(value)
-        leap = _gps.gps_minus_utc(mjd, seconds, f"instant {value.isoformat()}", allow_nan)
-        return _gps.sidereal_angle(mjd, seconds, leap)
+        return _gps.sidereal_angle(mjd, seconds, f"instant {value.isoformat()}", allow_nan)
     mjd_day, day_fraction = time_pair(value)
     angle = ctypes.c_double(0.0)
     lib = library()

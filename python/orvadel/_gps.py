@@ -95,22 +95,19 @@ def gps_minus_utc(mjd: int, seconds: float, what: str, allow_nan: bool) -> float
     return float(out[0])
 
 
-def sidereal_angle(mjd: int, seconds: float, leap: float) -> float:
-    """The linear Greenwich mean sidereal angle of getghar_, radians in [0, 2 pi], for
-    the GPS instant (mjd, seconds) with GPS - UTC = leap: the same double operations in
-    the same order, so the same bits for the same inputs."""
-    days_utc = (mjd - 51544) + ((seconds - leap) / 86400.0 - 0.5)
-    degrees = 280.46061837504 + 360.9856473662862 * days_utc
-    if not math.isfinite(degrees):
+def sidereal_angle(mjd: int, seconds: float, what: str, allow_nan: bool) -> float:
+    """The engine's orvadel_sidereal_angle at the GPS instant (mjd, seconds): getghar_'s
+    linear mean sidereal angle with GPS - UTC from the engine's leap-second table."""
+    day = np.array([mjd], dtype=np.int32)
+    second = np.array([seconds], dtype=np.float64)
+    out = np.empty(1, dtype=np.float64)
+    report = E.Report()
+    status = E.engine().cdll.orvadel_sidereal_angle(
+        ctypes.byref(_options()), ctypes.byref(E.instants_explicit(day, second)),
+        out.ctypes.data, 1, ctypes.byref(report))
+    if not _check(status, report, what, allow_nan):
         return math.nan
-    turns = int(degrees / 360.0)  # toward zero, as the 32-bit truncation
-    x = (degrees - 360.0 * turns) / 57.29577951308232
-    two_pi = 6.283185307179586
-    while x > two_pi:
-        x -= two_pi
-    while x < 0.0:
-        x += two_pi
-    return x
+    return float(out[0])
 
 
 def day_table(day: _dt.date, step: float) -> Tuple[np.ndarray, np.ndarray]:

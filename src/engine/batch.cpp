@@ -11,6 +11,7 @@
 #include "engine/team.hpp"
 #include "ephemeris/bodies.hpp"
 #include "ephemeris/precise.hpp"
+#include "ephemeris/sidereal.hpp"
 #include "geodesy/geodetic.hpp"
 #include "series/batch.hpp"
 #include "series/station_tide.hpp"
@@ -348,18 +349,34 @@ outcome sun_moon(const settings& s, const instant_reader& instants, double* sun,
   return o;
 }
 
-outcome gps_minus_utc(const settings&, const instant_reader& instants, double* out) {
+namespace {
+
+// One double an instant from its GPS time: a table look-up or a few operations, never
+// worth a thread.  A NaN instant gives NaN.
+template <class F>
+outcome per_instant(const instant_reader& instants, double* out, F value) {
   const std::size_t n = instants.count();
   outcome o;
   for (std::size_t k = 0; k < n; ++k) {
     if (!instants.check(k, static_cast<std::int64_t>(k), "instant", o)) return o;
   }
-  // A table look-up an instant: never worth a thread.
   for (std::size_t k = 0; k < n; ++k) {
     const gps_time g = instants.time(k);
-    out[k] = g.nan ? nan : g.gps_minus_utc_s;
+    out[k] = g.nan ? nan : value(g);
   }
   return o;
+}
+
+}  // namespace
+
+outcome gps_minus_utc(const settings&, const instant_reader& instants, double* out) {
+  return per_instant(instants, out, [](const gps_time& g) { return g.gps_minus_utc_s; });
+}
+
+outcome sidereal_angle(const settings&, const instant_reader& instants, double* out) {
+  return per_instant(instants, out, [](const gps_time& g) {
+    return ephemeris::sidereal_angle(g.mjd_day, g.day_fraction, g.gps_minus_utc_s);
+  });
 }
 
 }  // namespace orvadel::engine

@@ -22,6 +22,9 @@ outcome sun_moon(const settings& s, const instant_reader& instants, double* sun,
 // GPS - UTC at each instant.
 outcome gps_minus_utc(const settings& s, const instant_reader& instants, double* out);
 
+// The sidereal angle the series' Sun and Moon turn by, at each instant.
+outcome sidereal_angle(const settings& s, const instant_reader& instants, double* out);
+
 // How many threads a call of the given work would use, out of those it may: no more
 // than one per min_work_per_thread units (a unit is about one station at one instant).
 unsigned threads_for(unsigned allowed, double work_units) noexcept;

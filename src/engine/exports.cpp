@@ -73,6 +73,25 @@ outcome tide_arguments(const orvadel_options* options, const orvadel_points* poi
   return instant_reader(*instants, s).check_arrays();
 }
 
+// A call that gives one double an instant: options and instants checked, then fill.
+using per_instant_fill = outcome (*)(const settings&, const instant_reader&, double*);
+orvadel_status one_per_instant(const orvadel_options* options, const orvadel_instants* instants,
+                               double* out, std::size_t out_count, orvadel_report* report,
+                               per_instant_fill fill) noexcept {
+  return guarded(report, [&]() -> outcome {
+    settings s;
+    outcome o = read_settings(options, s);
+    if (!o.ok()) return o;
+    if (instants == nullptr) return missing("instants");
+    const instant_reader reader(*instants, s);
+    o = reader.check_arrays();
+    if (!o.ok()) return o;
+    o = check_output("out", out, instants->count, out_count);
+    if (!o.ok()) return o;
+    return fill(s, reader, out);
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -190,18 +209,13 @@ ORVADEL_ENGINE_API orvadel_status orvadel_sun_moon(const orvadel_options* option
 ORVADEL_ENGINE_API orvadel_status
 orvadel_gps_minus_utc(const orvadel_options* options, const orvadel_instants* instants, double* out,
                       size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
-  return guarded(report, [&]() -> outcome {
-    settings s;
-    outcome o = read_settings(options, s);
-    if (!o.ok()) return o;
-    if (instants == nullptr) return missing("instants");
-    const instant_reader reader(*instants, s);
-    o = reader.check_arrays();
-    if (!o.ok()) return o;
-    o = check_output("out", out, instants->count, out_count);
-    if (!o.ok()) return o;
-    return gps_minus_utc(s, reader, out);
-  });
+  return one_per_instant(options, instants, out, out_count, report, gps_minus_utc);
+}
+
+ORVADEL_ENGINE_API orvadel_status orvadel_sidereal_angle(
+    const orvadel_options* options, const orvadel_instants* instants, double* out, size_t out_count,
+    orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return one_per_instant(options, instants, out, out_count, report, sidereal_angle);
 }
 
 ORVADEL_ENGINE_API const char* orvadel_engine_version(void) ORVADEL_ENGINE_NOEXCEPT {

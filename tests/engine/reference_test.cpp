@@ -153,6 +153,34 @@ TEST(EngineReference, SunAndMoonAreThoseOfTheLibrary) {
   }
 }
 
+// The sidereal angle is getghar_'s at the same instants (whose leap seconds the two
+// tables agree on), and NaN for a NaN instant.
+TEST(EngineReference, SiderealAngleIsGetgharsAndNanForANanInstant) {
+  instants t = reference_instants();
+  t.add(55000, std::nan(""));
+  std::vector<double> angle(t.size(), sentinel);
+  const orvadel_options o = options();
+  const orvadel_instants v = t.view();
+  orvadel_report report;
+  ASSERT_EQ(orvadel_sidereal_angle(&o, &v, angle.data(), angle.size(), &report), ORVADEL_OK)
+      << report.message;
+  for (std::size_t j = 0; j + 1 < t.size(); ++j) {
+    std::int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    double second = 0.0;
+    const double midnight = 0.0;
+    mjdciv_(&t.mjd[j], &midnight, &year, &month, &day, &hour, &minute, &second);
+    setjd0_(&year, &month, &day);
+    const double fraction = t.seconds[j] / 86400.0;
+    double theta = 0.0;
+    getghar_(&t.mjd[j], &fraction, &theta);
+    ASSERT_SAME_DOUBLE_OR_FAIL(angle[j], theta);
+  }
+  EXPECT_TRUE(std::isnan(angle.back()));
+  std::vector<double> short_out(t.size() - 1);
+  EXPECT_EQ(orvadel_sidereal_angle(&o, &v, short_out.data(), short_out.size(), &report),
+            ORVADEL_ERROR_ARGUMENT);
+}
+
 // GPS - UTC through the engine's table is the library's on every day of the library's
 // table but the first day of a leap second, and on that day from the leap second on.
 TEST(EngineReference, GpsMinusUtcIsTheLibrarysAwayFromTheStep) {

@@ -19,7 +19,7 @@
 namespace fuzz {
 
 struct engine_call {
-  unsigned entry = 0;  // 0 outer, 1 pairwise, 2 sun and moon, 3 GPS - UTC
+  unsigned entry = 0;  // 0 outer, 1 pairwise, 2 sun and moon, 3 GPS - UTC, 4 sidereal angle
   // options
   bool wrong_size = false;
   std::int32_t scale = 0, frame = 0, tide_system = 0, ephemeris = 0, point_kind = 0;
@@ -64,7 +64,7 @@ double draw_seconds(D& d) {
 template <class D>
 engine_call draw_call(D& d) {
   engine_call k;
-  k.entry = d.choice(4);
+  k.entry = d.choice(5);
   k.wrong_size = d.choice(8) == 7;
   const auto enumeration = [&d](unsigned valid) -> std::int32_t {
     const unsigned c = d.choice(valid + 2);

@@ -159,8 +159,11 @@ outcome run(const fuzz::engine_call& k, double fill, std::int32_t threads) {
       o.status = orvadel_sun_moon(options.get(), instants.get(), sun_passed(k) ? out_ptr : nullptr,
                                   moon_passed(k) ? moon.get() : nullptr, count, report);
       break;
-    default:
+    case 3:
       o.status = orvadel_gps_minus_utc(options.get(), instants.get(), out_ptr, count, report);
+      break;
+    default:
+      o.status = orvadel_sidereal_angle(options.get(), instants.get(), out_ptr, count, report);
       break;
   }
   o.out.assign(out.get(), out.get() + out.n);
@@ -214,7 +217,7 @@ void check_success(const fuzz::engine_call& k, const outcome& o) {
           check_row(&o.moon[3 * j], instant_nan(k, j), 3.4e8, 4.1e8, "the Moon at its distance");
       }
       break;
-    default:
+    case 3:
       for (std::size_t j = 0; j < k.instant_count; ++j) {
         const double v = o.out[j];
         if (instant_nan(k, j)) {
@@ -222,6 +225,16 @@ void check_success(const fuzz::engine_call& k, const outcome& o) {
         } else {
           ENGINE_REQUIRE(v == std::floor(v) && v >= -9.0 && v <= 100.0,
                          "GPS - UTC is a whole number of seconds");
+        }
+      }
+      break;
+    default:
+      for (std::size_t j = 0; j < k.instant_count; ++j) {
+        const double v = o.out[j];
+        if (instant_nan(k, j)) {
+          ENGINE_REQUIRE(std::isnan(v), "NaN seconds give a NaN angle");
+        } else {
+          ENGINE_REQUIRE(v >= 0.0 && v <= 6.283185307179586, "an angle in [0, 2 pi]");
         }
       }
       break;

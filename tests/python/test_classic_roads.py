@@ -75,15 +75,14 @@ def test_series_with_a_step(engine):
                      orvadel.daily_series("2009-04-13", 10.0, 20.0)["up"])
 
 
-def test_the_sidereal_formula_is_getghar_bit_for_bit(raw):
-    # The road outside the table repeats getghar_'s operations; with liborvadel's own
-    # leap seconds it must give its bits.
+def test_the_engine_road_of_the_sidereal_angle_is_getghar_bit_for_bit(raw):
+    # The road outside the table takes the engine's orvadel_sidereal_angle; at instants
+    # where the two leap-second tables agree it must give getghar_'s bits.
     for t in (dt.datetime(2000, 1, 1, 12), dt.datetime(1980, 1, 6, 0, 0, 0, 1),
-              dt.datetime(2015, 7, 1, 0, 0, 16), dt.datetime(2016, 6, 30, 23, 59, 59, 999999),
+              dt.datetime(2015, 7, 1, 0, 0, 17), dt.datetime(2016, 6, 30, 23, 59, 59, 999999),
               dt.datetime(1999, 3, 4, 5, 6, 7, 800000)):
         mjd, seconds = _gps.mjd_of(t.date()), _gps.seconds_of(t)
-        leap = orvadel.gps_minus_utc(t)
-        assert same_bits(_gps.sidereal_angle(mjd, seconds, leap), raw.sidereal(t)), t
+        assert same_bits(_gps.sidereal_angle(mjd, seconds, str(t), False), raw.sidereal(t)), t
 
 
 def test_after_the_table_the_leap_seconds_go_on(engine):

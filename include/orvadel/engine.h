@@ -245,6 +245,29 @@ typedef struct orvadel_points {
   const double* c;
 } orvadel_points;
 
+/* Points as an array of up to ORVADEL_MAX_DIMENSIONS dimensions (numpy's layout), for a
+ * grid or any broadcast without copying its coordinates: point i is the element whose
+ * index (i_0, ..., i_{ndim-1}) has flat index i in C order (the last index varies
+ * fastest), and its coordinate a lies at the byte address (char*)a + i_0 a_strides[0] +
+ * ... + i_{ndim-1} a_strides[ndim-1]; likewise b and c.  A stride of 0 repeats a value
+ * along its dimension: latitudes lat[j] and longitudes lon[k] of a grid are shape
+ * {nlat, nlon}, a_strides {8, 0}, b_strides {0, 8}.  Strides may be negative or leave
+ * the doubles unaligned.  ndim 0 is a single point.  The number of points is the product
+ * of the shape; c, strides and all, as in orvadel_points (NULL: height 0 for geodetic
+ * points).  A rank outside [0, ORVADEL_MAX_DIMENSIONS], a product that overflows or
+ * strides whose reach overflows the address space are argument errors. */
+enum { ORVADEL_MAX_DIMENSIONS = 8 };
+typedef struct orvadel_point_array {
+  int ndim;
+  size_t shape[ORVADEL_MAX_DIMENSIONS];
+  const double* a;
+  const double* b;
+  const double* c;
+  ptrdiff_t a_strides[ORVADEL_MAX_DIMENSIONS]; /* bytes */
+  ptrdiff_t b_strides[ORVADEL_MAX_DIMENSIONS];
+  ptrdiff_t c_strides[ORVADEL_MAX_DIMENSIONS];
+} orvadel_point_array;
+
 /* count instants on the options' scale.  Either explicit: mjd[i] and seconds[i], the
  * seconds of that day in [0, 86400] (86400 is the day's end, 24:00), up to 86401 on a
  * UTC day that ends with a leap second; or, with mjd and seconds both NULL, evenly
@@ -270,6 +293,31 @@ typedef struct orvadel_instants {
   double step_seconds;
 } orvadel_instants;
 
+/**
+ * Explicit instants of counts of a fixed tick from 1970-01-01 0h: Unix time, numpy's
+ * datetime64, the time columns of many file formats.  Count k stands for counts[k] *
+ * numerator / denominator seconds from 0h of 1970-01-01 of the scale the counts are on
+ * (days of 86400 s: on the UTC scale such counts, like Unix time, have no reading for a
+ * leap second).  It becomes the day number mjd[k] and the seconds seconds[k] in [0,
+ * 86400) of that day, split exactly; the seconds are the exact remainder divided once by
+ * the denominator, correctly rounded, for a denominator up to 10^9 (ticks down to the
+ * nanosecond; beyond, the whole seconds plus the rounded fraction).  INT64_MIN, numpy's NaT, gives
+ * day 51544 and a NaN second, which the tide turns into NaN in that element.
+ * @param[in]  options      threads only (NULL: all cores); the rest plays no part.
+ * @param[in]  counts       count values (NULL only with count 0).
+ * @param      numerator, denominator  the tick in seconds, each at least 1: (1, 1) for
+ *             seconds, (1, 1000000000) for nanoseconds, (60, 1) for minutes, (1, 100)
+ *             for ticks of 10 ms.  Anything else is an argument error.
+ * @param[out] mjd, seconds count values each; out_count is the number each holds.
+ * @return ORVADEL_ERROR_DOMAIN for a count whose day does not fit 32 bits (report->index
+ *         names the first); nothing written then.
+ * Thread-safe.
+ */
+ORVADEL_ENGINE_API orvadel_status
+orvadel_instants_from_counts(const orvadel_options* options, const int64_t* counts, size_t count,
+                             int64_t numerator, int64_t denominator, int32_t* mjd, double* seconds,
+                             size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+
 /* ------------------------------------------------------------------------------------
  * The tide
  * ---------------------------------------------------------------------------------- */
@@ -294,6 +342,16 @@ typedef struct orvadel_instants {
 ORVADEL_ENGINE_API orvadel_status orvadel_tide_outer(
     const orvadel_options* options, const orvadel_points* points, const orvadel_instants* instants,
     double* out, size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * orvadel_tide_outer of the points of an array (orvadel_point_array), in the order of
+ * their flat indices: the same bits as orvadel_tide_outer of the same coordinates in
+ * plain arrays, with nothing copied but a chunk at a time.
+ */
+ORVADEL_ENGINE_API orvadel_status
+orvadel_tide_outer_array(const orvadel_options* options, const orvadel_point_array* points,
+                         const orvadel_instants* instants, double* out, size_t out_count,
+                         orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
 /**
  * Point i at instant i: a track.  points.count must equal instants.count.

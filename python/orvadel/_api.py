@@ -123,7 +123,8 @@ class _Call:
             system=_choice(system, "system", E.SYSTEMS), ephemeris=_ephemeris(ephemeris),
             points=kind, threads=_threads(threads), leap_table=table, dut1=_dut1(dut1))
         leap_labels: list = []
-        self.mjd, self.seconds = convert(time, self.scale, leap_labels=leap_labels)
+        self.mjd, self.seconds = convert(time, self.scale, leap_labels=leap_labels,
+                                         threads=self.options.threads)
         self._check_leap_labels(leap_labels)
         time_shape = self.mjd.shape
         self.coords = [_real(value, name) for value, name in zip(coords, names)]

@@ -141,6 +141,11 @@ _PROTOTYPES = {
         ctypes.c_int,
         [_P(Options), _P(Instants), _VP, ctypes.c_size_t, _P(Report)],
     ),
+    "orvadel_instants_from_counts": (
+        ctypes.c_int,
+        [_P(Options), _VP, ctypes.c_size_t, ctypes.c_int64, ctypes.c_int64, _VP, _VP,
+         ctypes.c_size_t, _P(Report)],
+    ),
     "orvadel_engine_version": (ctypes.c_char_p, []),
 }
 

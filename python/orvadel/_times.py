@@ -1,16 +1,16 @@
 """Instants of any kind -> the engine's (day number, seconds of day) on a time scale.
 
-datetime64 values are split by integer arithmetic on their count: whole days, then the
-ticks of the day, divided once by the ticks of a second (units down to the nanosecond,
-where a day's ticks stay below 2**53) or as whole seconds plus a fraction (finer units),
-so no value is ever held as a float count of seconds since an epoch.  NaT becomes a NaN
-second, which the engine turns into NaN in that element only.
+datetime64 values are split by the engine, by integer arithmetic on their count: whole
+days, then the ticks of the day, divided once by the ticks of a second (units down to the
+nanosecond, where a day's ticks stay below 2**53) or as whole seconds plus a fraction
+(finer units), so no value is ever held as a float count of seconds since an epoch.  NaT
+becomes a NaN second, which the engine turns into NaN in that element only.
 """
 
 from __future__ import annotations
 
+import ctypes
 import datetime as _dt
-import os
 import re
 from typing import Any, Optional, Tuple
 
@@ -18,8 +18,6 @@ import numpy as np
 
 __all__ = ["SCALE_NAMES", "convert", "describe_index", "scale_code"]
 
-#: MJD of 1970-01-01, the datetime64 epoch.
-_MJD_1970 = 40587
 _ORDINAL_MJD0 = _dt.date(1858, 11, 17).toordinal()
 _SECONDS_PER_DAY = 86400
 
@@ -55,103 +53,39 @@ def describe_index(shape: Tuple[int, ...], flat: int) -> str:
     return "[" + ", ".join(str(int(i)) for i in np.unravel_index(flat, shape)) + "]"
 
 
-def _split(ticks: np.ndarray, unit: str, mjd: np.ndarray, seconds: np.ndarray) -> None:
-    """Day numbers and seconds of day of datetime64 counts in ``unit`` (count 1)."""
-    if unit in _SUBSECOND:
-        per_second = _SUBSECOND[unit]
-        if per_second <= 10**9:
-            # The ticks of a day stay below 2**53, so one division rounds the exact
-            # seconds of the day once.
-            per_day = _SECONDS_PER_DAY * per_second
-            days = np.floor_divide(ticks, per_day)
-            rest = np.multiply(days, per_day)
-            np.subtract(ticks, rest, out=rest)
-            np.divide(rest, per_second, out=seconds, casting="unsafe")
-        else:
-            whole = ticks // per_second
-            fraction = (ticks - whole * per_second).astype(np.float64) / per_second
-            days = whole // _SECONDS_PER_DAY
-            np.add((whole - days * _SECONDS_PER_DAY).astype(np.float64), fraction, out=seconds)
-    elif unit in ("D", "W"):
-        days = ticks * (_SECONDS_PER_UNIT[unit] // _SECONDS_PER_DAY)
-        seconds[...] = 0.0
-    else:
-        whole = ticks * _SECONDS_PER_UNIT[unit]
-        days = whole // _SECONDS_PER_DAY
-        seconds[...] = whole - days * _SECONDS_PER_DAY
-    days += _MJD_1970
-    low, high = np.iinfo(np.int32).min, np.iinfo(np.int32).max
-    if days.size and (days.min() < low or days.max() > high):
-        raise OverflowError  # reported with the element by the caller
-    mjd[...] = days
+def _from_datetime64(values: np.ndarray, name: str,
+                     threads: int = 0) -> Tuple[np.ndarray, np.ndarray]:
+    """Split by the engine (orvadel_instants_from_counts) on ``threads`` threads (0: all
+    cores), which releases the GIL while it works."""
+    from . import _engine as E
 
-
-_PARALLEL_MIN = 1 << 17  # elements below which one thread converts all
-_pool = None
-
-
-def _executor():
-    global _pool
-    if _pool is None:
-        from concurrent.futures import ThreadPoolExecutor
-        _pool = ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 1),
-                                   thread_name_prefix="orvadel-times")
-    return _pool
-
-
-def _forget_pool() -> None:  # a forked child has none of the parent's threads
-    global _pool
-    _pool = None
-
-
-if hasattr(os, "register_at_fork"):
-    os.register_at_fork(after_in_child=_forget_pool)
-
-
-def _from_datetime64(values: np.ndarray, name: str) -> Tuple[np.ndarray, np.ndarray]:
     shape = values.shape
     values = values.reshape(-1)
     unit, count = np.datetime_data(values.dtype)
     if unit in ("Y", "M", "generic"):
         values = values.astype("datetime64[D]")  # calendar units: exact as whole days
         unit, count = "D", 1
-    ticks = values.view(np.int64)
-    # NaT is the smallest count: one pass tells whether there is any.
-    any_nat = bool(ticks.size) and int(ticks.min()) == np.iinfo(np.int64).min
-    if any_nat:
-        nat = np.isnat(values)
-        ticks = np.where(nat, 0, ticks)
-    if count != 1:
-        limit = np.iinfo(np.int64).max // count
-        if ticks.size and (ticks.max() > limit or ticks.min() < -limit):
-            bad = int(np.flatnonzero(np.abs(ticks) > limit)[0])
-            raise ValueError(f"{name}{describe_index(shape, bad)} = {values[bad]} lies "
-                             "outside the years the engine supports")
-        ticks = ticks * count
+    if unit in _SUBSECOND:
+        numerator, denominator = count, _SUBSECOND[unit]
+    else:
+        numerator, denominator = count * _SECONDS_PER_UNIT[unit], 1
+    if numerator >= 2**63:
+        raise ValueError(f"{name}: a tick of {values.dtype} is too long for the engine")
+    ticks = np.ascontiguousarray(values.view(np.int64))
     mjd = np.empty(ticks.size, dtype=np.int32)
     seconds = np.empty(ticks.size, dtype=np.float64)
-    try:
-        if ticks.size < _PARALLEL_MIN or (os.cpu_count() or 1) == 1:
-            _split(ticks, unit, mjd, seconds)
-        else:
-            # numpy releases the GIL inside each operation: convert slices at once.
-            step = -(-ticks.size // min(8, os.cpu_count() or 1))
-            parts = [slice(i, i + step) for i in range(0, ticks.size, step)]
-            jobs = [_executor().submit(_split, ticks[p], unit, mjd[p], seconds[p])
-                    for p in parts]
-            for job in jobs:
-                job.result()
-    except OverflowError:
-        days = ticks // (_SECONDS_PER_DAY * _SUBSECOND.get(unit, 1)) if unit in _SUBSECOND \
-            else ticks * _SECONDS_PER_UNIT[unit] // _SECONDS_PER_DAY
-        days = days + _MJD_1970
-        bad = int(np.flatnonzero((days < np.iinfo(np.int32).min) |
-                                 (days > np.iinfo(np.int32).max))[0])
+    eng = E.engine()
+    options = eng.options(scale=0, threads=threads)
+    report = E.Report()
+    status = eng.cdll.orvadel_instants_from_counts(
+        ctypes.byref(options), ticks.ctypes.data, ticks.size, numerator, denominator,
+        mjd.ctypes.data, seconds.ctypes.data, ticks.size, ctypes.byref(report))
+    if status == E.ERROR_DOMAIN:
+        bad = int(report.index)
         raise ValueError(f"{name}{describe_index(shape, bad)} = {values[bad]} lies outside "
-                         "the years the engine supports") from None
-    if any_nat:
-        seconds[nat] = np.nan
-        mjd[nat] = 51544
+                         "the years the engine supports")
+    if status != E.OK:
+        raise E.EngineError(report.text)
     return mjd.reshape(shape), seconds.reshape(shape)
 
 
@@ -231,8 +165,8 @@ def _scalar(value: Any, scale: int, name: str,
                     f"or ISO strings, got {type(value).__name__}")
 
 
-def convert(time: Any, scale: int, name: str = "time",
-            leap_labels: Optional[list] = None) -> Tuple[np.ndarray, np.ndarray]:
+def convert(time: Any, scale: int, name: str = "time", leap_labels: Optional[list] = None,
+            threads: int = 0) -> Tuple[np.ndarray, np.ndarray]:
     """(mjd int32, seconds float64), both of the shape of ``time``.
 
     Strings labelled with a 60th second are appended to ``leap_labels`` as (name, text,
@@ -242,7 +176,7 @@ def convert(time: Any, scale: int, name: str = "time",
         return np.array(mjd, dtype=np.int32), np.array(seconds, dtype=np.float64)
     values = np.asarray(time)
     if values.dtype.kind == "M":
-        return _from_datetime64(values, name)
+        return _from_datetime64(values, name, threads)
     if values.dtype.kind in "OUS":
         mjd = np.empty(values.shape, dtype=np.int64)
         seconds = np.empty(values.shape, dtype=np.float64)

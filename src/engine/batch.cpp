@@ -30,6 +30,8 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double instant_cost = 9.0;
 constexpr double station_cost = 2.0;
 constexpr double sun_moon_cost = 20.0;
+// Splitting a count from 1970 into its day and seconds: a few operations.
+constexpr double count_cost = 0.2;
 // The precise Sun and Moon (ERFA's Earth orbit, Moon and IAU 2006/2000A Earth
 // orientation) take about 75 us an instant, some 7500 units, in place of the series'.
 constexpr double precise_bodies_cost = 7500.0;
@@ -115,28 +117,33 @@ struct member_room {
     }
   }
 
-  // Points [first, last) as the kernels take them, indexed from 0.  An Earth-fixed point
-  // so close to the polar axis that x^2 + y^2 underflows is taken on the axis (as
-  // point_reader::station takes it).
+  // Points [first, last) as the kernels take them, indexed from 0: plain arrays of
+  // geodetic points in place, others read into the room.  An Earth-fixed point so close
+  // to the polar axis that x^2 + y^2 underflows (within 1e-154 m of it) has no usable
+  // longitude in the tide's geometry, which would then give NaN: it is taken on the
+  // axis, where the tide has its finite limit.
   batch::points_view points(const point_reader& r, std::size_t first, std::size_t last) noexcept {
-    const orvadel_points& p = r.arrays();
-    if (!r.xyz()) {
-      return {batch::point_kind::geodetic, p.a + first, p.b + first,
-              p.c != nullptr ? p.c + first : nullptr};
+    const point_layout& l = r.layout();
+    if (!r.xyz() && l.contiguous) {
+      return {batch::point_kind::geodetic, l.base[0] + first, l.base[1] + first,
+              l.base[2] != nullptr ? l.base[2] + first : nullptr};
     }
-    for (std::size_t i = first; i < last; ++i) {
-      vec3 e{p.a[i], p.b[i], p.c[i]};
-      if (e[0] * e[0] + e[1] * e[1] == 0.0) e[0] = e[1] = 0.0;
-      const geodesy::geodetic_point g = geodesy::ecef_to_geodetic(e);
-      const std::size_t k = i - first;
-      x[k] = e[0];
-      y[k] = e[1];
-      z[k] = e[2];
+    r.read(first, last, x.data(), y.data(), z.data());
+    if (!r.xyz()) return {batch::point_kind::geodetic, x.data(), y.data(), z.data()};
+    for (std::size_t k = 0; k < last - first; ++k) {
+      if (x[k] * x[k] + y[k] * y[k] == 0.0) x[k] = y[k] = 0.0;
+      const geodesy::geodetic_point g = geodesy::ecef_to_geodetic({x[k], y[k], z[k]});
       lat_rad[k] = g.lat_rad;
       lon_rad[k] = g.lon_rad;
     }
     return {batch::point_kind::ecef, x.data(), y.data(), z.data(), lat_rad.data(), lon_rad.data()};
   }
+};
+
+// The coordinates of points, read a block at a time for their checks.
+constexpr std::size_t points_per_check = 256;
+struct point_block {
+  double a[points_per_check], b[points_per_check], c[points_per_check];
 };
 
 // The checks of a call, shared out between the members of its team: each member checks
@@ -152,10 +159,16 @@ void check_share(const point_reader* points, const instant_reader* instants, sha
                  const char* point_noun, const char* instant_noun, check_record& r) noexcept {
   outcome o;
   if (points != nullptr) {
-    for (std::size_t i = sp.begin; i < sp.end; ++i) {
-      if (!points->check(i, static_cast<std::int64_t>(i), point_noun, o)) {
-        r.point_fault = o;
-        return;  // a point's fault comes before any instant's
+    point_block p;
+    for (std::size_t i0 = sp.begin; i0 < sp.end; i0 += points_per_check) {
+      const std::size_t n = std::min(points_per_check, sp.end - i0);
+      points->read(i0, i0 + n, p.a, p.b, p.c);
+      for (std::size_t k = 0; k < n; ++k) {
+        const auto index = static_cast<std::int64_t>(i0 + k);
+        if (!points->check(p.a[k], p.b[k], p.c[k], index, point_noun, o)) {
+          r.point_fault = o;
+          return;  // a point's fault comes before any instant's
+        }
       }
     }
   }
@@ -309,9 +322,17 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
     const share sk = t.share_of(rank, n);
     outcome& fault = records[rank].point_fault;
     outcome o;
-    for (std::size_t k = sk.begin; k < sk.end && fault.ok(); ++k) {
-      const auto index = static_cast<std::int64_t>(k);
-      if (!points.check(k, index, "pair", o) || !instants.check(k, index, "pair", o)) fault = o;
+    point_block p;
+    for (std::size_t k0 = sk.begin; k0 < sk.end && fault.ok(); k0 += points_per_check) {
+      const std::size_t block = std::min(points_per_check, sk.end - k0);
+      points.read(k0, k0 + block, p.a, p.b, p.c);
+      for (std::size_t j = 0; j < block && fault.ok(); ++j) {
+        const auto index = static_cast<std::int64_t>(k0 + j);
+        if (!points.check(p.a[j], p.b[j], p.c[j], index, "pair", o) ||
+            !instants.check(k0 + j, index, "pair", o)) {
+          fault = o;
+        }
+      }
     }
     records[rank].warnings = o.warnings;
     t.barrier();
@@ -347,6 +368,38 @@ outcome sun_moon(const settings& s, const instant_reader& instants, double* sun,
              }
            });
   return o;
+}
+
+outcome instants_from_counts(const settings& s, const std::int64_t* counts, std::size_t n,
+                             time::tick_unit unit, std::int32_t* mjd, double* seconds) {
+  const time::count_bounds b = time::counts_with_32_bit_days(unit);
+  const unsigned wanted = threads_for(s.threads, count_cost * static_cast<double>(n));
+  // Each member's first count out of bounds (n: none), then the split once all are sound.
+  std::vector<std::size_t> first_bad(wanted, n);
+  run_team(wanted, [&](team& t, unsigned rank) {
+    const share sk = t.share_of(rank, n);
+    for (std::size_t k = sk.begin; k < sk.end; ++k) {
+      const std::int64_t c = counts[k];
+      if (c != time::not_a_count && (c < b.lowest || c > b.highest)) {
+        first_bad[rank] = k;
+        break;
+      }
+    }
+    t.barrier();
+    for (unsigned m = 0; m < t.size(); ++m)
+      if (first_bad[m] != n) return;
+    time::split_counts(counts, sk.begin, sk.end, unit, mjd, seconds);
+  });
+  for (const std::size_t k : first_bad) {
+    if (k != n) {
+      return failure(ORVADEL_ERROR_DOMAIN, static_cast<std::int64_t>(k),
+                     "counts[%zu] = %lld ticks of %lld/%lld s: its day lies beyond the 32-bit "
+                     "range of day numbers",
+                     k, static_cast<long long>(counts[k]), static_cast<long long>(unit.numerator),
+                     static_cast<long long>(unit.denominator));
+    }
+  }
+  return {};
 }
 
 namespace {

@@ -2,9 +2,13 @@
 // against the domain first, and only then is anything computed or written.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/inputs.hpp"
 #include "engine/outcome.hpp"
 #include "engine/settings.hpp"
+#include "time/tick_counts.hpp"
 
 namespace orvadel::engine {
 
@@ -24,6 +28,11 @@ outcome gps_minus_utc(const settings& s, const instant_reader& instants, double*
 
 // The sidereal angle the series' Sun and Moon turn by, at each instant.
 outcome sidereal_angle(const settings& s, const instant_reader& instants, double* out);
+
+// Day numbers and seconds of counts of a tick from 1970 (time/tick_counts.hpp); a count
+// whose day does not fit 32 bits is a domain error at its index, with nothing written.
+outcome instants_from_counts(const settings& s, const std::int64_t* counts, std::size_t n,
+                             time::tick_unit unit, std::int32_t* mjd, double* seconds);
 
 // How many threads a call of the given work would use, out of those it may: no more
 // than one per min_work_per_thread units (a unit is about one station at one instant).

@@ -3,6 +3,7 @@
 // exception leaves an entry: a failed allocation is ORVADEL_ERROR_RESOURCES.
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 #include "engine/batch.hpp"
 #include "engine/inputs.hpp"
@@ -61,16 +62,39 @@ outcome too_many(const char* what) noexcept {
   return failure(ORVADEL_ERROR_ARGUMENT, -1, "%s: the output's size overflows a size_t", what);
 }
 
-// Options, points and instants of a tide call, checked.
-outcome tide_arguments(const orvadel_options* options, const orvadel_points* points,
-                       const orvadel_instants* instants, settings& s) {
+// Options, points and instants of a tide call, checked; the points' layout into layout.
+template <class Points>
+outcome tide_arguments(const orvadel_options* options, const Points* points,
+                       const orvadel_instants* instants, settings& s, point_layout& layout) {
   outcome o = read_settings(options, s);
   if (!o.ok()) return o;
   if (points == nullptr) return missing("points");
   if (instants == nullptr) return missing("instants");
-  o = point_reader(*points, s).check_arrays();
+  if constexpr (std::is_same_v<Points, orvadel_points>) {
+    layout = layout_of(*points);
+  } else {
+    o = layout_of(*points, layout);
+    if (!o.ok()) return o;
+  }
+  o = point_reader(layout, s).check_arrays();
   if (!o.ok()) return o;
   return instant_reader(*instants, s).check_arrays();
+}
+
+template <class Points>
+outcome outer_call(const orvadel_options* options, const Points* points,
+                   const orvadel_instants* instants, double* out, std::size_t out_count) {
+  settings s;
+  point_layout layout;
+  outcome o = tide_arguments(options, points, instants, s, layout);
+  if (!o.ok()) return o;
+  std::size_t elements = 0, needed = 0;
+  if (!product(layout.count, instants->count, elements) || !product(elements, 3, needed)) {
+    return too_many("the points' count * instants.count * 3");
+  }
+  o = check_output("out", out, needed, out_count);
+  if (!o.ok()) return o;
+  return tide_outer(s, point_reader(layout, s), instant_reader(*instants, s), out);
 }
 
 // A call that gives one double an instant: options and instants checked, then fill.
@@ -151,18 +175,14 @@ ORVADEL_ENGINE_API void orvadel_options_init(orvadel_options* options) ORVADEL_E
 ORVADEL_ENGINE_API orvadel_status orvadel_tide_outer(
     const orvadel_options* options, const orvadel_points* points, const orvadel_instants* instants,
     double* out, size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
-  return guarded(report, [&]() -> outcome {
-    settings s;
-    outcome o = tide_arguments(options, points, instants, s);
-    if (!o.ok()) return o;
-    std::size_t elements = 0, needed = 0;
-    if (!product(points->count, instants->count, elements) || !product(elements, 3, needed)) {
-      return too_many("points.count * instants.count * 3");
-    }
-    o = check_output("out", out, needed, out_count);
-    if (!o.ok()) return o;
-    return tide_outer(s, point_reader(*points, s), instant_reader(*instants, s), out);
-  });
+  return guarded(report, [&] { return outer_call(options, points, instants, out, out_count); });
+}
+
+ORVADEL_ENGINE_API orvadel_status
+orvadel_tide_outer_array(const orvadel_options* options, const orvadel_point_array* points,
+                         const orvadel_instants* instants, double* out, size_t out_count,
+                         orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&] { return outer_call(options, points, instants, out, out_count); });
 }
 
 ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise(
@@ -170,7 +190,8 @@ ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise(
     double* out, size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
   return guarded(report, [&]() -> outcome {
     settings s;
-    outcome o = tide_arguments(options, points, instants, s);
+    point_layout layout;
+    outcome o = tide_arguments(options, points, instants, s, layout);
     if (!o.ok()) return o;
     if (points->count != instants->count) {
       return failure(ORVADEL_ERROR_ARGUMENT, -1,
@@ -181,7 +202,7 @@ ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise(
     if (!product(points->count, 3, needed)) return too_many("points.count * 3");
     o = check_output("out", out, needed, out_count);
     if (!o.ok()) return o;
-    return tide_pairwise(s, point_reader(*points, s), instant_reader(*instants, s), out);
+    return tide_pairwise(s, point_reader(layout, s), instant_reader(*instants, s), out);
   });
 }
 
@@ -216,6 +237,27 @@ ORVADEL_ENGINE_API orvadel_status orvadel_sidereal_angle(
     const orvadel_options* options, const orvadel_instants* instants, double* out, size_t out_count,
     orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
   return one_per_instant(options, instants, out, out_count, report, sidereal_angle);
+}
+
+ORVADEL_ENGINE_API orvadel_status
+orvadel_instants_from_counts(const orvadel_options* options, const int64_t* counts, size_t count,
+                             int64_t numerator, int64_t denominator, int32_t* mjd, double* seconds,
+                             size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    settings s;
+    outcome o = read_settings(options, s);
+    if (!o.ok()) return o;
+    if (numerator < 1 || denominator < 1) {
+      return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                     "the tick is %lld/%lld s: numerator and denominator must be at least 1",
+                     static_cast<long long>(numerator), static_cast<long long>(denominator));
+    }
+    if (count > 0 && counts == nullptr) return missing("counts");
+    if (count > 0 && mjd == nullptr) return missing("mjd");
+    // mjd and seconds hold out_count values each.
+    if (!(o = check_output("seconds", seconds, count, out_count)).ok()) return o;
+    return instants_from_counts(s, counts, count, {numerator, denominator}, mjd, seconds);
+  });
 }
 
 ORVADEL_ENGINE_API const char* orvadel_engine_version(void) ORVADEL_ENGINE_NOEXCEPT {

@@ -1,10 +1,10 @@
 #include "engine/inputs.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "constants.hpp"
-#include "tide/permanent_deformation.hpp"
 #include "time/leap_seconds.hpp"
 
 namespace orvadel::engine {
@@ -31,26 +31,127 @@ const char* scale_name(time::time_scale s) noexcept {
 
 // ---- points ----------------------------------------------------------------------
 
+point_layout layout_of(const orvadel_points& p) noexcept {
+  point_layout l;
+  l.count = p.count;
+  l.shape[0] = p.count;
+  l.base[0] = p.a;
+  l.base[1] = p.b;
+  l.base[2] = p.c;
+  for (auto& s : l.strides) s[0] = static_cast<std::ptrdiff_t>(sizeof(double));
+  return l;
+}
+
+outcome layout_of(const orvadel_point_array& p, point_layout& l) noexcept {
+  if (p.ndim < 0 || p.ndim > ORVADEL_MAX_DIMENSIONS) {
+    return failure(ORVADEL_ERROR_ARGUMENT, -1, "points.ndim %d outside [0, %d]", p.ndim,
+                   ORVADEL_MAX_DIMENSIONS);
+  }
+  l = point_layout{};
+  l.contiguous = false;
+  l.ndim = p.ndim;
+  l.base[0] = p.a;
+  l.base[1] = p.b;
+  l.base[2] = p.c;
+  const std::ptrdiff_t* strides[3] = {p.a_strides, p.b_strides, p.c_strides};
+  std::size_t count = 1;
+  for (int d = 0; d < p.ndim; ++d) {
+    l.shape[d] = p.shape[d];
+    if (__builtin_mul_overflow(count, p.shape[d], &count)) {
+      return failure(ORVADEL_ERROR_ARGUMENT, -1, "the product of points.shape overflows a size_t");
+    }
+  }
+  l.count = count;
+  for (int k = 0; k < 3; ++k) {
+    // The farthest reach of the strides from the base, either way, must be an offset.
+    std::ptrdiff_t reach = 0;
+    for (int d = 0; d < p.ndim; ++d) {
+      l.strides[k][d] = strides[k][d];
+      std::ptrdiff_t span = 0;
+      const std::ptrdiff_t stride = strides[k][d] < 0 ? -strides[k][d] : strides[k][d];
+      if (count != 0 &&
+          (strides[k][d] == PTRDIFF_MIN || p.shape[d] - 1 > static_cast<std::size_t>(PTRDIFF_MAX) ||
+           __builtin_mul_overflow(stride, static_cast<std::ptrdiff_t>(p.shape[d] - 1), &span) ||
+           __builtin_add_overflow(reach, span, &reach))) {
+        return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                       "points.%c_strides reach beyond the address space", "abc"[k]);
+      }
+    }
+  }
+  return {};
+}
+
 outcome point_reader::check_arrays() const noexcept {
   if (p_.count == 0) return {};
-  if (p_.a == nullptr || p_.b == nullptr || (xyz_ && p_.c == nullptr)) {
-    const char* which = p_.a == nullptr ? "a" : p_.b == nullptr ? "b" : "c";
-    return failure(ORVADEL_ERROR_ARGUMENT, -1, "points.%s is NULL with points.count %zu%s", which,
+  const double *a = p_.base[0], *b = p_.base[1], *c = p_.base[2];
+  if (a == nullptr || b == nullptr || (xyz_ && c == nullptr)) {
+    const char* which = a == nullptr ? "a" : b == nullptr ? "b" : "c";
+    return failure(ORVADEL_ERROR_ARGUMENT, -1, "points.%s is NULL with %zu points%s", which,
                    p_.count,
-                   xyz_ && p_.c == nullptr && p_.a != nullptr && p_.b != nullptr
+                   xyz_ && c == nullptr && a != nullptr && b != nullptr
                        ? " (only geodetic points may leave out the height)"
                        : "");
   }
   return {};
 }
 
-bool point_reader::check(std::size_t i, std::int64_t index, const char* noun,
+void point_reader::read(std::size_t first, std::size_t last, double* a, double* b,
+                        double* c) const noexcept {
+  double* to[3] = {a, b, c};
+  const std::size_t n = last - first;
+  if (p_.contiguous) {
+    for (int k = 0; k < 3; ++k) {
+      if (p_.base[k] == nullptr) {
+        for (std::size_t i = 0; i < n; ++i) to[k][i] = 0.0;
+      } else {
+        for (std::size_t i = 0; i < n; ++i) to[k][i] = p_.base[k][first + i];
+      }
+    }
+    return;
+  }
+  // The index of point `first` in the array, then onward as an odometer: the offsets
+  // of the three coordinates follow the index.
+  const int nd = p_.ndim;
+  std::size_t index[ORVADEL_MAX_DIMENSIONS] = {};
+  std::ptrdiff_t offset[3] = {0, 0, 0};
+  std::size_t rest = first;
+  for (int d = nd - 1; d >= 0; --d) {
+    index[d] = rest % p_.shape[d];
+    rest /= p_.shape[d];
+    for (int k = 0; k < 3; ++k)
+      offset[k] += static_cast<std::ptrdiff_t>(index[d]) * p_.strides[k][d];
+  }
+  const auto* base_a = reinterpret_cast<const unsigned char*>(p_.base[0]);
+  const auto* base_b = reinterpret_cast<const unsigned char*>(p_.base[1]);
+  const auto* base_c = reinterpret_cast<const unsigned char*>(p_.base[2]);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::memcpy(a + i, base_a + offset[0], sizeof(double));
+    std::memcpy(b + i, base_b + offset[1], sizeof(double));
+    if (base_c != nullptr) {
+      std::memcpy(c + i, base_c + offset[2], sizeof(double));
+    } else {
+      c[i] = 0.0;
+    }
+    for (int d = nd - 1; d >= 0; --d) {
+      if (index[d] + 1 < p_.shape[d]) {
+        ++index[d];
+        for (int k = 0; k < 3; ++k) offset[k] += p_.strides[k][d];
+        break;
+      }
+      // Back to the start of this dimension: within the strides' reach.
+      for (int k = 0; k < 3; ++k)
+        offset[k] -= static_cast<std::ptrdiff_t>(index[d]) * p_.strides[k][d];
+      index[d] = 0;
+    }
+  }
+}
+
+bool point_reader::check(double a, double b, double c, std::int64_t index, const char* noun,
                          outcome& o) const noexcept {
   char v[32];
   if (xyz_) {
-    const double x = p_.a[i], y = p_.b[i], z = p_.c[i];
-    if (std::isnan(x) || std::isnan(y) || std::isnan(z)) return true;
-    const double r = std::sqrt(x * x + y * y + z * z);
+    if (std::isnan(a) || std::isnan(b) || std::isnan(c)) return true;
+    const double r = std::sqrt(a * a + b * b + c * c);
     if (!(r >= min_geocentric_distance_m && r <= max_geocentric_distance_m)) {
       o = failure(ORVADEL_ERROR_DOMAIN, index,
                   "%s %lld: Earth-fixed point %s m from the geocentre, outside [6.0e6, 6.6e6] m",
@@ -59,7 +160,7 @@ bool point_reader::check(std::size_t i, std::int64_t index, const char* noun,
     }
     return true;
   }
-  const double lat = p_.a[i], lon = p_.b[i], h = c(i);
+  const double lat = a, lon = b, h = c;
   if (!std::isnan(lat) && !(std::fabs(lat) <= 90.0)) {
     o = failure(ORVADEL_ERROR_DOMAIN, index, "%s %lld: latitude %s outside [-90, 90] degrees", noun,
                 static_cast<long long>(index), shortest(lat, v));
@@ -76,29 +177,6 @@ bool point_reader::check(std::size_t i, std::int64_t index, const char* noun,
     return false;
   }
   return true;
-}
-
-point_station point_reader::station(std::size_t i) const noexcept {
-  point_station p{};
-  if (xyz_) {
-    vec3 e{p_.a[i], p_.b[i], p_.c[i]};
-    p.nan = std::isnan(e[0]) || std::isnan(e[1]) || std::isnan(e[2]);
-    if (p.nan) return p;
-    // So close to the polar axis that x^2 + y^2 underflows (within 1e-154 m of it), a
-    // point has no usable longitude in the tide's geometry, which then gives NaN: such
-    // a point is taken on the axis, where the tide has its finite limit.
-    if (e[0] * e[0] + e[1] * e[1] == 0.0) e[0] = e[1] = 0.0;
-    p.station = series::station_at_ecef(e);
-  } else {
-    const double lat = p_.a[i], lon = p_.b[i], h = c(i);
-    p.nan = std::isnan(lat) || std::isnan(lon) || std::isnan(h) || std::isinf(lon);
-    if (p.nan) return p;
-    // fmod is exact: 1e20 degrees and its remainder give the same station.
-    p.station =
-        series::station_at(radians_by_division(lat), radians_by_division(std::fmod(lon, 360.0)), h);
-  }
-  if (mean_tide_) p.permanent_ecef = tide::permanent_deformation_ecef(p.station.terms);
-  return p;
 }
 
 // ---- instants --------------------------------------------------------------------

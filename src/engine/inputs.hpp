@@ -20,38 +20,52 @@ inline constexpr double max_height_m = 100000.0;
 inline constexpr double min_geocentric_distance_m = 6.0e6;
 inline constexpr double max_geocentric_distance_m = 6.6e6;
 
-struct point_station {
-  series::station station;
-  vec3 permanent_ecef;  // the permanent deformation, Earth-fixed, m (mean tide only)
-  bool nan;             // a NaN coordinate: the point's every element is NaN
+// Where the coordinates of the points lie: three arrays of count doubles, or an array of
+// up to ORVADEL_MAX_DIMENSIONS dimensions whose coordinates each have strides of their
+// own (0 repeats a value along a dimension), read in C order.
+struct point_layout {
+  std::size_t count = 0;
+  int ndim = 1;
+  std::size_t shape[ORVADEL_MAX_DIMENSIONS] = {};
+  const double* base[3] = {nullptr, nullptr, nullptr};  // c may be null: height 0
+  std::ptrdiff_t strides[3][ORVADEL_MAX_DIMENSIONS] = {};
+  bool contiguous = true;  // three plain arrays: base[k][i] is point i's
 };
+
+// The layout of plain arrays, and of an array (checked: an argument error for a rank
+// beyond ORVADEL_MAX_DIMENSIONS, a count that overflows, or strides that would reach
+// beyond the address space).
+point_layout layout_of(const orvadel_points& p) noexcept;
+outcome layout_of(const orvadel_point_array& p, point_layout& layout) noexcept;
 
 class point_reader {
  public:
-  point_reader(const orvadel_points& points, const settings& s) noexcept
-      : p_(points), xyz_(s.xyz_points), mean_tide_(s.mean_tide) {}
+  point_reader(const point_layout& layout, const settings& s) noexcept
+      : p_(layout), xyz_(s.xyz_points) {}
 
   std::size_t count() const noexcept { return p_.count; }
 
   // The arrays: an argument error for a NULL array with a nonzero count.
   outcome check_arrays() const noexcept;
 
-  // Element i against the domain; false with a domain error at `index` in o, the
-  // element named as "<noun> <index>".
-  bool check(std::size_t i, std::int64_t index, const char* noun, outcome& o) const noexcept;
+  // The coordinates of points [first, last) into a, b and c (at least last - first
+  // each): c is 0 for geodetic points without heights.
+  void read(std::size_t first, std::size_t last, double* a, double* b, double* c) const noexcept;
 
-  // The station of a point that passed check.
-  point_station station(std::size_t i) const noexcept;
+  // A point's coordinates against the domain; false with a domain error at `index` in
+  // o, the element named as "<noun> <index>".
+  bool check(double a, double b, double c, std::int64_t index, const char* noun,
+             outcome& o) const noexcept;
 
-  // The caller's arrays, and whether they hold x, y, z (else latitude, longitude, height).
-  const orvadel_points& arrays() const noexcept { return p_; }
+  // Three plain arrays, read in place (else through read).
+  bool contiguous() const noexcept { return p_.contiguous; }
+  const point_layout& layout() const noexcept { return p_; }
+  // Whether they hold x, y, z (else latitude, longitude, height).
   bool xyz() const noexcept { return xyz_; }
 
  private:
-  double c(std::size_t i) const noexcept { return p_.c != nullptr ? p_.c[i] : 0.0; }
-
-  const orvadel_points& p_;
-  bool xyz_, mean_tide_;
+  const point_layout& p_;
+  bool xyz_;
 };
 
 struct gps_time {

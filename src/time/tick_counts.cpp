@@ -1,0 +1,126 @@
+#include "time/tick_counts.hpp"
+
+#include <limits>
+
+namespace orvadel::time {
+
+namespace {
+
+__extension__ typedef __int128 wide_int;
+
+constexpr std::int64_t seconds_of_day = 86400;
+constexpr wide_int exact_double_limit = wide_int{1} << 53;
+
+// floor(a / b) for b > 0.
+wide_int floor_div(wide_int a, wide_int b) noexcept {
+  const wide_int q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// ceil(a / b) for b > 0.
+wide_int ceil_div(wide_int a, wide_int b) noexcept {
+  const wide_int q = a / b;
+  return (a % b != 0 && a > 0) ? q + 1 : q;
+}
+
+std::int64_t clamp_to_int64(wide_int v) noexcept {
+  if (v > std::numeric_limits<std::int64_t>::max()) return std::numeric_limits<std::int64_t>::max();
+  if (v < std::numeric_limits<std::int64_t>::min()) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(v);
+}
+
+// The seconds of a remainder of `rest` ticks of 1 / denominator s within a day.
+double seconds_of_rest(wide_int rest, std::int64_t denominator) noexcept {
+  if (rest < exact_double_limit && denominator < exact_double_limit) {
+    return static_cast<double>(rest) / static_cast<double>(denominator);
+  }
+  const wide_int whole = rest / denominator;
+  const wide_int fraction = rest - whole * denominator;
+  return static_cast<double>(whole) +
+         static_cast<double>(fraction) / static_cast<double>(denominator);
+}
+
+// The common units (a second, a millisecond, a microsecond, a nanosecond, or a whole
+// number of seconds whose counts stay within 2^62 s): the count in ticks of 1 /
+// denominator s fits 62 bits, the day's ticks 47, and the day comes from an estimate in
+// doubles corrected exactly, with no division of integers.
+struct fast_unit {
+  bool usable;
+  std::int64_t multiplier;  // ticks of 1 / denominator s in one tick of the count
+  std::int64_t ticks_per_day;
+  double denominator;
+};
+
+constexpr std::int64_t fast_count_limit = std::int64_t{1} << 62;
+
+fast_unit fast_form(tick_unit unit) noexcept {
+  if (unit.denominator > 1000000000 || unit.numerator > fast_count_limit) return {};
+  return {true, unit.numerator, seconds_of_day * unit.denominator,
+          static_cast<double>(unit.denominator)};
+}
+
+bool fast_split(std::int64_t count, const fast_unit& f, day_and_seconds& out) noexcept {
+  if (count > fast_count_limit / f.multiplier || count < -(fast_count_limit / f.multiplier)) {
+    return false;
+  }
+  const std::int64_t ticks = count * f.multiplier;
+  const double estimate = static_cast<double>(ticks) / static_cast<double>(f.ticks_per_day);
+  // Within one day of the true quotient: the estimate is far below 2^53.
+  std::int64_t days = static_cast<std::int64_t>(estimate);
+  std::int64_t rest = ticks - days * f.ticks_per_day;
+  while (rest < 0) {
+    --days;
+    rest += f.ticks_per_day;
+  }
+  while (rest >= f.ticks_per_day) {
+    ++days;
+    rest -= f.ticks_per_day;
+  }
+  out.mjd = static_cast<std::int32_t>(days + mjd_of_1970);
+  out.seconds = static_cast<double>(rest) / f.denominator;
+  return true;
+}
+
+}  // namespace
+
+count_bounds counts_with_32_bit_days(tick_unit unit) noexcept {
+  const wide_int per_day = wide_int{seconds_of_day} * unit.denominator;
+  const wide_int lowest_day = wide_int{std::numeric_limits<std::int32_t>::min()} - mjd_of_1970;
+  const wide_int highest_day = wide_int{std::numeric_limits<std::int32_t>::max()} - mjd_of_1970;
+  // day(c) = floor(c numerator / per_day) + mjd_of_1970.
+  const wide_int lowest = ceil_div(lowest_day * per_day, unit.numerator);
+  const wide_int highest = floor_div((highest_day + 1) * per_day - 1, unit.numerator);
+  std::int64_t low = clamp_to_int64(lowest);
+  if (low == not_a_count) ++low;
+  return {low, clamp_to_int64(highest)};
+}
+
+day_and_seconds split_count(std::int64_t count, tick_unit unit) noexcept {
+  day_and_seconds out{};
+  const fast_unit f = fast_form(unit);
+  if (f.usable && fast_split(count, f, out)) return out;
+  const wide_int per_day = wide_int{seconds_of_day} * unit.denominator;
+  const wide_int ticks = wide_int{count} * unit.numerator;
+  const wide_int days = floor_div(ticks, per_day);
+  out.mjd = static_cast<std::int32_t>(days + mjd_of_1970);
+  out.seconds = seconds_of_rest(ticks - days * per_day, unit.denominator);
+  return out;
+}
+
+void split_counts(const std::int64_t* counts, std::size_t first, std::size_t last, tick_unit unit,
+                  std::int32_t* mjd, double* seconds) noexcept {
+  const fast_unit f = fast_form(unit);
+  for (std::size_t k = first; k < last; ++k) {
+    const std::int64_t c = counts[k];
+    day_and_seconds d{};
+    if (c == not_a_count) {
+      d = {day_of_not_a_count, std::numeric_limits<double>::quiet_NaN()};
+    } else if (!(f.usable && fast_split(c, f, d))) {
+      d = split_count(c, unit);
+    }
+    mjd[k] = d.mjd;
+    seconds[k] = d.seconds;
+  }
+}
+
+}  // namespace orvadel::time

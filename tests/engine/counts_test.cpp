@@ -1,0 +1,161 @@
+// Instants as counts of a tick from 1970 (orvadel_instants_from_counts): the exact split
+// into day and seconds for every kind of tick, NaT, the bounds of 32-bit days, refused
+// arguments with nothing written, and the same result on any number of threads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orvadel/engine.h"
+
+namespace {
+
+constexpr std::int64_t nat = std::numeric_limits<std::int64_t>::min();
+
+struct split {
+  orvadel_status status;
+  orvadel_report report;
+  std::vector<std::int32_t> mjd;
+  std::vector<double> seconds;
+};
+
+split from_counts(const std::vector<std::int64_t>& counts, std::int64_t numerator,
+                  std::int64_t denominator, int threads = 1) {
+  orvadel_options o;
+  orvadel_options_init(&o);
+  o.threads = threads;
+  split r{};
+  r.mjd.assign(counts.size(), -7);
+  r.seconds.assign(counts.size(), -7.0);
+  r.status = orvadel_instants_from_counts(&o, counts.data(), counts.size(), numerator, denominator,
+                                          r.mjd.data(), r.seconds.data(), counts.size(), &r.report);
+  return r;
+}
+
+struct count_case {
+  std::int64_t count, numerator, denominator;
+  std::int32_t mjd;
+  double seconds;
+};
+
+// Expected values from exact integer arithmetic: floor of count * numerator over the
+// ticks of a day, and the remainder over the denominator correctly rounded.
+TEST(InstantsFromCounts, SplitsEveryKindOfTickExactly) {
+  const count_case cases[] = {
+      {0, 1, 1, 40587, 0.0},                                     // 1970-01-01 0h
+      {-1, 1, 1, 40586, 86399.0},                                // the second before
+      {1767225600, 1, 1, 61041, 0.0},                            // 2026-01-01 0h, Unix time
+      {1767225600123456789, 1, 1000000000, 61041, 0.123456789},  // nanoseconds
+      {-1, 1, 1000000000, 40586, 86399.999999999},
+      {4611686018427387903, 1, 1000000000, 93962, 86018.427387903},  // below 2^62 ticks
+      {4611686018427387905, 1, 1000000000, 93962, 86018.427387905},  // above
+      {-4611686018427387905, 1, 1000000000, -12789, 381.572612095},
+      {std::numeric_limits<std::int64_t>::max(), 1, 1000000000, 147338, 85636.854775807},
+      {1, 60, 1, 40587, 60.0},                                    // minutes
+      {-1, 604800, 1, 40580, 0.0},                                // weeks
+      {8640001, 1, 100, 40588, 0.01},                             // ticks of 10 ms
+      {3, 10, 1000, 40587, 0.03},                                 // 10 ms as 10/1000
+      {1500000000000000000, 1, 1000000000000000000, 40587, 1.5},  // attoseconds
+      // A tick finer than the double can tell from the day's end: 86400 s, the day's
+      // end, which is 0h of the next day.
+      {-1, 1, 1000000000000000000, 40586, 86400.0},
+  };
+  for (const count_case& c : cases) {
+    const split r = from_counts({c.count}, c.numerator, c.denominator);
+    ASSERT_EQ(r.status, ORVADEL_OK) << c.count << " " << r.report.message;
+    EXPECT_EQ(r.mjd[0], c.mjd) << c.count << " ticks of " << c.numerator << "/" << c.denominator;
+    EXPECT_EQ(r.seconds[0], c.seconds)
+        << c.count << " ticks of " << c.numerator << "/" << c.denominator;
+  }
+}
+
+TEST(InstantsFromCounts, NotATimeGivesANanSecond) {
+  const split r = from_counts({5, nat, 7}, 1, 1);
+  ASSERT_EQ(r.status, ORVADEL_OK);
+  EXPECT_EQ(r.mjd[1], 51544);
+  EXPECT_TRUE(std::isnan(r.seconds[1]));
+  EXPECT_EQ(r.seconds[0], 5.0);
+  EXPECT_EQ(r.seconds[2], 7.0);
+}
+
+TEST(InstantsFromCounts, RefusesDaysBeyond32BitsAndWritesNothing) {
+  // Seconds: the last count whose day fits 32 bits, and the first beyond, either way.
+  const std::int64_t highest = (std::int64_t{2147483647} - 40587 + 1) * 86400 - 1;
+  const std::int64_t lowest = (std::int64_t{-2147483647} - 1 - 40587) * 86400;
+  const split inside = from_counts({highest, lowest}, 1, 1);
+  ASSERT_EQ(inside.status, ORVADEL_OK) << inside.report.message;
+  EXPECT_EQ(inside.mjd[0], 2147483647);
+  EXPECT_EQ(inside.seconds[0], 86399.0);
+  EXPECT_EQ(inside.mjd[1], -2147483647 - 1);
+  EXPECT_EQ(inside.seconds[1], 0.0);
+  for (const std::int64_t beyond : {highest + 1, lowest - 1}) {
+    const split r = from_counts({0, nat, beyond, beyond}, 1, 1);
+    EXPECT_EQ(r.status, ORVADEL_ERROR_DOMAIN);
+    EXPECT_EQ(r.report.index, 2);
+    EXPECT_NE(std::string(r.report.message).find("counts[2]"), std::string::npos)
+        << r.report.message;
+    EXPECT_EQ(r.mjd, std::vector<std::int32_t>(4, -7));
+    EXPECT_EQ(r.seconds, std::vector<double>(4, -7.0));
+  }
+  // A week tick reaches beyond 32-bit days long before the count overflows.
+  EXPECT_EQ(from_counts({std::int64_t{1} << 40}, 604800, 1).status, ORVADEL_ERROR_DOMAIN);
+}
+
+TEST(InstantsFromCounts, RefusesBadArgumentsAndWritesNothing) {
+  for (const auto& unit :
+       {std::pair<std::int64_t, std::int64_t>{0, 1}, {1, 0}, {-60, 1}, {1, -1}}) {
+    const split r = from_counts({1}, unit.first, unit.second);
+    EXPECT_EQ(r.status, ORVADEL_ERROR_ARGUMENT) << unit.first << "/" << unit.second;
+    EXPECT_EQ(r.mjd[0], -7);
+  }
+  orvadel_report report;
+  std::int32_t mjd[2] = {-7, -7};
+  double seconds[2] = {-7.0, -7.0};
+  const std::int64_t counts[2] = {1, 2};
+  EXPECT_EQ(orvadel_instants_from_counts(nullptr, counts, 2, 1, 1, mjd, seconds, 1, &report),
+            ORVADEL_ERROR_ARGUMENT);
+  EXPECT_EQ(orvadel_instants_from_counts(nullptr, nullptr, 2, 1, 1, mjd, seconds, 2, &report),
+            ORVADEL_ERROR_ARGUMENT);
+  EXPECT_EQ(orvadel_instants_from_counts(nullptr, counts, 2, 1, 1, nullptr, seconds, 2, &report),
+            ORVADEL_ERROR_ARGUMENT);
+  EXPECT_EQ(orvadel_instants_from_counts(nullptr, counts, 2, 1, 1, mjd, nullptr, 2, &report),
+            ORVADEL_ERROR_ARGUMENT);
+  EXPECT_EQ(mjd[0], -7);
+  EXPECT_EQ(seconds[1], -7.0);
+  EXPECT_EQ(orvadel_instants_from_counts(nullptr, nullptr, 0, 1, 1, nullptr, nullptr, 0, &report),
+            ORVADEL_OK);
+}
+
+// Many counts on all cores: the same values as on one thread, and the first bad count
+// named whichever thread met it.
+TEST(InstantsFromCounts, ThreadsChangeNothing) {
+  std::vector<std::int64_t> counts(1 << 20);
+  std::uint64_t x = 0x9e3779b97f4a7c15u;
+  for (auto& c : counts) {
+    x = x * 6364136223846793005u + 1442695040888963407u;
+    c = static_cast<std::int64_t>(x >> 2) - (std::int64_t{1} << 61);  // within +-73 years
+  }
+  counts[12345] = nat;
+  const split one = from_counts(counts, 1, 1000000000, 1);
+  const split all = from_counts(counts, 1, 1000000000, 0);
+  ASSERT_EQ(one.status, ORVADEL_OK);
+  ASSERT_EQ(all.status, ORVADEL_OK);
+  EXPECT_EQ(one.mjd, all.mjd);
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    if (k == 12345) continue;
+    ASSERT_EQ(one.seconds[k], all.seconds[k]) << k;
+  }
+  // In seconds, two counts beyond 32-bit days.
+  for (auto& c : counts) c /= 1000000000;
+  counts[900000] = std::numeric_limits<std::int64_t>::max();
+  counts[700000] = std::numeric_limits<std::int64_t>::min() + 1;
+  const split bad = from_counts(counts, 1, 1, 0);
+  EXPECT_EQ(bad.status, ORVADEL_ERROR_DOMAIN);
+  EXPECT_EQ(bad.report.index, 700000);
+}
+
+}  // namespace

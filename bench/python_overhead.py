@@ -132,14 +132,14 @@ def main() -> int:
             return 1
         a, b = timings(package, args.repeat, engine)
         t_package, t_engine = statistics.median(a), statistics.median(b)
-        # On a shared machine the fastest run of each is the least disturbed one.
+        # The medians make the figure; the fastest runs, each the least disturbed on a
+        # shared machine, show how far the noise reaches.
         ratio, best = t_package / t_engine, min(a) / min(b)
-        worst = max(worst, best)
+        worst = max(worst, ratio)
         print(f"{name}\n    median: package {1e3 * t_package:8.2f} ms, engine "
               f"{1e3 * t_engine:8.2f} ms, ratio {ratio:5.3f};  fastest: package "
               f"{1e3 * min(a):8.2f} ms, engine {1e3 * min(b):8.2f} ms, ratio {best:5.3f}")
-    print(f"largest package/engine ratio of the fastest runs: {worst:.3f} (target at most "
-          "1.15)")
+    print(f"largest package/engine ratio of the medians: {worst:.3f} (target at most 1.15)")
     return 0
 
 

@@ -172,17 +172,42 @@ class _Call:
         # shared; then the two groups of axes put back in their broadcast order.
         point_shape = tuple(shape[i] if i in point_axes else 1 for i in range(ndim))
         time_shape = tuple(shape[i] if i in time_axes else 1 for i in range(ndim))
-        coords = [None if c is None else _flat(c, point_shape) for c in self.coords]
         mjd = _flat(self.mjd, time_shape)
         seconds = _flat(self.seconds, time_shape)
-        out = self._call(E.engine().cdll.orvadel_tide_outer, coords, mjd, seconds,
-                         coords[0].size * mjd.size, stacklevel + 1)
+        n_points = math.prod(point_shape)
+        # The points in place, broadcast by strides: a grid's axes are not copied.
+        out = self._call_array(point_shape, n_points, mjd, seconds, stacklevel + 1)
+        if out is None:
+            coords = [None if c is None else _flat(c, point_shape) for c in self.coords]
+            out = self._call(E.engine().cdll.orvadel_tide_outer, coords, mjd, seconds,
+                             n_points * mjd.size, stacklevel + 1)
         order = point_axes + time_axes
         out = out.reshape([shape[i] for i in order] + [3])
         if order != sorted(order):
             perm = [order.index(i) for i in sorted(order)] + [len(order)]
             out = np.ascontiguousarray(out.transpose(perm))
         return out.reshape(shape + (3,))
+
+    def _call_array(self, point_shape, n_points, mjd, seconds,
+                    stacklevel) -> Optional[np.ndarray]:
+        """The outer call over the points in place; None when they cannot be passed so
+        or hold an element the flat call must look at (a NaN longitude)."""
+        points = E.point_array(self.coords, point_shape)
+        if points is None:
+            return None
+        out = np.empty((n_points * mjd.size, 3), dtype=np.float64)
+        report = E.Report()
+        instants = E.instants_explicit(mjd, seconds)
+        status = self.engine.cdll.orvadel_tide_outer_array(
+            ctypes.byref(self.options), ctypes.byref(points), ctypes.byref(instants),
+            out.ctypes.data, out.size, ctypes.byref(report))
+        if status == E.ERROR_DOMAIN:
+            self._explain()  # raises when it finds the offending element
+            return None
+        if status != E.OK:
+            self._raise(status, report)
+        self.engine.warn_expired(report, self.table_key, stacklevel + 1)
+        return out
 
     def _call(self, routine, coords, mjd, seconds, elements, stacklevel) -> np.ndarray:
         out = np.empty((elements, 3), dtype=np.float64)

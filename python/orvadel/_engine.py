@@ -87,6 +87,20 @@ class Options(ctypes.Structure):
 
 _DOUBLE_P = ctypes.POINTER(ctypes.c_double)
 _INT32_P = ctypes.POINTER(ctypes.c_int32)
+MAX_DIMENSIONS = 8
+
+
+class PointArray(ctypes.Structure):
+    _fields_ = [
+        ("ndim", ctypes.c_int),
+        ("shape", ctypes.c_size_t * MAX_DIMENSIONS),
+        ("a", _DOUBLE_P),
+        ("b", _DOUBLE_P),
+        ("c", _DOUBLE_P),
+        ("a_strides", ctypes.c_ssize_t * MAX_DIMENSIONS),
+        ("b_strides", ctypes.c_ssize_t * MAX_DIMENSIONS),
+        ("c_strides", ctypes.c_ssize_t * MAX_DIMENSIONS),
+    ]
 
 
 class Points(ctypes.Structure):
@@ -124,6 +138,10 @@ _PROTOTYPES = {
     "orvadel_tide_outer": (
         ctypes.c_int,
         [_P(Options), _P(Points), _P(Instants), _VP, ctypes.c_size_t, _P(Report)],
+    ),
+    "orvadel_tide_outer_array": (
+        ctypes.c_int,
+        [_P(Options), _P(PointArray), _P(Instants), _VP, ctypes.c_size_t, _P(Report)],
     ),
     "orvadel_tide_pairwise": (
         ctypes.c_int,
@@ -301,6 +319,28 @@ def points_of(a: np.ndarray, b: np.ndarray, c: Optional[np.ndarray]) -> Points:
         b.ctypes.data_as(_DOUBLE_P),
         None if c is None else c.ctypes.data_as(_DOUBLE_P),
     )
+
+
+def point_array(coords, shape) -> Optional[PointArray]:
+    """The points of float64 arrays broadcast to ``shape`` (c may be None), in place, as
+    the engine's strided form; None when they have more non-unit dimensions than it
+    takes.  The arrays must stay alive while the engine reads them."""
+    views = [None if c is None else np.broadcast_to(c, shape) for c in coords]
+    dims = [i for i, n in enumerate(shape) if n != 1]
+    if len(dims) > MAX_DIMENSIONS:
+        return None
+    p = PointArray()
+    p.ndim = len(dims)
+    for k, i in enumerate(dims):
+        p.shape[k] = shape[i]
+    for name, view in zip("abc", views):
+        if view is None:
+            continue
+        setattr(p, name, ctypes.cast(view.ctypes.data, _DOUBLE_P))
+        strides = getattr(p, name + "_strides")
+        for k, i in enumerate(dims):
+            strides[k] = view.strides[i]
+    return p
 
 
 _loaded: Optional[Engine] = None

@@ -378,9 +378,10 @@ outcome instants_from_counts(const settings& s, const std::int64_t* counts, std:
   std::vector<std::size_t> first_bad(wanted, n);
   run_team(wanted, [&](team& t, unsigned rank) {
     const share sk = t.share_of(rank, n);
+    const std::int64_t lowest = b.lowest, highest = b.highest;
     for (std::size_t k = sk.begin; k < sk.end; ++k) {
       const std::int64_t c = counts[k];
-      if (c != time::not_a_count && (c < b.lowest || c > b.highest)) {
+      if (c != time::not_a_count && (c < lowest || c > highest)) {
         first_bad[rank] = k;
         break;
       }

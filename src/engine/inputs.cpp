@@ -1,5 +1,6 @@
 #include "engine/inputs.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -95,6 +96,30 @@ outcome point_reader::check_arrays() const noexcept {
   return {};
 }
 
+namespace {
+
+// n consecutive points along one dimension from the byte offsets oa, ob, oc, the
+// offsets advancing by sa, sb, sc; the doubles may be unaligned.  A NULL c reads 0.
+void read_run(const double* const base[3], std::ptrdiff_t oa, std::ptrdiff_t ob, std::ptrdiff_t oc,
+              std::ptrdiff_t sa, std::ptrdiff_t sb, std::ptrdiff_t sc, std::size_t n, double* a,
+              double* b, double* c) noexcept {
+  const auto* pa = reinterpret_cast<const unsigned char*>(base[0]) + oa;
+  const auto* pb = reinterpret_cast<const unsigned char*>(base[1]) + ob;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::memcpy(a + i, pa + static_cast<std::ptrdiff_t>(i) * sa, sizeof(double));
+    std::memcpy(b + i, pb + static_cast<std::ptrdiff_t>(i) * sb, sizeof(double));
+  }
+  if (base[2] == nullptr) {
+    for (std::size_t i = 0; i < n; ++i) c[i] = 0.0;
+    return;
+  }
+  const auto* pc = reinterpret_cast<const unsigned char*>(base[2]) + oc;
+  for (std::size_t i = 0; i < n; ++i)
+    std::memcpy(c + i, pc + static_cast<std::ptrdiff_t>(i) * sc, sizeof(double));
+}
+
+}  // namespace
+
 void point_reader::read(std::size_t first, std::size_t last, double* a, double* b,
                         double* c) const noexcept {
   double* to[3] = {a, b, c};
@@ -109,36 +134,42 @@ void point_reader::read(std::size_t first, std::size_t last, double* a, double* 
     }
     return;
   }
-  // The index of point `first` in the array, then onward as an odometer: the offsets
-  // of the three coordinates follow the index.
+  // The index of point `first` in the array, then onward a run along the last
+  // dimension at a time, carried into the others as an odometer: the offsets of the
+  // three coordinates follow the index.
+  if (p_.ndim == 0) {  // a single point
+    read_run(p_.base, 0, 0, 0, 0, 0, 0, n, a, b, c);
+    return;
+  }
   const int nd = p_.ndim;
+  const int last_d = nd - 1;
   std::size_t index[ORVADEL_MAX_DIMENSIONS] = {};
   std::ptrdiff_t offset[3] = {0, 0, 0};
   std::size_t rest = first;
-  for (int d = nd - 1; d >= 0; --d) {
+  for (int d = last_d; d >= 0; --d) {
     index[d] = rest % p_.shape[d];
     rest /= p_.shape[d];
     for (int k = 0; k < 3; ++k)
       offset[k] += static_cast<std::ptrdiff_t>(index[d]) * p_.strides[k][d];
   }
-  const auto* base_a = reinterpret_cast<const unsigned char*>(p_.base[0]);
-  const auto* base_b = reinterpret_cast<const unsigned char*>(p_.base[1]);
-  const auto* base_c = reinterpret_cast<const unsigned char*>(p_.base[2]);
-  for (std::size_t i = 0; i < n; ++i) {
-    std::memcpy(a + i, base_a + offset[0], sizeof(double));
-    std::memcpy(b + i, base_b + offset[1], sizeof(double));
-    if (base_c != nullptr) {
-      std::memcpy(c + i, base_c + offset[2], sizeof(double));
-    } else {
-      c[i] = 0.0;
-    }
-    for (int d = nd - 1; d >= 0; --d) {
+  const std::size_t row = p_.shape[last_d];
+  const std::ptrdiff_t sa = p_.strides[0][last_d], sb = p_.strides[1][last_d],
+                       sc = p_.strides[2][last_d];
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t run = std::min(n - i, row - index[last_d]);
+    read_run(p_.base, offset[0], offset[1], offset[2], sa, sb, sc, run, a + i, b + i, c + i);
+    i += run;
+    if (i == n) break;
+    // The end of a row: back to its start (within the strides' reach), then the carry.
+    for (int k = 0; k < 3; ++k)
+      offset[k] -= static_cast<std::ptrdiff_t>(index[last_d]) * p_.strides[k][last_d];
+    index[last_d] = 0;
+    for (int d = last_d - 1; d >= 0; --d) {
       if (index[d] + 1 < p_.shape[d]) {
         ++index[d];
         for (int k = 0; k < 3; ++k) offset[k] += p_.strides[k][d];
         break;
       }
-      // Back to the start of this dimension: within the strides' reach.
       for (int k = 0; k < 3; ++k)
         offset[k] -= static_cast<std::ptrdiff_t>(index[d]) * p_.strides[k][d];
       index[d] = 0;

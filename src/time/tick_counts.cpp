@@ -47,7 +47,9 @@ double seconds_of_rest(wide_int rest, std::int64_t denominator) noexcept {
 struct fast_unit {
   bool usable;
   std::int64_t multiplier;  // ticks of 1 / denominator s in one tick of the count
+  std::int64_t max_count;   // counts beyond +-max_count take the exact path
   std::int64_t ticks_per_day;
+  double per_tick_of_day;  // 1 / ticks_per_day, rounded
   double denominator;
 };
 
@@ -55,30 +57,34 @@ constexpr std::int64_t fast_count_limit = std::int64_t{1} << 62;
 
 fast_unit fast_form(tick_unit unit) noexcept {
   if (unit.denominator > 1000000000 || unit.numerator > fast_count_limit) return {};
-  return {true, unit.numerator, seconds_of_day * unit.denominator,
+  const std::int64_t per_day = seconds_of_day * unit.denominator;
+  return {true,
+          unit.numerator,
+          fast_count_limit / unit.numerator,
+          per_day,
+          1.0 / static_cast<double>(per_day),
           static_cast<double>(unit.denominator)};
 }
 
-bool fast_split(std::int64_t count, const fast_unit& f, day_and_seconds& out) noexcept {
-  if (count > fast_count_limit / f.multiplier || count < -(fast_count_limit / f.multiplier)) {
-    return false;
-  }
+// The estimate of the day, a product by the rounded reciprocal truncated towards zero,
+// lies within one day of the floor of the quotient (the quotient is below 2^46 and its
+// estimate within a fiftieth of it); one step either way makes the remainder exact.
+// The count must lie within +-f.max_count.
+inline day_and_seconds fast_split(std::int64_t count, const fast_unit& f) noexcept {
   const std::int64_t ticks = count * f.multiplier;
-  const double estimate = static_cast<double>(ticks) / static_cast<double>(f.ticks_per_day);
-  // Within one day of the true quotient: the estimate is far below 2^53.
-  std::int64_t days = static_cast<std::int64_t>(estimate);
+  std::int64_t days = static_cast<std::int64_t>(static_cast<double>(ticks) * f.per_tick_of_day);
   std::int64_t rest = ticks - days * f.ticks_per_day;
-  while (rest < 0) {
-    --days;
-    rest += f.ticks_per_day;
-  }
-  while (rest >= f.ticks_per_day) {
-    ++days;
-    rest -= f.ticks_per_day;
-  }
-  out.mjd = static_cast<std::int32_t>(days + mjd_of_1970);
-  out.seconds = static_cast<double>(rest) / f.denominator;
-  return true;
+  const bool below = rest < 0;
+  days -= below ? 1 : 0;
+  rest += below ? f.ticks_per_day : 0;
+  const bool above = rest >= f.ticks_per_day;
+  days += above ? 1 : 0;
+  rest -= above ? f.ticks_per_day : 0;
+  return {static_cast<std::int32_t>(days + mjd_of_1970), static_cast<double>(rest) / f.denominator};
+}
+
+bool fast_counts(std::int64_t count, const fast_unit& f) noexcept {
+  return f.usable && count <= f.max_count && count >= -f.max_count;
 }
 
 }  // namespace
@@ -96,9 +102,9 @@ count_bounds counts_with_32_bit_days(tick_unit unit) noexcept {
 }
 
 day_and_seconds split_count(std::int64_t count, tick_unit unit) noexcept {
-  day_and_seconds out{};
   const fast_unit f = fast_form(unit);
-  if (f.usable && fast_split(count, f, out)) return out;
+  if (fast_counts(count, f)) return fast_split(count, f);
+  day_and_seconds out{};
   const wide_int per_day = wide_int{seconds_of_day} * unit.denominator;
   const wide_int ticks = wide_int{count} * unit.numerator;
   const wide_int days = floor_div(ticks, per_day);
@@ -112,10 +118,12 @@ void split_counts(const std::int64_t* counts, std::size_t first, std::size_t las
   const fast_unit f = fast_form(unit);
   for (std::size_t k = first; k < last; ++k) {
     const std::int64_t c = counts[k];
-    day_and_seconds d{};
-    if (c == not_a_count) {
+    day_and_seconds d;
+    if (fast_counts(c, f)) {
+      d = fast_split(c, f);
+    } else if (c == not_a_count) {
       d = {day_of_not_a_count, std::numeric_limits<double>::quiet_NaN()};
-    } else if (!(f.usable && fast_split(c, f, d))) {
+    } else {
       d = split_count(c, unit);
     }
     mjd[k] = d.mjd;

@@ -74,6 +74,30 @@ TEST(EnginePointArrays, GridOfBroadcastAxesIsTheOuterCallOfItsPoints) {
                         outer(options(), flat.view(), two_instants().view()).out));
 }
 
+TEST(EnginePointArrays, ReadsThatStartWithinARowCarryIntoTheNextDimensions) {
+  // Rows of 301 points: the blocks the checks read and the chunks the threads take
+  // begin within a row and cross several.
+  std::vector<double> lat(5), lon(301), height(2);
+  for (std::size_t j = 0; j < lat.size(); ++j) lat[j] = -70.0 + 33.5 * static_cast<double>(j);
+  for (std::size_t k = 0; k < lon.size(); ++k) lon[k] = -180.0 + 1.2 * static_cast<double>(k);
+  height = {-25.0, 3000.0};
+  points flat;
+  for (const double la : lat)
+    for (const double h : height)
+      for (const double lo : lon) flat.add(la, lo, h);
+  orvadel_point_array grid = array_of(3, {lat.size(), height.size(), lon.size()});
+  grid.a = lat.data();
+  grid.b = lon.data();
+  grid.c = height.data();
+  grid.a_strides[0] = d;
+  grid.c_strides[1] = d;
+  grid.b_strides[2] = d;
+  const result want = outer(options(1), flat.view(), two_instants().view());
+  ASSERT_TRUE(succeeded(want));
+  EXPECT_TRUE(
+      same_bits(outer_array(options(0), grid, two_instants().view(), flat.size()).out, want.out));
+}
+
 TEST(EnginePointArrays, InterleavedRecordsWalkedBackwards) {
   // x, y, z of each point side by side, read from the last record to the first.
   const std::vector<double> records = {4194424.0,  1162702.0,  4647245.0,   // record 0

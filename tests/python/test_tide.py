@@ -18,6 +18,9 @@ T0 = np.datetime64("2026-03-01T12:00:00", "s")
 TIMES = T0 + np.arange(0, 6 * 3600, 3600).astype("timedelta64[s]")
 UNEVEN = np.array(["2026-03-01T00:00:00.25", "2026-03-01T00:00:01", "2026-03-01T13:00:01.5",
                    "2026-03-02T00:00"], dtype="datetime64[ms]")
+# Nine axes along which the points vary.
+LAT9 = np.linspace(-60.0, 60.0, 32).reshape((2,) * 5 + (1,) * 4)
+LON9 = np.linspace(-150.0, 150.0, 16).reshape((1,) * 5 + (2,) * 4)
 
 
 def one(t, lat, lon, height=0.0, **kw):
@@ -44,6 +47,10 @@ SHAPES = [
      (5, 3), lambda i: (TIMES[i[0]], LAT[i[0]], LON[[0, 1, 2, 3, 0]][i[0]], i[0] * 100.0)),
     ("times and points sharing an axis with more", TIMES[:5, None], LAT[:, None],
      LON[None, :], 0.0, (5, 4, 3), lambda i: (TIMES[i[0]], LAT[i[0]], LON[i[1]], 0.0)),
+    ("grid of views walked backwards and with a step", T0, LAT[::-2, None], LON[None, ::-1],
+     0.0, (3, 4, 3), lambda i: (T0, LAT[::-2][i[0]], LON[::-1][i[1]], 0.0)),
+    ("points varying along more axes than the engine's arrays take", T0, LAT9, LON9, 0.0,
+     (2,) * 9 + (3,), lambda i: (T0, LAT9[i[:5]][0, 0, 0, 0], LON9[(0,) * 5 + i[5:]], 0.0)),
     ("height alone varies", T0, 10.0, 20.0, np.array([-100.0, 0.0, 5000.0]), (3, 3),
      lambda i: (T0, 10.0, 20.0, [-100.0, 0.0, 5000.0][i[0]])),
 ]

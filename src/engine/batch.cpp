@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -93,9 +95,79 @@ batch::instant_input input_of(const settings& s, const gps_time& t,
   return in;
 }
 
+// The spans of a quarter of a GPS day that a member's instants fall in (batch.hpp),
+// each formed once while it is kept, found through a table of their days and quarters.
+// A new span takes the place of one that the instants being filled do not use; when
+// they use all (instants scattered over more than `capacity` quarters of days), the
+// fill stops short.
+class span_book {
+ public:
+  static constexpr std::size_t capacity = 64;
+  static constexpr std::size_t full = static_cast<std::size_t>(-1);
+
+  // Throws std::bad_alloc when the memory cannot be had.
+  span_book() : spans_(capacity) {}
+
+  // The instants of another fill: the spans kept may be replaced.
+  void begin_fill() noexcept { ++fill_; }
+
+  // The index of the span of quarter `quarter` of GPS day mjd_day, kept until the
+  // next fill at least; `full` when every span kept is in use by this fill.
+  std::size_t find(std::int32_t mjd_day, std::int64_t quarter) noexcept {
+    const std::int64_t key = std::int64_t{mjd_day} * 4 + quarter;
+    std::size_t e = last_;
+    if (e >= used_ || keys_[e] != key) {
+      const std::size_t h = slot_of(key);
+      if (slot_[h] != 0 && keys_[slot_[h] - 1] == key) {
+        e = slot_[h] - 1;
+      } else {
+        e = free_entry();
+        if (e == full) return full;
+        batch::make_span(mjd_day, quarter, spans_[e]);
+        keys_[e] = key;
+        slot_[h] = e + 1;
+      }
+      last_ = e;
+    }
+    fills_[e] = fill_;
+    return e;
+  }
+
+  const batch::span_terms* at(std::size_t index) const noexcept { return &spans_[index]; }
+
+ private:
+  static std::size_t slot_of(std::int64_t key) noexcept {
+    return static_cast<std::size_t>(static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15u >> 56);
+  }
+
+  std::size_t free_entry() noexcept {
+    if (used_ < capacity) return used_++;
+    for (std::size_t tries = 0; tries < capacity; ++tries) {
+      const std::size_t e = next_;
+      next_ = (next_ + 1) % capacity;
+      if (fills_[e] == fill_) continue;  // in use by this fill
+      const std::size_t h = slot_of(keys_[e]);
+      if (slot_[h] == e + 1) slot_[h] = 0;
+      return e;
+    }
+    return full;
+  }
+
+  std::vector<batch::span_terms> spans_;
+  std::int64_t keys_[capacity] = {};
+  std::uint64_t fills_[capacity] = {};  // the last fill that used each span
+  std::size_t slot_[256] = {};          // index + 1 of a span, 0 for none
+  std::size_t used_ = 0, next_ = 0, last_ = 0;
+  std::uint64_t fill_ = 1;
+};
+
+// What the terms of a NaN instant are read from: its elements are NaN whatever they are.
+constexpr batch::span_terms no_span{{0.0, 0.0}, {1.0, 1.0}, {}};
+
 // What one member of a team needs, bounded whatever the size of the call.
 struct member_room {
   std::vector<batch::instant_input> instants;
+  span_book spans;
   std::vector<double> x, y, z, lat_rad, lon_rad;  // Earth-fixed points of a chunk
   batch::scratch terms;
 
@@ -108,13 +180,36 @@ struct member_room {
     if (keeps_terms && !terms.reserve()) throw std::bad_alloc();
   }
 
-  // known: the precise bodies of every instant of the call, or empty.
-  void fill_instants(const settings& s, const instant_reader& r, std::size_t first,
-                     std::size_t last,
-                     const std::vector<ephemeris::sun_and_moon>& known = {}) noexcept {
-    for (std::size_t k = first; k < last; ++k) {
-      instants[k - first] = input_of(s, r.time(k), known.empty() ? nullptr : &known[k]);
+  // Instants from first on, up to last, as the kernels take them, indexed from 0; the
+  // end of those filled: last, or short of it where their spans would no longer fit the
+  // book (never before first + 1).  known: the precise bodies of every instant of the
+  // call, or empty.
+  std::size_t fill_instants(const settings& s, const instant_reader& r, std::size_t first,
+                            std::size_t last,
+                            const std::vector<ephemeris::sun_and_moon>& known = {}) noexcept {
+    if (s.precise) {
+      for (std::size_t k = first; k < last; ++k)
+        instants[k - first] = input_of(s, r.time(k), known.empty() ? nullptr : &known[k]);
+      return last;
     }
+    // The series' Sun, Moon and step-2 sums come from the spans.
+    spans.begin_fill();
+    std::size_t end = last;
+    for (std::size_t k = first; k < last; ++k) {
+      batch::instant_input& in = instants[k - first];
+      in = input_of(s, r.time(k), nullptr);
+      if (std::isnan(in.day_fraction)) {
+        in.span = &no_span;
+        continue;
+      }
+      const std::size_t e = spans.find(in.mjd_day, batch::span_quarter_of(in.day_fraction));
+      if (e == span_book::full) {
+        end = k;
+        break;
+      }
+      in.span = spans.at(e);
+    }
+    return end;
   }
 
   // Points [first, last) as the kernels take them, indexed from 0: plain arrays of
@@ -211,19 +306,31 @@ void outer_part(const settings& s, const point_reader& points, const instant_rea
                 member_room& room, const std::vector<ephemeris::sun_and_moon>& known) noexcept {
   const std::size_t nj = j1 - j0, cap = batch::instant_cache_capacity;
   if (nj <= cap) {
-    room.fill_instants(s, instants, j0, j1, known);
+    if (room.fill_instants(s, instants, j0, j1, known) == j1) {
+      for (std::size_t q0 = p0; q0 < p1; q0 += points_per_chunk) {
+        const std::size_t q1 = std::min(p1, q0 + points_per_chunk);
+        batch::tide_outer(lanes, room.points(points, q0, q1), 0, q1 - q0, room.instants.data(), nj,
+                          o, out + (q0 * n_instants + j0) * 3, n_instants, &room.terms);
+      }
+      return;
+    }
+    // The instants' spans do not fit the book at once: each chunk of points takes the
+    // instants a part at a time, and is done before the next.
     for (std::size_t q0 = p0; q0 < p1; q0 += points_per_chunk) {
       const std::size_t q1 = std::min(p1, q0 + points_per_chunk);
-      batch::tide_outer(lanes, room.points(points, q0, q1), 0, q1 - q0, room.instants.data(), nj, o,
-                        out + (q0 * n_instants + j0) * 3, n_instants, &room.terms);
+      const batch::points_view chunk = room.points(points, q0, q1);
+      for (std::size_t a = j0, b; a < j1; a = b) {
+        b = room.fill_instants(s, instants, a, j1, known);
+        batch::tide_outer(lanes, chunk, 0, q1 - q0, room.instants.data(), b - a, o,
+                          out + (q0 * n_instants + a) * 3, n_instants, &room.terms);
+      }
     }
     return;
   }
   for (std::size_t i = p0; i < p1; ++i) {
     const batch::points_view one = room.points(points, i, i + 1);
-    for (std::size_t a = j0; a < j1; a += cap) {
-      const std::size_t b = std::min(j1, a + cap);
-      room.fill_instants(s, instants, a, b, known);
+    for (std::size_t a = j0, b; a < j1; a = b) {
+      b = room.fill_instants(s, instants, a, std::min(j1, a + cap), known);
       batch::tide_outer(lanes, one, 0, 1, room.instants.data(), b - a, o,
                         out + (i * n_instants + a) * 3, n_instants, &room.terms);
     }
@@ -341,9 +448,11 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
     const std::size_t chunk = chunk_size(n, t.size(), points_per_chunk);
     for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < n;) {
       const std::size_t b = std::min(n, a + chunk);
-      room.fill_instants(s, instants, a, b);
-      batch::tide_pairwise(lanes, room.points(points, a, b), room.instants.data(), 0, b - a, opts,
-                           out + 3 * a);
+      for (std::size_t x = a, y; x < b; x = y) {
+        y = room.fill_instants(s, instants, x, b);
+        batch::tide_pairwise(lanes, room.points(points, x, y), room.instants.data(), 0, y - x, opts,
+                             out + 3 * x);
+      }
     }
   });
   return merged(records, members);

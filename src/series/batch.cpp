@@ -142,6 +142,64 @@ bool tide_pairwise(isa which, const points_view& points, const instant_input* in
   }
 }
 
+std::int64_t span_quarter_of(double day_fraction) noexcept {
+  return static_cast<std::int64_t>(std::floor(4.0 * day_fraction));
+}
+
+namespace {
+
+// The centuries of a group's terms (batch.hpp) at an instant, as the kernels form them.
+double centuries_of(int group, std::int32_t mjd_day, double day_fraction) noexcept {
+  const wide::w1 day = wide::w1::all(static_cast<double>(mjd_day));
+  const wide::w1 fraction = wide::w1::all(day_fraction);
+  return group == 0 ? kernel::centuries_tt(day, fraction).v
+                    : kernel::tide_time_at(day, fraction).centuries.v;
+}
+
+}  // namespace
+
+void make_span(std::int32_t mjd_day, std::int64_t quarter, span_terms& out) noexcept {
+  // Each group's ends in its centuries, its terms at the nodes mid + half u_j with
+  // u_j = cos(pi (j + 1/2) / n), always on one lane (the bits of the span do not depend
+  // on the processor), then c_k = (2 / n) sum_j f(u_j) T_k(u_j).
+  constexpr int n = span_degree + 1;
+  const double q = static_cast<double>(quarter);
+  double node[n];
+  for (int j = 0; j < n; ++j) node[j] = std::cos(pi * (j + 0.5) / n);
+  double f[n][slow_term_count];
+  for (int g = 0; g < 2; ++g) {
+    const double t0 = centuries_of(g, mjd_day, q * 0.25);
+    const double t1 = centuries_of(g, mjd_day, (q + 1.0) * 0.25);
+    out.mid[g] = 0.5 * (t0 + t1);
+    out.half[g] = 0.5 * (t1 - t0);
+    for (int j = 0; j < n; ++j) {
+      const wide::w1 t = wide::w1::all(out.mid[g] + out.half[g] * node[j]);
+      kernel::slow_lanes<wide::w1> terms;
+      if (g == 0) {
+        kernel::slow_bodies_at(t, terms);
+        for (int k = 0; k < slow_body_terms; ++k) f[j][k] = terms.v[k].v;
+      } else {
+        kernel::slow_step2_at(t, terms);
+        for (int k = slow_body_terms; k < slow_term_count; ++k) f[j][k] = terms.v[k].v;
+      }
+    }
+  }
+  double t[n][n];  // T_k(u_j) at [k][j]
+  for (int j = 0; j < n; ++j) {
+    t[0][j] = 1.0;
+    t[1][j] = node[j];
+    for (int k = 2; k < n; ++k) t[k][j] = 2.0 * node[j] * t[k - 1][j] - t[k - 2][j];
+  }
+  for (int k = 0; k < slow_term_count; ++k) {
+    for (int m = 0; m < n; ++m) {
+      double sum = 0.0;
+      for (int j = 0; j < n; ++j) sum += f[j][k] * t[m][j];
+      out.c[k][m] = sum * (2.0 / n);
+    }
+    out.c[k][0] *= 0.5;
+  }
+}
+
 vec3 reference_tide(const points_view& points, std::size_t i, const instant_input& t,
                     const tide_options& options) noexcept {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();

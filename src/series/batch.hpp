@@ -30,6 +30,30 @@ const char* isa_name(isa which) noexcept;
 // "scalar", "sse2" or "avx2"; nothing for another name.
 std::optional<isa> isa_named(const char* name) noexcept;
 
+// The slowly varying terms of instants (batch_kernels.hpp) over a span of a quarter of
+// a GPS day: the celestial Sun and Moon, functions of the Julian centuries t of TT from
+// J2000.0, and the step-2 sums before the turn by tau, functions of the centuries of
+// the step-2 arguments, each group as Chebyshev series of degree span_degree in
+// u = (t - mid[g]) / half[g], t being the instant's centuries as the kernels form them
+// for group g, which u runs from -1 to 1 across the span: c[q][k] multiplies T_k(u) in
+// term q (c[q][0] halved, ready to be summed).  The series interpolate the exact terms
+// at the span's Chebyshev nodes; an instant's terms from them depend on the span and t
+// alone, so they are the same wherever the instant lies in a call, and follow t as the
+// exact terms do, steps of its rounding included.
+inline constexpr int slow_term_count = 12;
+inline constexpr int slow_body_terms = 6;  // terms 0-5 in group 0, 6-11 in group 1
+inline constexpr int span_degree = 8;
+struct span_terms {
+  double mid[2], half[2];
+  double c[slow_term_count][span_degree + 1];
+};
+
+// The span of a day fraction: quarter floor(4 day_fraction) of its day.
+std::int64_t span_quarter_of(double day_fraction) noexcept;
+
+// The span of quarter `quarter` of GPS day mjd_day, from the terms at its nodes.
+void make_span(std::int32_t mjd_day, std::int64_t quarter, span_terms& out) noexcept;
+
 // A GPS instant: the day number, the elapsed part of that day (seconds / 86400, as the
 // series forms it) and GPS - UTC for the sidereal angle.
 struct instant_input {
@@ -41,6 +65,11 @@ struct instant_input {
   bool bodies_given = false;
   double sun[3] = {0.0, 0.0, 0.0};
   double moon[3] = {0.0, 0.0, 0.0};
+  // Without given bodies: the span whose series give the slowly varying terms (that of
+  // quarter span_quarter_of(day_fraction) of day mjd_day; any for a NaN day fraction);
+  // null: the terms are formed exactly.  Every instant of a call either has a span or
+  // not.
+  const span_terms* span = nullptr;
 };
 
 // The instant of a day number and seconds of that GPS day.

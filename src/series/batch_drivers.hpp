@@ -41,8 +41,79 @@ ORVADEL_LANES_INLINE station_lanes<V> stations_at(const points_view& p, const st
                            lat.s, lat.c, lon.s, lon.c, mean_tide);
 }
 
+// The slowly varying terms of lanes at Julian centuries t from the series of their
+// spans (one span shared by all lanes, or each lane's own), by Clenshaw's recurrence:
+// the same operations in every lane, so the same bits whatever the lanes' width.  The
+// terms' recurrences run side by side.
+template <int first, int count, class V, class Coefficient>
+ORVADEL_LANES_INLINE void clenshaw_group(V u, Coefficient c, slow_lanes<V>& out) noexcept {
+  const V two_u = u + u;
+  V b1[count], b2[count];
+#pragma GCC unroll 16
+  for (int q = 0; q < count; ++q) b1[q] = b2[q] = V::all(0.0);
+#pragma GCC unroll 16
+  for (int j = span_degree; j >= 1; --j) {
+#pragma GCC unroll 16
+    for (int q = 0; q < count; ++q) {
+      const V b0 = (c(first + q, j) + two_u * b1[q]) - b2[q];
+      b2[q] = b1[q];
+      b1[q] = b0;
+    }
+  }
+#pragma GCC unroll 16
+  for (int q = 0; q < count; ++q) out.v[first + q] = (c(first + q, 0) + u * b1[q]) - b2[q];
+}
+
+// The slowly varying terms of lanes at centuries t (the bodies') and t2 (the step-2
+// arguments') from the series of their spans (one span shared by all lanes, or each
+// lane's own), by Clenshaw's recurrence: the same operations in every lane, so the same
+// bits whatever the lanes' width.  Six terms' recurrences run side by side.
+template <class V>
+ORVADEL_LANES_INLINE slow_lanes<V> slow_from_spans(const instant_input* t, const std::size_t* index,
+                                                   V centuries, V step2_centuries) noexcept {
+  static_assert(2 * slow_body_terms == slow_term_count);
+  const span_terms* first = t[index[0]].span;
+  bool shared = true;
+  for (int k = 1; k < V::n; ++k) shared = shared && t[index[k]].span == first;
+  slow_lanes<V> out;
+  if (shared) {
+    const auto c = [&](int q, int j) { return V::all(first->c[q][j]); };
+    clenshaw_group<0, slow_body_terms>((centuries - V::all(first->mid[0])) / V::all(first->half[0]),
+                                       c, out);
+    clenshaw_group<slow_body_terms, slow_body_terms>(
+        (step2_centuries - V::all(first->mid[1])) / V::all(first->half[1]), c, out);
+    return out;
+  }
+  const auto lanes = [&](auto field) {
+    return wide::lanes_from<V>([&](int k) { return field(*t[index[k]].span); });
+  };
+  const auto c = [&](int q, int j) {
+    return lanes([q, j](const span_terms& s) { return s.c[q][j]; });
+  };
+  for (int g = 0; g < 2; ++g) {
+    const V mid = lanes([g](const span_terms& s) { return s.mid[g]; });
+    const V half = lanes([g](const span_terms& s) { return s.half[g]; });
+    if (g == 0) {
+      clenshaw_group<0, slow_body_terms>((centuries - mid) / half, c, out);
+    } else {
+      clenshaw_group<slow_body_terms, slow_body_terms>((step2_centuries - mid) / half, c, out);
+    }
+  }
+  return out;
+}
+
 template <class V>
 instant_lanes<V> instants_at(const instant_input* t, const std::size_t* index) noexcept {
+  if (t[index[0]].span != nullptr) {
+    const V mjd_day =
+        wide::lanes_from<V>([&](int k) { return static_cast<double>(t[index[k]].mjd_day); });
+    const V day_fraction = wide::lanes_from<V>([&](int k) { return t[index[k]].day_fraction; });
+    const tide_time_lanes<V> time = tide_time_at(mjd_day, day_fraction);
+    const V centuries = centuries_tt(mjd_day, day_fraction);
+    return instant_from_slow(
+        mjd_day, day_fraction, wide::lanes_from<V>([&](int k) { return t[index[k]].leap_seconds; }),
+        centuries, time, slow_from_spans<V>(t, index, centuries, time.centuries));
+  }
   if (t[index[0]].bodies_given) {
     const auto field = [&](const double(instant_input::*body)[3], int c) {
       return wide::lanes_from<V>([&](int k) { return (t[index[k]].*body)[c]; });

@@ -23,6 +23,7 @@
 #include "constants.hpp"
 #include "ephemeris/moon_tables.hpp"
 #include "phasor_wide.hpp"
+#include "series/batch.hpp"
 #include "tide/body_constants.hpp"
 #include "tide/step2_tables.hpp"
 
@@ -590,6 +591,25 @@ struct step2_argument_lanes {
   V s_prime, tau, h, p, n_prime, ps;
 };
 
+// s and tau alone (deg).
+template <class V>
+struct s_tau_lanes {
+  V s, tau;
+};
+
+template <class V>
+ORVADEL_LANES_INLINE s_tau_lanes<V> step2_s_tau(V hour, V centuries) noexcept {
+  using A = V;
+  const V t1 = centuries;
+  const V t2 = t1 * t1;
+  const V t3 = t1 * t1 * t1;
+  const V a_s = A::all(218.31664563) + A::all(481267.88194) * t1 - A::all(0.0014663889) * t2 +
+                A::all(1.85139e-6) * t3;
+  const V a_tau = A::all(15.0) * hour + A::all(280.4606184) + A::all(36000.7700536) * t1 +
+                  A::all(0.00038793) * t2 - A::all(2.58e-8) * t3 - a_s;
+  return {a_s, a_tau};
+}
+
 template <class V>
 ORVADEL_LANES_INLINE step2_argument_lanes<V> step2_arguments(V hour, V centuries) noexcept {
   using A = V;
@@ -598,10 +618,8 @@ ORVADEL_LANES_INLINE step2_argument_lanes<V> step2_arguments(V hour, V centuries
   const V t2 = t1 * t1;
   const V t3 = t1 * t1 * t1;
   const V t4 = t1 * t1 * t1 * t1;
-  const V a_s = A::all(218.31664563) + A::all(481267.88194) * t1 - A::all(0.0014663889) * t2 +
-                A::all(1.85139e-6) * t3;
-  const V a_tau = A::all(15.0) * hour + A::all(280.4606184) + A::all(36000.7700536) * t1 +
-                  A::all(0.00038793) * t2 - A::all(2.58e-8) * t3 - a_s;
+  const s_tau_lanes<V> st = step2_s_tau(hour, centuries);
+  const V a_s = st.s, a_tau = st.tau;
   const V a_pr = pr_single<V>(1.3969712f) * t1 + pr_single<V>(0.000308889f) * t2 +
                  pr_single<V>(2.1e-8f) * t3 + pr_single<V>(7e-9f) * t4;
   const V a_h = A::all(280.46645) + A::all(36000.7697489) * t1 + A::all(0.00030322222) * t2 +
@@ -615,17 +633,27 @@ ORVADEL_LANES_INLINE step2_argument_lanes<V> step2_arguments(V hour, V centuries
   return {a_s + a_pr, a_tau, a_h, a_p, a_n, a_ps};
 }
 
-template <bool with_diurnal, class V>
-ORVADEL_LANES_INLINE step2_lanes<V> step2_sums(V hour, V centuries) noexcept {
+// The step-2 sums before the diurnal band's turn by tau: that band's sums turned by
+// -3 s' instead, which leaves them slowly varying (periods of some days and longer),
+// and the long-period sums.
+template <class V>
+struct step2_slow_lanes {
+  vphasor<V> diurnal_radial, diurnal_transverse;
+  V long_radial, long_transverse;
+};
+
+namespace detail {
+
+// The phasors of the step-2 arguments brought within half a turn of zero, two at a
+// time; tau's only when with_tau is set.
+template <bool with_tau, class V>
+ORVADEL_LANES_INLINE argument_lanes<V> argument_phasors(const step2_argument_lanes<V>& a) noexcept {
   using A = V;
-  using namespace detail;
-  const step2_argument_lanes<V> a = step2_arguments(hour, centuries);
-  // The phasors of the arguments brought within half a turn of zero, two at a time.
   argument_lanes<V> g;
   const auto s_h = wide::phasor_pair_lanes(step2_radians(a.s_prime), step2_radians(a.h));
   const auto p_n = wide::phasor_pair_lanes(step2_radians(a.p), step2_radians(a.n_prime));
   vphasor<V> e_ps;
-  if constexpr (with_diurnal) {
+  if constexpr (with_tau) {
     const auto ps_tau = wide::phasor_pair_lanes(step2_radians(a.ps), step2_radians(a.tau));
     e_ps = ps_tau.first;
     g.tau = ps_tau.second;
@@ -650,19 +678,54 @@ ORVADEL_LANES_INLINE step2_lanes<V> step2_sums(V hour, V centuries) noexcept {
   g.n_prime[2] = wide::twice(e_n);
   g.ps[0] = one;
   g.ps[1] = e_ps;
+  return g;
+}
+
+// The diurnal sums by Horner's rule in e^(i s'), still carrying e^(i lowest_s s').
+template <class V>
+ORVADEL_LANES_INLINE diurnal_acc<V> diurnal_sums(const argument_lanes<V>& g) noexcept {
+  const diurnal_factors<V> f = make_diurnal_factors(g);
+  return diurnal_horner<V, highest_s - 1>(
+      f,
+      diurnal_level<V, highest_s>(f, std::make_index_sequence<std::size(tide::diurnal_table)>{}));
+}
+
+}  // namespace detail
+
+template <bool with_diurnal, class V>
+ORVADEL_LANES_INLINE step2_lanes<V> step2_sums(V hour, V centuries) noexcept {
+  using A = V;
+  using namespace detail;
+  const argument_lanes<V> g = argument_phasors<with_diurnal>(step2_arguments(hour, centuries));
   step2_lanes<V> out;
   if constexpr (with_diurnal) {
     // Horner's rule in e^(i s'), then the turn by tau and -3 s'.
-    const diurnal_factors<V> f = make_diurnal_factors(g);
-    const diurnal_acc<V> w = diurnal_horner<V, highest_s - 1>(
-        f,
-        diurnal_level<V, highest_s>(f, std::make_index_sequence<std::size(tide::diurnal_table)>{}));
+    const diurnal_acc<V> w = diurnal_sums(g);
     const vphasor<V> turn = g.tau * power<lowest_s>(g.s_prime);
     out.diurnal_radial = turn * diurnal_ops<V>::as_phasor(w.w1);
     out.diurnal_transverse = turn * diurnal_ops<V>::as_phasor(w.w2);
   } else {
-    out.diurnal_radial = out.diurnal_transverse = one;
+    out.diurnal_radial = out.diurnal_transverse = {A::all(1.0), A::all(0.0)};
   }
+  out.long_radial = A::all(0.0);
+  out.long_transverse = A::all(0.0);
+  long_period_sums(g, out.long_radial, out.long_transverse,
+                   std::make_index_sequence<std::size(tide::long_period_table)>{});
+  return out;
+}
+
+// The slowly varying step-2 sums at Julian centuries of TT: what step2_sums gives with
+// the diurnal band's turn by -3 s' alone, tau left for the caller.
+template <class V>
+ORVADEL_LANES_INLINE step2_slow_lanes<V> step2_slow(V centuries) noexcept {
+  using A = V;
+  using namespace detail;
+  const argument_lanes<V> g = argument_phasors<false>(step2_arguments(A::all(0.0), centuries));
+  const diurnal_acc<V> w = diurnal_sums(g);
+  const vphasor<V> turn = power<lowest_s>(g.s_prime);
+  step2_slow_lanes<V> out;
+  out.diurnal_radial = turn * diurnal_ops<V>::as_phasor(w.w1);
+  out.diurnal_transverse = turn * diurnal_ops<V>::as_phasor(w.w2);
   out.long_radial = A::all(0.0);
   out.long_transverse = A::all(0.0);
   long_period_sums(g, out.long_radial, out.long_transverse,
@@ -762,21 +825,27 @@ ORVADEL_LANES_INLINE V sun_mean_anomaly(V t) noexcept {
   return V::all(357.5256) + V::all(35999.049) * t;
 }
 
-// The celestial equatorial Sun and Moon (m, mean equator and equinox of J2000.0) at t
-// Julian centuries of TT, from the Sun's mean anomaly m (deg) and e^(i m).  The Sun:
-// Montenbruck and Gill, Satellite Orbits (Springer, 2000), section 3.3.2, eqs. (3.43)
-// to (3.46), a Keplerian orbit with the equation of centre to the second harmonic,
-// longitude of perihelion 282.94 degrees.  The Moon: the periodic series of
-// moon_tables.hpp, every combination of the four arguments a product of their phasors.
+// The Moon as its series give it: the sum of the longitude terms (deg), the ecliptic
+// latitude (deg) and the distance (m).
 template <class V>
-ORVADEL_LANES_INLINE bodies_lanes<V> bodies_equatorial(V t, V m, const vphasor<V>& e_m) noexcept {
+struct moon_series_lanes {
+  V sum_lon, beta, r;
+};
+
+// The celestial equatorial Sun (m) and the Moon's series at t Julian centuries of TT,
+// from the Sun's mean anomaly m (deg) and e^(i m).
+template <class V>
+struct bodies_series_lanes {
+  V sun_x, sun_y, sun_z;
+  moon_series_lanes<V> moon;
+};
+
+template <class V>
+ORVADEL_LANES_INLINE bodies_series_lanes<V> bodies_series(V t, V m,
+                                                          const vphasor<V>& e_m) noexcept {
   using A = V;
   using namespace detail;
-  // The Moon's fundamental arguments (deg).  The precession rate 1.3972 degrees per
-  // century enters the mean longitude in single precision (11720563 / 2^23); the output
-  // longitude adds back the double 1.3972, so the two do not cancel exactly.
-  const V l0 =
-      A::all(218.31617) + A::all(481267.88088) * t - A::all(static_cast<double>(1.3972f)) * t;
+  // The Moon's fundamental arguments (deg).
   const V al = A::all(134.96292) + A::all(477198.86753) * t;
   const V alp = A::all(357.52543) + A::all(35999.04944) * t;
   const V af = A::all(93.27283) + A::all(483202.01873) * t;
@@ -807,30 +876,58 @@ ORVADEL_LANES_INLINE bodies_lanes<V> bodies_equatorial(V t, V m, const vphasor<V
   const V other_latitude = sine_series_deg<V, moon_latitude_terms>(e, rows_of<moon_latitude_terms>);
   const V moon_r = A::all(ephemeris::moon_mean_distance_m) +
                    cosine_series<V, moon_distance_terms>(e, rows_of<moon_distance_terms>);
-  // Longitude of date back to the mean equinox of J2000.0 (the double 1.3972).
-  const V moon_lambda = (l0 + sum_lon) + A::all(1.3972) * t;
   const auto lambda_s =
       wide::phasor_pair_lanes(sun_lambda * A::all(rad_per_deg), moon_s * A::all(rad_per_deg));
   const vphasor<V> e_lambda_sun = lambda_s.first, e_s = lambda_s.second;
   // The Sun to the equator by the mean obliquity of J2000.0 (ecliptic latitude zero).
   const V r_sin = sun_r * e_lambda_sun.s;
-  const V sun_ex = sun_r * e_lambda_sun.c, sun_ey = r_sin * A::all(cos_obliquity),
-          sun_ez = r_sin * A::all(sin_obliquity);
   // The main latitude term waits on the sine of S: it is added last.
   const V beta = A::all(ephemeris::moon_main_latitude_arcsec / 3600.0) * e_s.s + other_latitude;
+  return {sun_r * e_lambda_sun.c,
+          r_sin * A::all(cos_obliquity),
+          r_sin * A::all(sin_obliquity),
+          {sum_lon, beta, moon_r}};
+}
+
+// The celestial equatorial Moon (m) at t Julian centuries of TT from its series: the
+// longitude from the mean longitude and the sum of the longitude terms.  The precession
+// rate 1.3972 degrees per century enters the mean longitude in single precision
+// (11720563 / 2^23); the output longitude adds back the double 1.3972, so the two do not
+// cancel exactly.  The mean longitude, some 10^5 degrees, is rounded as it is formed:
+// the Moon follows that rounding.
+template <class V>
+ORVADEL_LANES_INLINE void moon_equatorial(V t, const moon_series_lanes<V>& s, V& x, V& y,
+                                          V& z) noexcept {
+  using A = V;
+  using namespace detail;
+  const V l0 =
+      A::all(218.31617) + A::all(481267.88088) * t - A::all(static_cast<double>(1.3972f)) * t;
+  // Longitude of date back to the mean equinox of J2000.0 (the double 1.3972).
+  const V moon_lambda = (l0 + s.sum_lon) + A::all(1.3972) * t;
   const auto beta_lambda =
-      wide::phasor_pair_lanes(beta * A::all(rad_per_deg), moon_lambda * A::all(rad_per_deg));
+      wide::phasor_pair_lanes(s.beta * A::all(rad_per_deg), moon_lambda * A::all(rad_per_deg));
   const vphasor<V> e_beta = beta_lambda.first, e_lambda = beta_lambda.second;
-  const V r_cos_beta = moon_r * e_beta.c;
+  const V r_cos_beta = s.r * e_beta.c;
   const V mx = r_cos_beta * e_lambda.c;
   const V my = r_cos_beta * e_lambda.s;
-  const V mz = moon_r * e_beta.s;
-  return {sun_ex,
-          sun_ey,
-          sun_ez,
-          mx,
-          my * A::all(cos_obliquity) - mz * A::all(sin_obliquity),
-          my * A::all(sin_obliquity) + mz * A::all(cos_obliquity)};
+  const V mz = s.r * e_beta.s;
+  x = mx;
+  y = my * A::all(cos_obliquity) - mz * A::all(sin_obliquity);
+  z = my * A::all(sin_obliquity) + mz * A::all(cos_obliquity);
+}
+
+// The celestial equatorial Sun and Moon (m, mean equator and equinox of J2000.0) at t
+// Julian centuries of TT, from the Sun's mean anomaly m (deg) and e^(i m).  The Sun:
+// Montenbruck and Gill, Satellite Orbits (Springer, 2000), section 3.3.2, eqs. (3.43)
+// to (3.46), a Keplerian orbit with the equation of centre to the second harmonic,
+// longitude of perihelion 282.94 degrees.  The Moon: the periodic series of
+// moon_tables.hpp, every combination of the four arguments a product of their phasors.
+template <class V>
+ORVADEL_LANES_INLINE bodies_lanes<V> bodies_equatorial(V t, V m, const vphasor<V>& e_m) noexcept {
+  const bodies_series_lanes<V> b = bodies_series(t, m, e_m);
+  bodies_lanes<V> out{b.sun_x, b.sun_y, b.sun_z, V::all(0.0), V::all(0.0), V::all(0.0)};
+  moon_equatorial(t, b.moon, out.moon_x, out.moon_y, out.moon_z);
+  return out;
 }
 
 // Equatorial components seen in the Earth-fixed frame: the turn about z by the sidereal
@@ -873,6 +970,65 @@ __attribute__((flatten)) instant_lanes<V> instant_with_bodies(V mjd_day, V day_f
                                                               V moon_z) noexcept {
   instant_lanes<V> out;
   terms_from_bodies(out, mjd_day, day_fraction, sun_x, sun_y, sun_z, moon_x, moon_y, moon_z);
+  return out;
+}
+
+// ---- instants from their slowly varying terms --------------------------------------------
+
+// What of an instant varies slowly, over days: the celestial equatorial Sun (m; x, y,
+// z) and the Moon's series (the sum of its longitude terms and its latitude, deg, and
+// its distance, m) at Julian centuries t of TT from J2000.0, and the step-2 sums
+// before the diurnal band's turn by tau (mm; the cosine and sine of its radial and
+// transverse sums, then the long-period radial and transverse sums) at the centuries t2
+// of the step-2 arguments, slow_term_count values in this order.  Within a few hours
+// they are smooth enough to be taken from polynomials in t and t2.
+template <class V>
+struct slow_lanes {
+  V v[slow_term_count];
+};
+
+template <class V>
+__attribute__((flatten)) void slow_bodies_at(V t, slow_lanes<V>& out) noexcept {
+  const V m = sun_mean_anomaly(t);
+  const bodies_series_lanes<V> b = bodies_series(t, m, wide::phasor_lanes(m * V::all(rad_per_deg)));
+  const V v[] = {b.sun_x, b.sun_y, b.sun_z, b.moon.sum_lon, b.moon.beta, b.moon.r};
+  for (int k = 0; k < slow_body_terms; ++k) out.v[k] = v[k];
+}
+
+template <class V>
+__attribute__((flatten)) void slow_step2_at(V t2, slow_lanes<V>& out) noexcept {
+  const step2_slow_lanes<V> w = step2_slow(t2);
+  const V v[] = {w.diurnal_radial.c,     w.diurnal_radial.s, w.diurnal_transverse.c,
+                 w.diurnal_transverse.s, w.long_radial,      w.long_transverse};
+  for (int k = 0; k < slow_term_count - slow_body_terms; ++k) out.v[slow_body_terms + k] = v[k];
+}
+
+// The instant terms of a GPS time pair and GPS - UTC from its Julian centuries of TT, its
+// TT time arguments and its slowly varying terms q: the Moon from its series, the Sun
+// and the Moon turned into the Earth-fixed frame by the sidereal angle, the
+// diurnal sums by tau.
+template <class V>
+__attribute__((flatten)) instant_lanes<V> instant_from_slow(V mjd_day, V day_fraction,
+                                                            V leap_seconds, V centuries,
+                                                            const tide_time_lanes<V>& time,
+                                                            const slow_lanes<V>& q) noexcept {
+  const V theta = sidereal_lanes(mjd_day, day_fraction, leap_seconds);
+  const V tau = step2_s_tau(time.hour, time.centuries).tau;
+  const auto theta_tau = wide::phasor_pair_lanes(theta, detail::step2_radians(tau));
+  bodies_lanes<V> celestial{q.v[0], q.v[1], q.v[2], V::all(0.0), V::all(0.0), V::all(0.0)};
+  moon_equatorial(centuries, moon_series_lanes<V>{q.v[3], q.v[4], q.v[5]}, celestial.moon_x,
+                  celestial.moon_y, celestial.moon_z);
+  const bodies_lanes<V> e = equatorial_to_ecef(celestial, theta_tau.first);
+  instant_lanes<V> out;
+  out.nan_instant = day_fraction != day_fraction;
+  out.sun = detail::make_body(e.sun_x, e.sun_y, e.sun_z, tide::sun_mass_ratio * tide::earth_radius);
+  out.moon =
+      detail::make_body(e.moon_x, e.moon_y, e.moon_z, tide::moon_mass_ratio * tide::earth_radius);
+  const vphasor<V> e_tau = theta_tau.second;
+  out.diurnal_radial = e_tau * vphasor<V>{q.v[6], q.v[7]};
+  out.diurnal_transverse = e_tau * vphasor<V>{q.v[8], q.v[9]};
+  out.long_radial = q.v[10];
+  out.long_transverse = q.v[11];
   return out;
 }
 

@@ -168,6 +168,7 @@ constexpr batch::span_terms no_span{{0.0, 0.0}, {1.0, 1.0}, {}};
 struct member_room {
   std::vector<batch::instant_input> instants;
   span_book spans;
+  quiet_day quiet;
   std::vector<double> x, y, z, lat_rad, lon_rad;  // Earth-fixed points of a chunk
   batch::scratch terms;
 
@@ -192,12 +193,18 @@ struct member_room {
         instants[k - first] = input_of(s, r.time(k), known.empty() ? nullptr : &known[k]);
       return last;
     }
+    batch::instant_input* to = instants.data() - first;
+    r.times(first, last, quiet,
+            [to](std::size_t k, std::int32_t day, double fraction, double leap) {
+              to[k].mjd_day = day;
+              to[k].day_fraction = fraction;
+              to[k].leap_seconds = leap;
+            });
     // The series' Sun, Moon and step-2 sums come from the spans.
     spans.begin_fill();
     std::size_t end = last;
     for (std::size_t k = first; k < last; ++k) {
       batch::instant_input& in = instants[k - first];
-      in = input_of(s, r.time(k), nullptr);
       if (std::isnan(in.day_fraction)) {
         in.span = &no_span;
         continue;

@@ -321,6 +321,48 @@ bool instant_reader::check(std::size_t k, std::int64_t index, const char* noun,
   return false;
 }
 
+void instant_reader::find_quiet(std::int32_t day, quiet_day& q) const noexcept {
+  q.day = day;
+  q.quiet = false;
+  const std::size_t n = table_.count;
+  if (n == 0 || n > time::utc_leap_capacity) return;
+  if (day < time::scale_first_mjd || day > time::scale_last_mjd) return;
+  const std::int64_t d = day;
+  // Nothing within two days: the first entry, the table's expiry, an entry's start.
+  if (d < std::int64_t{table_.entries[0].mjd} + 3) return;
+  if (d + 2 >= table_.expiry_mjd && d - 2 <= table_.expiry_mjd) return;
+  const time::utc_leap_entry* begin = table_.entries.data();
+  const time::utc_leap_entry* end = begin + n;
+  const time::utc_leap_entry* after = std::upper_bound(
+      begin, end, d + 2, [](std::int64_t x, const time::utc_leap_entry& e) { return x < e.mjd; });
+  const time::utc_leap_entry* e = after - 1;  // the last entry starting by day + 2
+  if (e->mjd >= d - 1) return;
+  const double gps_minus_utc = static_cast<double>(e->tai_minus_utc_s - time::tai_minus_gps_s);
+  q.gps_minus_utc_s = gps_minus_utc;
+  // The labels whose GPS time lies on the same day, in [0, 86400) s of it.
+  switch (scale_) {
+    case time::time_scale::utc:
+      q.lo = gps_minus_utc < 0.0 ? -gps_minus_utc : 0.0;
+      q.hi = gps_minus_utc > 0.0 ? seconds_per_day - gps_minus_utc : seconds_per_day;
+      break;
+    case time::time_scale::tai:
+      q.lo = static_cast<double>(time::tai_minus_gps_s);
+      q.hi = seconds_per_day;
+      break;
+    case time::time_scale::tt:
+      q.lo = tt_minus_gps_s;
+      q.hi = seconds_per_day;
+      break;
+    case time::time_scale::gps:
+      q.lo = 0.0;
+      q.hi = seconds_per_day;
+      break;
+    default:
+      return;
+  }
+  q.quiet = true;
+}
+
 gps_time instant_reader::time(std::size_t k) const noexcept {
   const label l = label_of(k);
   gps_time t{};

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
+#include "constants.hpp"
 #include "engine/outcome.hpp"
 #include "engine/settings.hpp"
 #include "orvadel/engine.h"
@@ -76,6 +78,16 @@ struct gps_time {
   double gps_minus_utc_s;  // for the sidereal angle
 };
 
+// A day of labels on which the conversion to GPS time is a fixed offset over a range of
+// seconds (no leap second, table entry or expiry within two days of it), found by
+// instant_reader::times and kept from one instant to the next.
+struct quiet_day {
+  std::int64_t day = std::numeric_limits<std::int64_t>::min();  // none yet
+  bool quiet = false;
+  double lo = 0.0, hi = 0.0;  // labels' seconds in [lo, hi)
+  double gps_minus_utc_s = 0.0;
+};
+
 class instant_reader {
  public:
   instant_reader(const orvadel_instants& instants, const settings& s) noexcept
@@ -94,6 +106,25 @@ class instant_reader {
   // The GPS time of an instant that passed check.
   gps_time time(std::size_t k) const noexcept;
 
+  // The GPS times of instants [first, last) that passed check, as time gives them, into
+  // day[k - first], fraction[k - first] (NaN for a NaN instant) and gps_minus_utc (NaN
+  // likewise), a quiet day at a time where it can.
+  template <class Store>
+  void times(std::size_t first, std::size_t last, quiet_day& q, Store store) const noexcept {
+    for (std::size_t k = first; k < last; ++k) {
+      const label l = label_of(k);
+      if (l.day_ok && l.mjd != q.day && l.seconds == l.seconds) find_quiet(l.mjd, q);
+      if (l.day_ok && q.quiet && l.mjd == q.day && l.seconds >= q.lo && l.seconds < q.hi) {
+        store(k, l.mjd, gps_seconds_on_quiet_day(l.seconds, q) / seconds_per_day,
+              q.gps_minus_utc_s);
+        continue;
+      }
+      const gps_time t = time(k);
+      store(k, t.mjd_day, t.nan ? nan_value() : t.day_fraction,
+            t.nan ? nan_value() : t.gps_minus_utc_s);
+    }
+  }
+
  private:
   struct label {
     bool day_ok;  // the day fits 32 bits
@@ -102,6 +133,21 @@ class instant_reader {
   };
   label label_of(std::size_t k) const noexcept;
   bool explicit_form() const noexcept { return in_.mjd != nullptr; }
+  void find_quiet(std::int32_t day, quiet_day& q) const noexcept;
+  // What to_gps_instant forms of seconds on a quiet day: the same operations.
+  double gps_seconds_on_quiet_day(double seconds, const quiet_day& q) const noexcept {
+    switch (scale_) {
+      case time::time_scale::utc:
+        return (seconds + 0.0) + q.gps_minus_utc_s;
+      case time::time_scale::tai:
+        return seconds - static_cast<double>(time::tai_minus_gps_s);
+      case time::time_scale::tt:
+        return seconds - tt_minus_gps_s;
+      default:
+        return seconds + 0.0;
+    }
+  }
+  static double nan_value() noexcept { return std::numeric_limits<double>::quiet_NaN(); }
 
   const orvadel_instants& in_;
   time::time_scale scale_;

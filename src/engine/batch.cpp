@@ -274,7 +274,7 @@ void check_share(const point_reader* points, const instant_reader* instants, sha
       }
     }
   }
-  if (instants != nullptr) {
+  if (instants != nullptr && !instants->all_pass(si.begin, si.end, o)) {
     for (std::size_t k = si.begin; k < si.end; ++k) {
       if (!instants->check(k, static_cast<std::int64_t>(k), instant_noun, o)) {
         r.instant_fault = o;
@@ -436,6 +436,7 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
     const share sk = t.share_of(rank, n);
     outcome& fault = records[rank].point_fault;
     outcome o;
+    const bool instants_pass = instants.all_pass(sk.begin, sk.end, o);
     point_block p;
     for (std::size_t k0 = sk.begin; k0 < sk.end && fault.ok(); k0 += points_per_check) {
       const std::size_t block = std::min(points_per_check, sk.end - k0);
@@ -443,7 +444,7 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
       for (std::size_t j = 0; j < block && fault.ok(); ++j) {
         const auto index = static_cast<std::int64_t>(k0 + j);
         if (!points.check(p.a[j], p.b[j], p.c[j], index, "pair", o) ||
-            !instants.check(k0 + j, index, "pair", o)) {
+            (!instants_pass && !instants.check(k0 + j, index, "pair", o))) {
           fault = o;
         }
       }

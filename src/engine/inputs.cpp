@@ -230,30 +230,7 @@ outcome instant_reader::check_arrays() const noexcept {
   return {};
 }
 
-instant_reader::label instant_reader::label_of(std::size_t k) const noexcept {
-  if (explicit_form()) return {true, in_.mjd[k], in_.seconds[k]};
-  // start + k step, carried into whole days of 86400 s.  The day is found as the GPS
-  // day of an offset is (an exact floor division); the rest is then exact.
-  const double s = in_.start_seconds + static_cast<double>(k) * in_.step_seconds;
-  if (std::isnan(s)) return {true, in_.start_mjd, s};
-  // Offsets of up to some 2^31 days ahead: the day count as gps_day_of_offset finds it,
-  // the whole number n of days with n 86400 <= s < (n + 1) 86400, from an estimate
-  // within one of it (a product by 1/86400 and a conversion, instead of a quotient and
-  // the C library's floor) corrected by one step, exactly.
-  if (s >= 0.0 && s < 1.8e14) {
-    const double q = s * (1.0 / seconds_per_day);
-    double whole = static_cast<double>(static_cast<std::int64_t>(q));  // floor: q >= 0
-    if (whole * seconds_per_day > s) {
-      whole -= 1.0;
-    } else if ((whole + 1.0) * seconds_per_day <= s) {
-      whole += 1.0;
-    }
-    const double day = static_cast<double>(in_.start_mjd) + whole;
-    if (day <= 2147483647.0) {
-      const auto d = static_cast<std::int32_t>(day);
-      return {true, d, s - whole * seconds_per_day};
-    }
-  }
+instant_reader::label instant_reader::label_far(double s) const noexcept {
   const auto day = time::gps_day_of_offset(in_.start_mjd, s);
   if (!day) return {false, 0, s};
   const double days = static_cast<double>(std::int64_t{*day} - in_.start_mjd);
@@ -361,6 +338,19 @@ void instant_reader::find_quiet(std::int32_t day, quiet_day& q) const noexcept {
       return;
   }
   q.quiet = true;
+}
+
+bool instant_reader::all_pass(std::size_t first, std::size_t last, outcome& o) const noexcept {
+  if (explicit_form() || last - first < 3) return false;
+  if (scale_ == time::time_scale::utc) {
+    if (table_.count > time::utc_leap_capacity) return false;
+    for (std::size_t i = 1; i < table_.count; ++i)
+      if (table_.entries[i].tai_minus_utc_s < table_.entries[i - 1].tai_minus_utc_s) return false;
+  }
+  outcome ends;
+  if (!check(first, 0, "instant", ends) || !check(last - 1, 0, "instant", ends)) return false;
+  o.warnings |= ends.warnings;
+  return true;
 }
 
 gps_time instant_reader::time(std::size_t k) const noexcept {

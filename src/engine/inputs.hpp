@@ -103,6 +103,13 @@ class instant_reader {
   // instant past the table's expiry adds its warning to o.warnings.
   bool check(std::size_t k, std::int64_t index, const char* noun, outcome& o) const noexcept;
 
+  // Whether all of instants [first, last) pass check, known from the first and the last
+  // alone, whose warnings it adds to o: evenly spaced instants run one way through
+  // time, and on the GPS, TAI and TT scales, or on UTC with no negative leap second in
+  // the table, each condition of check holds over a stretch of time.  False says
+  // nothing: check them one by one.
+  bool all_pass(std::size_t first, std::size_t last, outcome& o) const noexcept;
+
   // The GPS time of an instant that passed check.
   gps_time time(std::size_t k) const noexcept;
 
@@ -131,7 +138,34 @@ class instant_reader {
     std::int32_t mjd;
     double seconds;
   };
-  label label_of(std::size_t k) const noexcept;
+  label label_of(std::size_t k) const noexcept {
+    if (explicit_form()) return {true, in_.mjd[k], in_.seconds[k]};
+    // start + k step, carried into whole days of 86400 s.  The day is found as the GPS
+    // day of an offset is (an exact floor division); the rest is then exact.
+    const double s = in_.start_seconds + static_cast<double>(k) * in_.step_seconds;
+    if (s != s) return {true, in_.start_mjd, s};
+    // Offsets of up to some 2^31 days ahead: the day count as gps_day_of_offset finds
+    // it, the whole number n of days with n 86400 <= s < (n + 1) 86400, from an
+    // estimate within one of it (a product by 1/86400 and a conversion, instead of a
+    // quotient and the C library's floor) corrected by one step, exactly.
+    if (s >= 0.0 && s < 1.8e14) {
+      const double q = s * (1.0 / seconds_per_day);
+      double whole = static_cast<double>(static_cast<std::int64_t>(q));  // floor: q >= 0
+      if (whole * seconds_per_day > s) {
+        whole -= 1.0;
+      } else if ((whole + 1.0) * seconds_per_day <= s) {
+        whole += 1.0;
+      }
+      const double day = static_cast<double>(in_.start_mjd) + whole;
+      if (day <= 2147483647.0) {
+        const auto d = static_cast<std::int32_t>(day);
+        return {true, d, s - whole * seconds_per_day};
+      }
+    }
+    return label_far(s);
+  }
+  // Offsets before the start or beyond some 2^31 days, by gps_day_of_offset.
+  label label_far(double s) const noexcept;
   bool explicit_form() const noexcept { return in_.mjd != nullptr; }
   void find_quiet(std::int32_t day, quiet_day& q) const noexcept;
   // What to_gps_instant forms of seconds on a quiet day: the same operations.

@@ -17,6 +17,7 @@ using namespace engine_test;
 
 const std::string list_2017 = ORVADEL_TEST_DATA_DIR "/leap_2017.list";  // expires 2017-12-28
 const std::string list_2030 = ORVADEL_ENGINE_TEST_DATA_DIR "/leap_2030.list";
+const std::string list_negative = ORVADEL_ENGINE_TEST_DATA_DIR "/leap_negative.list";
 
 points some_points() {
   points p;
@@ -229,6 +230,26 @@ TEST(EngineScales, AListPastItsExpiryWarnsAndKeepsItsLastOffset) {
   EXPECT_EQ(gps_minus_utc_on(ORVADEL_SCALE_UTC, 58128, 0.0, table), 18.0);
   // The same instants through the built-in table, which holds the same leap seconds.
   EXPECT_TRUE(same_bits(past.out, tide_on(ORVADEL_SCALE_UTC, 58128, 0.0).out));
+  orvadel_leap_table_free(table);
+}
+
+TEST(EngineScales, EvenlySpacedUtcInstantsMeetTheGapOfANegativeLeapSecond) {
+  orvadel_leap_table* table = nullptr;
+  orvadel_report report;
+  ASSERT_EQ(orvadel_leap_table_load(list_negative.c_str(), &table, &report), ORVADEL_OK)
+      << report.message;
+  orvadel_options o = options(1, ORVADEL_SCALE_UTC);
+  o.leap_table = table;
+  points p;
+  p.add(48.2, 16.37, 0.0);
+  // 2029-12-31 (MJD 62501) is 86399 s long: 86399 s and 86399.5 s have no UTC reading,
+  // while the run's two ends are sound.
+  const result r = outer(o, p.view(), evenly(6, 62501, 86398.0, 0.5));
+  EXPECT_EQ(r.status, ORVADEL_ERROR_DOMAIN);
+  EXPECT_EQ(r.report.index, 2);
+  EXPECT_TRUE(r.all_sentinel());
+  // Without the gap, the same run is sound.
+  EXPECT_TRUE(succeeded(outer(o, p.view(), evenly(2, 62501, 86398.0, 2.0))));
   orvadel_leap_table_free(table);
 }
 

@@ -246,6 +246,22 @@ struct member_room {
 constexpr std::size_t points_per_check = 256;
 struct point_block {
   double a[points_per_check], b[points_per_check], c[points_per_check];
+  const double *pa, *pb, *pc;
+
+  // Points [first, first + n): plain arrays with heights in place, others read here.
+  void take(const point_reader& r, std::size_t first, std::size_t n) noexcept {
+    const point_layout& l = r.layout();
+    if (l.contiguous && l.base[2] != nullptr) {
+      pa = l.base[0] + first;
+      pb = l.base[1] + first;
+      pc = l.base[2] + first;
+      return;
+    }
+    r.read(first, first + n, a, b, c);
+    pa = a;
+    pb = b;
+    pc = c;
+  }
 };
 
 // The checks of a call, shared out between the members of its team: each member checks
@@ -264,10 +280,11 @@ void check_share(const point_reader* points, const instant_reader* instants, sha
     point_block p;
     for (std::size_t i0 = sp.begin; i0 < sp.end; i0 += points_per_check) {
       const std::size_t n = std::min(points_per_check, sp.end - i0);
-      points->read(i0, i0 + n, p.a, p.b, p.c);
+      p.take(*points, i0, n);
+      if (points->plainly_sound(p.pa, p.pb, p.pc, n)) continue;
       for (std::size_t k = 0; k < n; ++k) {
         const auto index = static_cast<std::int64_t>(i0 + k);
-        if (!points->check(p.a[k], p.b[k], p.c[k], index, point_noun, o)) {
+        if (!points->check(p.pa[k], p.pb[k], p.pc[k], index, point_noun, o)) {
           r.point_fault = o;
           return;  // a point's fault comes before any instant's
         }
@@ -440,10 +457,11 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
     point_block p;
     for (std::size_t k0 = sk.begin; k0 < sk.end && fault.ok(); k0 += points_per_check) {
       const std::size_t block = std::min(points_per_check, sk.end - k0);
-      points.read(k0, k0 + block, p.a, p.b, p.c);
+      p.take(points, k0, block);
+      if (instants_pass && points.plainly_sound(p.pa, p.pb, p.pc, block)) continue;
       for (std::size_t j = 0; j < block && fault.ok(); ++j) {
         const auto index = static_cast<std::int64_t>(k0 + j);
-        if (!points.check(p.a[j], p.b[j], p.c[j], index, "pair", o) ||
+        if (!points.check(p.pa[j], p.pb[j], p.pc[j], index, "pair", o) ||
             (!instants_pass && !instants.check(k0 + j, index, "pair", o))) {
           fault = o;
         }

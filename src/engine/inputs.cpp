@@ -177,6 +177,29 @@ void point_reader::read(std::size_t first, std::size_t last, double* a, double* 
   }
 }
 
+bool point_reader::plainly_sound(const double* a, const double* b, const double* c,
+                                 std::size_t n) const noexcept {
+  bool sound = true;
+  if (xyz_) {
+    // Squared distances a little inside the bounds: their rounding cannot matter.
+    constexpr double low =
+        (min_geocentric_distance_m * 1.000001) * (min_geocentric_distance_m * 1.000001);
+    constexpr double high =
+        (max_geocentric_distance_m * 0.999999) * (max_geocentric_distance_m * 0.999999);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double r2 = a[i] * a[i] + b[i] * b[i] + c[i] * c[i];
+      sound = sound & (r2 >= low) & (r2 <= high);
+    }
+    return sound;
+  }
+  constexpr double largest = std::numeric_limits<double>::max();
+  for (std::size_t i = 0; i < n; ++i) {
+    sound = sound & (std::fabs(a[i]) <= 90.0) & (std::fabs(b[i]) <= largest) &
+            (c[i] >= min_height_m) & (c[i] <= max_height_m);
+  }
+  return sound;
+}
+
 bool point_reader::check(double a, double b, double c, std::int64_t index, const char* noun,
                          outcome& o) const noexcept {
   char v[32];

@@ -59,6 +59,12 @@ class point_reader {
   bool check(double a, double b, double c, std::int64_t index, const char* noun,
              outcome& o) const noexcept;
 
+  // Whether n points are plainly within the domain, each coordinate well inside its
+  // bounds (and none NaN), so that check would pass them all: a test without branches
+  // for blocks of points.  False says nothing: check them one by one.
+  bool plainly_sound(const double* a, const double* b, const double* c,
+                     std::size_t n) const noexcept;
+
   // Three plain arrays, read in place (else through read).
   bool contiguous() const noexcept { return p_.contiguous; }
   const point_layout& layout() const noexcept { return p_; }

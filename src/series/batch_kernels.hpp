@@ -916,6 +916,25 @@ ORVADEL_LANES_INLINE void moon_equatorial(V t, const moon_series_lanes<V>& s, V&
   z = my * A::all(sin_obliquity) + mz * A::all(cos_obliquity);
 }
 
+// The celestial equatorial Moon (m) at t Julian centuries of TT from the sum of its
+// longitude terms (deg) and its distances from the ecliptic's axis and plane (m): the
+// longitude formed as moon_equatorial forms it, rounding and all.
+template <class V>
+ORVADEL_LANES_INLINE void moon_from_longitude(V t, V sum_lon, V from_axis, V from_plane, V& x,
+                                              V& y, V& z) noexcept {
+  using A = V;
+  using namespace detail;
+  const V l0 =
+      A::all(218.31617) + A::all(481267.88088) * t - A::all(static_cast<double>(1.3972f)) * t;
+  const V moon_lambda = (l0 + sum_lon) + A::all(1.3972) * t;
+  const vphasor<V> e_lambda = wide::phasor_lanes(moon_lambda * A::all(rad_per_deg));
+  const V mx = from_axis * e_lambda.c;
+  const V my = from_axis * e_lambda.s;
+  x = mx;
+  y = my * A::all(cos_obliquity) - from_plane * A::all(sin_obliquity);
+  z = my * A::all(sin_obliquity) + from_plane * A::all(cos_obliquity);
+}
+
 // The celestial equatorial Sun and Moon (m, mean equator and equinox of J2000.0) at t
 // Julian centuries of TT, from the Sun's mean anomaly m (deg) and e^(i m).  The Sun:
 // Montenbruck and Gill, Satellite Orbits (Springer, 2000), section 3.3.2, eqs. (3.43)
@@ -976,8 +995,9 @@ __attribute__((flatten)) instant_lanes<V> instant_with_bodies(V mjd_day, V day_f
 // ---- instants from their slowly varying terms --------------------------------------------
 
 // What of an instant varies slowly, over days: the celestial equatorial Sun (m; x, y,
-// z) and the Moon's series (the sum of its longitude terms and its latitude, deg, and
-// its distance, m) at Julian centuries t of TT from J2000.0, and the step-2 sums
+// z) and the Moon's series (the sum of its longitude terms, deg; its distance from the
+// ecliptic's axis and from its plane, m) at Julian centuries t of TT from J2000.0, and
+// the step-2 sums
 // before the diurnal band's turn by tau (mm; the cosine and sine of its radial and
 // transverse sums, then the long-period radial and transverse sums) at the centuries t2
 // of the step-2 arguments, slow_term_count values in this order.  Within a few hours
@@ -990,8 +1010,10 @@ struct slow_lanes {
 template <class V>
 __attribute__((flatten)) void slow_bodies_at(V t, slow_lanes<V>& out) noexcept {
   const V m = sun_mean_anomaly(t);
+  using A = V;
   const bodies_series_lanes<V> b = bodies_series(t, m, wide::phasor_lanes(m * V::all(rad_per_deg)));
-  const V v[] = {b.sun_x, b.sun_y, b.sun_z, b.moon.sum_lon, b.moon.beta, b.moon.r};
+  const vphasor<V> e_beta = wide::phasor_lanes(b.moon.beta * A::all(rad_per_deg));
+  const V v[] = {b.sun_x, b.sun_y, b.sun_z, b.moon.sum_lon, b.moon.r * e_beta.c, b.moon.r * e_beta.s};
   for (int k = 0; k < slow_body_terms; ++k) out.v[k] = v[k];
 }
 
@@ -1016,8 +1038,8 @@ __attribute__((flatten)) instant_lanes<V> instant_from_slow(V mjd_day, V day_fra
   const V tau = step2_s_tau(time.hour, time.centuries).tau;
   const auto theta_tau = wide::phasor_pair_lanes(theta, detail::step2_radians(tau));
   bodies_lanes<V> celestial{q.v[0], q.v[1], q.v[2], V::all(0.0), V::all(0.0), V::all(0.0)};
-  moon_equatorial(centuries, moon_series_lanes<V>{q.v[3], q.v[4], q.v[5]}, celestial.moon_x,
-                  celestial.moon_y, celestial.moon_z);
+  moon_from_longitude(centuries, q.v[3], q.v[4], q.v[5], celestial.moon_x, celestial.moon_y,
+                      celestial.moon_z);
   const bodies_lanes<V> e = equatorial_to_ecef(celestial, theta_tau.first);
   instant_lanes<V> out;
   out.nan_instant = day_fraction != day_fraction;

@@ -162,7 +162,7 @@ class span_book {
 };
 
 // What the terms of a NaN instant are read from: its elements are NaN whatever they are.
-constexpr batch::span_terms no_span{{0.0, 0.0}, {1.0, 1.0}, {}};
+constexpr batch::span_terms no_span{{0.0, 0.0}, {1.0, 1.0}, {1.0, 1.0}, {}};
 
 // What one member of a team needs, bounded whatever the size of the call.
 struct member_room {

@@ -143,7 +143,9 @@ bool tide_pairwise(isa which, const points_view& points, const instant_input* in
 }
 
 std::int64_t span_quarter_of(double day_fraction) noexcept {
-  return static_cast<std::int64_t>(std::floor(4.0 * day_fraction));
+  const double q = 4.0 * day_fraction;
+  if (q >= 0.0 && q < 4.0) return static_cast<std::int64_t>(q);  // the floor: q >= 0
+  return static_cast<std::int64_t>(std::floor(q));
 }
 
 namespace {
@@ -172,6 +174,7 @@ void make_span(std::int32_t mjd_day, std::int64_t quarter, span_terms& out) noex
     const double t1 = centuries_of(g, mjd_day, (q + 1.0) * 0.25);
     out.mid[g] = 0.5 * (t0 + t1);
     out.half[g] = 0.5 * (t1 - t0);
+    out.per_half[g] = 1.0 / out.half[g];
     for (int j = 0; j < n; ++j) {
       const wide::w1 t = wide::w1::all(out.mid[g] + out.half[g] * node[j]);
       kernel::slow_lanes<wide::w1> terms;

@@ -34,7 +34,7 @@ std::optional<isa> isa_named(const char* name) noexcept;
 // a GPS day: the celestial Sun and Moon, functions of the Julian centuries t of TT from
 // J2000.0, and the step-2 sums before the turn by tau, functions of the centuries of
 // the step-2 arguments, each group as Chebyshev series of degree span_degree in
-// u = (t - mid[g]) / half[g], t being the instant's centuries as the kernels form them
+// u = (t - mid[g]) per_half[g], t being the instant's centuries as the kernels form them
 // for group g, which u runs from -1 to 1 across the span: c[q][k] multiplies T_k(u) in
 // term q (c[q][0] halved, ready to be summed).  The series interpolate the exact terms
 // at the span's Chebyshev nodes; an instant's terms from them depend on the span and t
@@ -43,8 +43,11 @@ std::optional<isa> isa_named(const char* name) noexcept;
 inline constexpr int slow_term_count = 12;
 inline constexpr int slow_body_terms = 6;  // terms 0-5 in group 0, 6-11 in group 1
 inline constexpr int span_degree = 8;
+// The step-2 sums, in millimetres, need a part in 10^10 only: their series are summed to
+// this degree (the terms beyond are far below that).
+inline constexpr int span_step2_degree = 5;
 struct span_terms {
-  double mid[2], half[2];
+  double mid[2], half[2], per_half[2];  // per_half: 1 / half, rounded
   double c[slow_term_count][span_degree + 1];
 };
 

@@ -45,14 +45,14 @@ ORVADEL_LANES_INLINE station_lanes<V> stations_at(const points_view& p, const st
 // spans (one span shared by all lanes, or each lane's own), by Clenshaw's recurrence:
 // the same operations in every lane, so the same bits whatever the lanes' width.  The
 // terms' recurrences run side by side.
-template <int first, int count, class V, class Coefficient>
+template <int first, int count, int degree, class V, class Coefficient>
 ORVADEL_LANES_INLINE void clenshaw_group(V u, Coefficient c, slow_lanes<V>& out) noexcept {
   const V two_u = u + u;
   V b1[count], b2[count];
 #pragma GCC unroll 16
   for (int q = 0; q < count; ++q) b1[q] = b2[q] = V::all(0.0);
 #pragma GCC unroll 16
-  for (int j = span_degree; j >= 1; --j) {
+  for (int j = degree; j >= 1; --j) {
 #pragma GCC unroll 16
     for (int q = 0; q < count; ++q) {
       const V b0 = (c(first + q, j) + two_u * b1[q]) - b2[q];
@@ -78,10 +78,10 @@ ORVADEL_LANES_INLINE slow_lanes<V> slow_from_spans(const instant_input* t, const
   slow_lanes<V> out;
   if (shared) {
     const auto c = [&](int q, int j) { return V::all(first->c[q][j]); };
-    clenshaw_group<0, slow_body_terms>((centuries - V::all(first->mid[0])) / V::all(first->half[0]),
-                                       c, out);
-    clenshaw_group<slow_body_terms, slow_body_terms>(
-        (step2_centuries - V::all(first->mid[1])) / V::all(first->half[1]), c, out);
+    clenshaw_group<0, slow_body_terms, span_degree>(
+        (centuries - V::all(first->mid[0])) * V::all(first->per_half[0]), c, out);
+    clenshaw_group<slow_body_terms, slow_body_terms, span_step2_degree>(
+        (step2_centuries - V::all(first->mid[1])) * V::all(first->per_half[1]), c, out);
     return out;
   }
   const auto lanes = [&](auto field) {
@@ -92,11 +92,12 @@ ORVADEL_LANES_INLINE slow_lanes<V> slow_from_spans(const instant_input* t, const
   };
   for (int g = 0; g < 2; ++g) {
     const V mid = lanes([g](const span_terms& s) { return s.mid[g]; });
-    const V half = lanes([g](const span_terms& s) { return s.half[g]; });
+    const V per_half = lanes([g](const span_terms& s) { return s.per_half[g]; });
     if (g == 0) {
-      clenshaw_group<0, slow_body_terms>((centuries - mid) / half, c, out);
+      clenshaw_group<0, slow_body_terms, span_degree>((centuries - mid) * per_half, c, out);
     } else {
-      clenshaw_group<slow_body_terms, slow_body_terms>((step2_centuries - mid) / half, c, out);
+      clenshaw_group<slow_body_terms, slow_body_terms, span_step2_degree>(
+          (step2_centuries - mid) * per_half, c, out);
     }
   }
   return out;

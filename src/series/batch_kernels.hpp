@@ -920,8 +920,8 @@ ORVADEL_LANES_INLINE void moon_equatorial(V t, const moon_series_lanes<V>& s, V&
 // longitude terms (deg) and its distances from the ecliptic's axis and plane (m): the
 // longitude formed as moon_equatorial forms it, rounding and all.
 template <class V>
-ORVADEL_LANES_INLINE void moon_from_longitude(V t, V sum_lon, V from_axis, V from_plane, V& x,
-                                              V& y, V& z) noexcept {
+ORVADEL_LANES_INLINE void moon_from_longitude(V t, V sum_lon, V from_axis, V from_plane, V& x, V& y,
+                                              V& z) noexcept {
   using A = V;
   using namespace detail;
   const V l0 =
@@ -1013,7 +1013,8 @@ __attribute__((flatten)) void slow_bodies_at(V t, slow_lanes<V>& out) noexcept {
   using A = V;
   const bodies_series_lanes<V> b = bodies_series(t, m, wide::phasor_lanes(m * V::all(rad_per_deg)));
   const vphasor<V> e_beta = wide::phasor_lanes(b.moon.beta * A::all(rad_per_deg));
-  const V v[] = {b.sun_x, b.sun_y, b.sun_z, b.moon.sum_lon, b.moon.r * e_beta.c, b.moon.r * e_beta.s};
+  const V v[] = {
+      b.sun_x, b.sun_y, b.sun_z, b.moon.sum_lon, b.moon.r * e_beta.c, b.moon.r * e_beta.s};
   for (int k = 0; k < slow_body_terms; ++k) out.v[k] = v[k];
 }
 

@@ -155,7 +155,7 @@ double centuries_of(int group, std::int32_t mjd_day, double day_fraction) noexce
   const wide::w1 day = wide::w1::all(static_cast<double>(mjd_day));
   const wide::w1 fraction = wide::w1::all(day_fraction);
   return group == 0 ? kernel::centuries_tt(day, fraction).v
-                    : kernel::tide_time_at(day, fraction).centuries.v;
+                    : kernel::tide_time_fast(day, fraction).centuries.v;
 }
 
 }  // namespace

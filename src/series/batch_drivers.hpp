@@ -109,7 +109,7 @@ instant_lanes<V> instants_at(const instant_input* t, const std::size_t* index) n
     const V mjd_day =
         wide::lanes_from<V>([&](int k) { return static_cast<double>(t[index[k]].mjd_day); });
     const V day_fraction = wide::lanes_from<V>([&](int k) { return t[index[k]].day_fraction; });
-    const tide_time_lanes<V> time = tide_time_at(mjd_day, day_fraction);
+    const tide_time_lanes<V> time = tide_time_fast(mjd_day, day_fraction);
     const V centuries = centuries_tt(mjd_day, day_fraction);
     return instant_from_slow(
         mjd_day, day_fraction, wide::lanes_from<V>([&](int k) { return t[index[k]].leap_seconds; }),

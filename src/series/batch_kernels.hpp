@@ -1017,13 +1017,12 @@ __attribute__((flatten)) instant_lanes<V> instant_with_bodies(V mjd_day, V day_f
 // ---- instants from their slowly varying terms --------------------------------------------
 
 // What of an instant varies slowly, over days: the celestial equatorial Sun (m; x, y,
-// z) and the Moon's series (the sum of its longitude terms, deg; its distance from the
+// z) and the Moon's series (the sum of its longitude terms, deg; its distances from the
 // ecliptic's axis and from its plane, m) at Julian centuries t of TT from J2000.0, and
-// the step-2 sums
-// before the diurnal band's turn by tau (mm; the cosine and sine of its radial and
-// transverse sums, then the long-period radial and transverse sums) at the centuries t2
-// of the step-2 arguments, slow_term_count values in this order.  Within a few hours
-// they are smooth enough to be taken from polynomials in t and t2.
+// the step-2 sums before the diurnal band's turn by tau (mm; the cosine and sine of its
+// radial and transverse sums, then the long-period radial and transverse sums) at the
+// centuries t2 of the step-2 arguments, slow_term_count values in this order.  Within
+// a few hours they are smooth enough to be taken from polynomials in t and t2.
 template <class V>
 struct slow_lanes {
   V v[slow_term_count];

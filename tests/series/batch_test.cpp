@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,39 @@ void check_long_run(std::int32_t first_day, std::size_t count, double step_s,
   }
   EXPECT_LE(worst, 1e-12);
   std::printf("largest difference from the plain evaluation: %.3g m\n", worst);
+}
+
+// The slowly varying terms from spans (what the engine takes) against the exact terms,
+// from the first years to the last that the engine takes: a day at 20 s at three
+// stations, every element within 1e-12 m, the same bits on every lane width.
+TEST(Batch, SpansStayWithinAPicometreOfTheExactTerms) {
+  const std::vector<double> lat = {49.1442, -77.85, 0.5}, lon = {12.8789, 166.67, 280.0};
+  const points_view p{point_kind::geodetic, lat.data(), lon.data(), nullptr};
+  for (const std::int32_t day : {15100, 41500, 51544, 70000, 88000}) {
+    SCOPED_TRACE(day);
+    const std::size_t n = 4320;
+    std::vector<instant_input> exact(n), spanned(n);
+    std::map<std::int64_t, span_terms> spans;
+    for (std::size_t k = 0; k < n; ++k) {
+      exact[k] = gps_instant(day, 20.0 * static_cast<double>(k), 18.0);
+      spanned[k] = exact[k];
+      const std::int64_t quarter = span_quarter_of(exact[k].day_fraction);
+      if (spans.count(quarter) == 0) make_span(day, quarter, spans[quarter]);
+      spanned[k].span = &spans[quarter];
+    }
+    std::vector<double> want(3 * lat.size() * n), got(want.size()), other(want.size());
+    ASSERT_TRUE(tide_outer(isa::scalar, p, 0, lat.size(), exact.data(), n, {}, want.data()));
+    ASSERT_TRUE(tide_outer(best_isa(), p, 0, lat.size(), spanned.data(), n, {}, got.data()));
+    double worst = 0.0;
+    for (std::size_t i = 0; i < want.size(); ++i)
+      worst = std::fmax(worst, std::fabs(got[i] - want[i]));
+    EXPECT_LE(worst, 1e-12);
+    for (const isa which : available_isas()) {
+      ASSERT_TRUE(tide_outer(which, p, 0, lat.size(), spanned.data(), n, {}, other.data()));
+      expect_same_rows(other.data(), got, isa_name(which));
+    }
+    std::printf("day %d: spans within %.3g m of the exact terms\n", static_cast<int>(day), worst);
+  }
 }
 
 TEST(Batch, DayAtOneSecond) {

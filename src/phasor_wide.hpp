@@ -260,10 +260,16 @@ __attribute__((noinline)) vphasor<V> phasor_lanes_by_lane(V angle) noexcept {
 // interleave the independent angles of a caller: each alone is a chain of dependent
 // products and sums.
 template <class V>
-__attribute__((always_inline)) inline vphasor<V> phasor_lanes(V angle) noexcept {
+__attribute__((always_inline)) inline bool phasor_fast(V angle) noexcept {
   using namespace orvadel::detail;
   const auto fast = (abs(angle) < V::all(fast_limit)) & (angle != V::all(0.0));
-  if (__builtin_expect(bits(fast) != full_mask<V>, 0)) return phasor_lanes_by_lane(angle);
+  return bits(fast) == full_mask<V>;
+}
+
+// The fast path of phasor_lanes, for angles that phasor_fast accepts.
+template <class V>
+__attribute__((always_inline)) inline vphasor<V> phasor_lanes_fast(V angle) noexcept {
+  using namespace orvadel::detail;
   const V shift = V::all(round_shift);
   const V n = (angle * V::all(per_step) + shift) - shift;
   const V x = ((angle - n * V::all(step_1)) - n * V::all(step_2)) - n * V::all(step_3);
@@ -273,6 +279,30 @@ __attribute__((always_inline)) inline vphasor<V> phasor_lanes(V angle) noexcept 
   V tc, ts;
   turn_rows(n, tc, ts);
   return {tc + (tc * cos_x_minus_1 - ts * sin_x), ts + (ts * cos_x_minus_1 + tc * sin_x)};
+}
+
+template <class V>
+__attribute__((always_inline)) inline vphasor<V> phasor_lanes(V angle) noexcept {
+  if (__builtin_expect(!phasor_fast(angle), 0)) return phasor_lanes_by_lane(angle);
+  return phasor_lanes_fast(angle);
+}
+
+// phasor_lanes of three vectors of angles, tested for the fast path together: the
+// common case is one stretch of code without branches, in which the processor overlaps
+// the three chains of dependent operations.
+template <class V>
+__attribute__((always_inline)) inline void phasor_three_lanes(V a, V b, V c, vphasor<V>& pa,
+                                                              vphasor<V>& pb,
+                                                              vphasor<V>& pc) noexcept {
+  if (__builtin_expect(phasor_fast(a) && phasor_fast(b) && phasor_fast(c), 1)) {
+    pa = phasor_lanes_fast(a);
+    pb = phasor_lanes_fast(b);
+    pc = phasor_lanes_fast(c);
+    return;
+  }
+  pa = phasor_lanes(a);
+  pb = phasor_lanes(b);
+  pc = phasor_lanes(c);
 }
 
 // phasor_lanes of two vectors of angles.  In one lane, the two angles go side by side

@@ -938,18 +938,23 @@ ORVADEL_LANES_INLINE void moon_equatorial(V t, const moon_series_lanes<V>& s, V&
   z = my * A::all(sin_obliquity) + mz * A::all(cos_obliquity);
 }
 
-// The celestial equatorial Moon (m) at t Julian centuries of TT from the sum of its
-// longitude terms (deg) and its distances from the ecliptic's axis and plane (m): the
-// longitude formed as moon_equatorial forms it, rounding and all.
+// The Moon's longitude (deg) at t Julian centuries of TT from the sum of its longitude
+// terms, formed as moon_equatorial forms it, rounding and all.
 template <class V>
-ORVADEL_LANES_INLINE void moon_from_longitude(V t, V sum_lon, V from_axis, V from_plane, V& x, V& y,
-                                              V& z) noexcept {
+ORVADEL_LANES_INLINE V moon_longitude(V t, V sum_lon) noexcept {
   using A = V;
-  using namespace detail;
   const V l0 =
       A::all(218.31617) + A::all(481267.88088) * t - A::all(static_cast<double>(1.3972f)) * t;
-  const V moon_lambda = (l0 + sum_lon) + A::all(1.3972) * t;
-  const vphasor<V> e_lambda = wide::phasor_lanes(moon_lambda * A::all(rad_per_deg));
+  return (l0 + sum_lon) + A::all(1.3972) * t;
+}
+
+// The celestial equatorial Moon (m) from e^(i longitude) and its distances from the
+// ecliptic's axis and plane (m).
+template <class V>
+ORVADEL_LANES_INLINE void moon_from_longitude(const vphasor<V>& e_lambda, V from_axis, V from_plane,
+                                              V& x, V& y, V& z) noexcept {
+  using A = V;
+  using namespace detail;
   const V mx = from_axis * e_lambda.c;
   const V my = from_axis * e_lambda.s;
   x = mx;
@@ -1058,17 +1063,19 @@ __attribute__((flatten)) instant_lanes<V> instant_from_slow(V mjd_day, V day_fra
                                                             const slow_lanes<V>& q) noexcept {
   const V theta = sidereal_lanes(mjd_day, day_fraction, leap_seconds);
   const V tau = step2_s_tau(time.hour, time.centuries).tau;
-  const auto theta_tau = wide::phasor_pair_lanes(theta, detail::step2_radians(tau));
+  vphasor<V> e_theta, e_tau, e_lambda;
+  wide::phasor_three_lanes(theta, detail::step2_radians(tau),
+                           moon_longitude(centuries, q.v[3]) * V::all(rad_per_deg), e_theta, e_tau,
+                           e_lambda);
   bodies_lanes<V> celestial{q.v[0], q.v[1], q.v[2], V::all(0.0), V::all(0.0), V::all(0.0)};
-  moon_from_longitude(centuries, q.v[3], q.v[4], q.v[5], celestial.moon_x, celestial.moon_y,
+  moon_from_longitude(e_lambda, q.v[4], q.v[5], celestial.moon_x, celestial.moon_y,
                       celestial.moon_z);
-  const bodies_lanes<V> e = equatorial_to_ecef(celestial, theta_tau.first);
+  const bodies_lanes<V> e = equatorial_to_ecef(celestial, e_theta);
   instant_lanes<V> out;
   out.nan_instant = day_fraction != day_fraction;
   out.sun = detail::make_body(e.sun_x, e.sun_y, e.sun_z, tide::sun_mass_ratio * tide::earth_radius);
   out.moon =
       detail::make_body(e.moon_x, e.moon_y, e.moon_z, tide::moon_mass_ratio * tide::earth_radius);
-  const vphasor<V> e_tau = theta_tau.second;
   out.diurnal_radial = e_tau * vphasor<V>{q.v[6], q.v[7]};
   out.diurnal_transverse = e_tau * vphasor<V>{q.v[8], q.v[9]};
   out.long_radial = q.v[10];

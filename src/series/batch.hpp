@@ -63,16 +63,16 @@ struct instant_input {
   std::int32_t mjd_day;
   double day_fraction;
   double leap_seconds;
+  // Without given bodies: the span whose series give the slowly varying terms (that of
+  // quarter span_quarter_of(day_fraction) of day mjd_day; any for a NaN day fraction);
+  // null: the terms are formed exactly.  Every instant of a call either has a span or
+  // not.  Beside the time, in the same cache line.
+  const span_terms* span = nullptr;
   // The Earth-fixed Sun and Moon (m) from another ephemeris, taken as they are instead of
   // the low-precision series' (every instant of a call either has them or not).
   bool bodies_given = false;
   double sun[3] = {0.0, 0.0, 0.0};
   double moon[3] = {0.0, 0.0, 0.0};
-  // Without given bodies: the span whose series give the slowly varying terms (that of
-  // quarter span_quarter_of(day_fraction) of day mjd_day; any for a NaN day fraction);
-  // null: the terms are formed exactly.  Every instant of a call either has a span or
-  // not.
-  const span_terms* span = nullptr;
 };
 
 // The instant of a day number and seconds of that GPS day.

@@ -193,29 +193,25 @@ struct member_room {
         instants[k - first] = input_of(s, r.time(k), known.empty() ? nullptr : &known[k]);
       return last;
     }
-    batch::instant_input* to = instants.data() - first;
-    r.times(first, last, quiet,
-            [to](std::size_t k, std::int32_t day, double fraction, double leap) {
-              to[k].mjd_day = day;
-              to[k].day_fraction = fraction;
-              to[k].leap_seconds = leap;
-            });
     // The series' Sun, Moon and step-2 sums come from the spans.
     spans.begin_fill();
-    std::size_t end = last;
-    for (std::size_t k = first; k < last; ++k) {
-      batch::instant_input& in = instants[k - first];
-      if (std::isnan(in.day_fraction)) {
-        in.span = &no_span;
-        continue;
-      }
-      const std::size_t e = spans.find(in.mjd_day, batch::span_quarter_of(in.day_fraction));
-      if (e == span_book::full) {
-        end = k;
-        break;
-      }
-      in.span = spans.at(e);
-    }
+    batch::instant_input* to = instants.data() - first;
+    const std::size_t end =
+        r.times(first, last, quiet,
+                [this, to](std::size_t k, std::int32_t day, double fraction, double leap) {
+                  batch::instant_input& in = to[k];
+                  in.mjd_day = day;
+                  in.day_fraction = fraction;
+                  in.leap_seconds = leap;
+                  if (fraction != fraction) {
+                    in.span = &no_span;
+                    return true;
+                  }
+                  const std::size_t e = spans.find(day, batch::span_quarter_of(fraction));
+                  if (e == span_book::full) return false;
+                  in.span = spans.at(e);
+                  return true;
+                });
     return end;
   }
 

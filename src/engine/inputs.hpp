@@ -119,23 +119,27 @@ class instant_reader {
   // The GPS time of an instant that passed check.
   gps_time time(std::size_t k) const noexcept;
 
-  // The GPS times of instants [first, last) that passed check, as time gives them, into
-  // day[k - first], fraction[k - first] (NaN for a NaN instant) and gps_minus_utc (NaN
-  // likewise), a quiet day at a time where it can.
+  // The GPS times of instants [first, last) that passed check, as time gives them, to
+  // store(k, day, fraction, gps_minus_utc) (fraction and gps_minus_utc NaN for a NaN
+  // instant), a quiet day at a time where it can; store returns false to stop there.
+  // The end of the instants stored.
   template <class Store>
-  void times(std::size_t first, std::size_t last, quiet_day& q, Store store) const noexcept {
+  std::size_t times(std::size_t first, std::size_t last, quiet_day& q, Store store) const noexcept {
     for (std::size_t k = first; k < last; ++k) {
       const label l = label_of(k);
       if (l.day_ok && l.mjd != q.day && l.seconds == l.seconds) find_quiet(l.mjd, q);
+      bool more;
       if (l.day_ok && q.quiet && l.mjd == q.day && l.seconds >= q.lo && l.seconds < q.hi) {
-        store(k, l.mjd, gps_seconds_on_quiet_day(l.seconds, q) / seconds_per_day,
-              q.gps_minus_utc_s);
-        continue;
+        more = store(k, l.mjd, gps_seconds_on_quiet_day(l.seconds, q) / seconds_per_day,
+                     q.gps_minus_utc_s);
+      } else {
+        const gps_time t = time(k);
+        more = store(k, t.mjd_day, t.nan ? nan_value() : t.day_fraction,
+                     t.nan ? nan_value() : t.gps_minus_utc_s);
       }
-      const gps_time t = time(k);
-      store(k, t.mjd_day, t.nan ? nan_value() : t.day_fraction,
-            t.nan ? nan_value() : t.gps_minus_utc_s);
+      if (!more) return k;
     }
+    return last;
   }
 
  private:

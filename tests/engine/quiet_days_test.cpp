@@ -59,6 +59,7 @@ TEST(QuietDays, RunsConvertAsSingleInstantsDo) {
           EXPECT_EQ(day, one.mjd_day) << k;
           EXPECT_TRUE(orvadel_test::same_double(fraction, one.day_fraction)) << k;
           EXPECT_TRUE(orvadel_test::same_double(leap, one.gps_minus_utc_s)) << k;
+          return true;
         });
         ++compared;
       }

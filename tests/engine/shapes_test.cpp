@@ -70,6 +70,31 @@ TEST(EngineShapes, OuterCallsGiveTheSameBitsOnAnyThreadsAndInEitherForm) {
   }
 }
 
+// Instants over more quarters of days than a thread keeps the terms of at once: a stack
+// and a track take them a part at a time, and each element keeps the bits it has alone.
+TEST(EngineShapes, InstantsScatteredOverMonthsGiveTheBitsOfEachAlone) {
+  const points p = spread_points(3);
+  const instants t = explicit_of(evenly(300, 57000, 100.0, 7.0 * 3600.0 + 1.0));
+  const result stack = outer(options(1), p.view(), t.view());
+  ASSERT_TRUE(succeeded(stack));
+  points track;
+  for (std::size_t j = 0; j < t.size(); ++j) track.add(p.a[j % 3], p.b[j % 3], p.c[j % 3]);
+  const result pairs = pairwise(options(1), track.view(), t.view());
+  ASSERT_TRUE(succeeded(pairs));
+  for (std::size_t j = 0; j < t.size(); ++j) {
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const result alone = outer(options(1), p.only(i).view(), t.only(j).view());
+      const std::vector<double> element(stack.out.begin() + 3 * (i * t.size() + j),
+                                        stack.out.begin() + 3 * (i * t.size() + j + 1));
+      ASSERT_TRUE(same_bits(element, alone.out)) << "point " << i << ", instant " << j;
+      if (i == j % 3) {
+        const std::vector<double> pair(pairs.out.begin() + 3 * j, pairs.out.begin() + 3 * j + 3);
+        ASSERT_TRUE(same_bits(pair, alone.out)) << "pair " << j;
+      }
+    }
+  }
+}
+
 TEST(EngineShapes, PairwiseGivesTheOuterElements) {
   const points p = spread_points(40);
   const instants t = explicit_of(evenly(150, 51000, 80000.0, 1801.5));

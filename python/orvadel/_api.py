@@ -11,7 +11,7 @@ from typing import Any, List, Optional, Sequence, Tuple
 import numpy as np
 
 from . import _engine as E
-from ._times import convert, describe_index, scale_code
+from ._times import convert, describe_index, evenly_spaced, scale_code
 
 __all__ = ["tide", "tide_xyz"]
 
@@ -106,6 +106,15 @@ def _flat(array: np.ndarray, target: Tuple[int, ...]) -> np.ndarray:
     return np.ascontiguousarray(np.broadcast_to(array, target)).reshape(-1)
 
 
+class _Times:
+    """Instants as the engine takes them, with the arrays they point into."""
+
+    def __init__(self, instants: "E.Instants", count: int, arrays: Any) -> None:
+        self.instants = instants
+        self.count = count
+        self.arrays = arrays  # kept alive while the engine reads them
+
+
 class _Call:
     """One tide computation: the arguments converted, the call planned and made."""
 
@@ -122,11 +131,22 @@ class _Call:
             scale=self.scale, frame=_choice(frame, "frame", E.FRAMES),
             system=_choice(system, "system", E.SYSTEMS), ephemeris=_ephemeris(ephemeris),
             points=kind, threads=_threads(threads), leap_table=table, dut1=_dut1(dut1))
-        leap_labels: list = []
-        self.mjd, self.seconds = convert(time, self.scale, leap_labels=leap_labels,
-                                         threads=self.options.threads)
-        self._check_leap_labels(leap_labels)
-        time_shape = self.mjd.shape
+        # Evenly spaced datetime64 (a series from numpy.arange) goes to the engine as its
+        # start and step, with the same bits and without a split; anything else as day
+        # numbers and seconds.
+        self.time = time
+        self.even = evenly_spaced(time)
+        self.mjd: Optional[np.ndarray] = None
+        self.seconds: Optional[np.ndarray] = None
+        if self.even is None:
+            leap_labels: list = []
+            self.mjd, self.seconds = convert(time, self.scale, leap_labels=leap_labels,
+                                             threads=self.options.threads)
+            self._check_leap_labels(leap_labels)
+            time_shape = self.mjd.shape
+        else:
+            time_shape = time.shape
+        self.time_shape = time_shape
         self.coords = [_real(value, name) for value, name in zip(coords, names)]
         if kind == E.POINTS_GEODETIC and self.coords[2].ndim == 0 and self.coords[2] == 0.0:
             self.coords[2] = None  # height 0 everywhere: the engine takes NULL
@@ -153,34 +173,47 @@ class _Call:
                 raise ValueError(f"{name} = {text!r}: that UTC day does not end with a leap "
                                  "second in the leap-second table")
 
+    def _arrays(self) -> None:
+        """The day numbers and seconds of the times, where they were not formed."""
+        if self.mjd is None:
+            self.mjd, self.seconds = convert(self.time, self.scale, threads=self.options.threads)
+
+    def _times(self, target: Tuple[int, ...]) -> "_Times":
+        """The times broadcast to target, flattened, as the engine takes them."""
+        if self.even is not None and math.prod(target) == self.even[3]:
+            mjd, start, step, count = self.even
+            return _Times(E.instants_even(count, mjd, start, step), count, None)
+        self._arrays()
+        mjd = _flat(self.mjd, target)
+        seconds = _flat(self.seconds, target)
+        return _Times(E.instants_explicit(mjd, seconds), mjd.size, (mjd, seconds))
+
     def run(self, stacklevel: int) -> np.ndarray:
         shape, ndim = self.shape, len(self.shape)
         if 0 in shape:
             return np.empty(shape + (3,), dtype=np.float64)
-        time_axes = _varying(self.mjd.shape, ndim)
+        time_axes = _varying(self.time_shape, ndim)
         point_axes = sorted({i for c in self.coords if c is not None
                              for i in _varying(c.shape, ndim)})
         if set(time_axes) & set(point_axes):
             # The times vary along an axis the points vary along too: pair by pair.
-            mjd = _flat(self.mjd, shape)
-            seconds = _flat(self.seconds, shape)
+            times = self._times(shape)
             coords = [None if c is None else _flat(c, shape) for c in self.coords]
-            out = self._call(E.engine().cdll.orvadel_tide_pairwise, coords, mjd, seconds,
-                             mjd.size, stacklevel + 1)
+            out = self._call(E.engine().cdll.orvadel_tide_pairwise, coords, times,
+                             times.count, stacklevel + 1)
             return out.reshape(shape + (3,))
         # Separable: every point at every instant, with the per-instant and per-point work
         # shared; then the two groups of axes put back in their broadcast order.
         point_shape = tuple(shape[i] if i in point_axes else 1 for i in range(ndim))
         time_shape = tuple(shape[i] if i in time_axes else 1 for i in range(ndim))
-        mjd = _flat(self.mjd, time_shape)
-        seconds = _flat(self.seconds, time_shape)
+        times = self._times(time_shape)
         n_points = math.prod(point_shape)
         # The points in place, broadcast by strides: a grid's axes are not copied.
-        out = self._call_array(point_shape, n_points, mjd, seconds, stacklevel + 1)
+        out = self._call_array(point_shape, n_points, times, stacklevel + 1)
         if out is None:
             coords = [None if c is None else _flat(c, point_shape) for c in self.coords]
-            out = self._call(E.engine().cdll.orvadel_tide_outer, coords, mjd, seconds,
-                             n_points * mjd.size, stacklevel + 1)
+            out = self._call(E.engine().cdll.orvadel_tide_outer, coords, times,
+                             n_points * times.count, stacklevel + 1)
         order = point_axes + time_axes
         out = out.reshape([shape[i] for i in order] + [3])
         if order != sorted(order):
@@ -188,18 +221,17 @@ class _Call:
             out = np.ascontiguousarray(out.transpose(perm))
         return out.reshape(shape + (3,))
 
-    def _call_array(self, point_shape, n_points, mjd, seconds,
+    def _call_array(self, point_shape, n_points, times: "_Times",
                     stacklevel) -> Optional[np.ndarray]:
         """The outer call over the points in place; None when they cannot be passed so
         or hold an element the flat call must look at (a NaN longitude)."""
         points = E.point_array(self.coords, point_shape)
         if points is None:
             return None
-        out = np.empty((n_points * mjd.size, 3), dtype=np.float64)
+        out = np.empty((n_points * times.count, 3), dtype=np.float64)
         report = E.Report()
-        instants = E.instants_explicit(mjd, seconds)
         status = self.engine.cdll.orvadel_tide_outer_array(
-            ctypes.byref(self.options), ctypes.byref(points), ctypes.byref(instants),
+            ctypes.byref(self.options), ctypes.byref(points), ctypes.byref(times.instants),
             out.ctypes.data, out.size, ctypes.byref(report))
         if status == E.ERROR_DOMAIN:
             self._explain()  # raises when it finds the offending element
@@ -209,13 +241,12 @@ class _Call:
         self.engine.warn_expired(report, self.table_key, stacklevel + 1)
         return out
 
-    def _call(self, routine, coords, mjd, seconds, elements, stacklevel) -> np.ndarray:
+    def _call(self, routine, coords, times: "_Times", elements, stacklevel) -> np.ndarray:
         out = np.empty((elements, 3), dtype=np.float64)
         report = E.Report()
         points = E.points_of(*coords)
-        instants = E.instants_explicit(mjd, seconds)
         status = routine(ctypes.byref(self.options), ctypes.byref(points),
-                         ctypes.byref(instants), out.ctypes.data, out.size,
+                         ctypes.byref(times.instants), out.ctypes.data, out.size,
                          ctypes.byref(report))
         if status == E.ERROR_DOMAIN:
             self._explain()  # raises when it finds the offending element
@@ -228,7 +259,7 @@ class _Call:
                     lat = lat.copy()
                     lat[nan_lon] = np.nan
                     coords = [lat] + list(coords[1:])
-                    return self._call(routine, coords, mjd, seconds, elements, stacklevel + 1)
+                    return self._call(routine, coords, times, elements, stacklevel + 1)
         if status != E.OK:
             self._raise(status, report)
         self.engine.warn_expired(report, self.table_key, stacklevel + 1)
@@ -245,6 +276,7 @@ class _Call:
 
     def _explain(self) -> None:
         """Raises a ValueError naming the first out-of-domain element of an argument."""
+        self._arrays()
         def first(mask: np.ndarray, array: np.ndarray, name: str, what: str) -> None:
             if mask.any():
                 flat = int(np.flatnonzero(mask.reshape(-1))[0])

@@ -19,6 +19,7 @@ import numpy as np
 __all__ = ["SCALE_NAMES", "convert", "describe_index", "scale_code"]
 
 _ORDINAL_MJD0 = _dt.date(1858, 11, 17).toordinal()
+_MJD_OF_1970 = 40587
 _SECONDS_PER_DAY = 86400
 
 SCALE_NAMES = ("utc", "gps", "tai", "tt")
@@ -87,6 +88,56 @@ def _from_datetime64(values: np.ndarray, name: str,
     if status != E.OK:
         raise E.EngineError(report.text)
     return mjd.reshape(shape), seconds.reshape(shape)
+
+
+_NOT_A_TIME = np.iinfo(np.int64).min
+_EXACT_SECONDS = 2**53
+
+
+def evenly_spaced(time: Any) -> Optional[Tuple[int, float, float, int]]:
+    """(start MJD, start seconds, step seconds, count) of a datetime64 array whose values,
+    in C order, run from a whole second by a whole number of seconds, without NaT: the
+    engine's evenly spaced form gives those instants exactly as their split does.  None
+    for anything else."""
+    if not isinstance(time, np.ndarray) or time.dtype.kind != "M" or time.size < 3:
+        return None
+    if not time.flags.c_contiguous:
+        return None
+    unit, count = np.datetime_data(time.dtype)
+    if unit in _SUBSECOND:
+        numerator, denominator = count, _SUBSECOND[unit]
+    elif unit in _SECONDS_PER_UNIT:
+        numerator, denominator = count * _SECONDS_PER_UNIT[unit], 1
+    else:
+        return None
+    ticks = time.reshape(-1).view(np.int64)
+    n = ticks.size
+    first, last = int(ticks[0]), int(ticks[-1])
+    if first == _NOT_A_TIME or last == _NOT_A_TIME:
+        return None
+    d = int(ticks[1]) - first
+    if (first * numerator) % denominator or (d * numerator) % denominator:
+        return None
+    step = d * numerator // denominator
+    start = first * numerator // denominator
+    if abs(step) * n >= _EXACT_SECONDS or abs(start) >= _EXACT_SECONDS:
+        return None
+    if last != first + (n - 1) * d:
+        return None
+    # Every difference, a block at a time (no temporary of the array's size).
+    block = 1 << 15
+    diff = np.empty(min(block, n - 1), dtype=np.int64)
+    for a in range(1, n, block):
+        b = min(n, a + block)
+        out = diff[: b - a]
+        np.subtract(ticks[a:b], ticks[a - 1:b - 1], out=out)
+        if not (out == d).all():
+            return None
+    days, seconds = divmod(start, 86400)
+    mjd = days + _MJD_OF_1970
+    if not -(2**31) <= mjd < 2**31:
+        return None
+    return mjd, float(seconds), float(step), n
 
 
 def _parse_string(text: str, scale: int, name: str,

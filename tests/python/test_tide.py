@@ -240,3 +240,35 @@ def test_large_time_arrays_convert_as_small_ones():
     assert np.isnan(seconds[12345]) and np.isfinite(np.delete(seconds, 12345)).all()
     assert ((0 <= np.delete(seconds, 12345)) & (np.delete(seconds, 12345) < 86400)).all()
 
+
+
+START = np.datetime64("2026-03-01T00:00:00.000", "ms")
+# (why, times, taken by their start and step): each element is the call for that instant.
+SERIES = [
+    ("a day at 30 s in ms", START + np.arange(2880) * np.timedelta64(30, "s"), True),
+    ("backwards in s", (START + np.arange(500, 0, -1) * np.timedelta64(7, "s")).astype("M8[s]"),
+     True),
+    ("a grid of times, C order", (START + np.arange(600) * np.timedelta64(1, "m")).reshape(20, 30),
+     True),
+    ("a start between seconds", START + np.timedelta64(250, "ms") + np.arange(400) * 1000, False),
+    ("a step of a fraction of a second", START + np.arange(400) * np.timedelta64(1500, "ms"),
+     False),
+    ("a NaT among them", np.where(np.arange(300) == 150, np.datetime64("NaT"),
+                                  START + np.arange(300) * np.timedelta64(1, "s")), False),
+]
+
+
+@pytest.mark.parametrize("why, t, even", SERIES, ids=[s[0] for s in SERIES])
+def test_evenly_spaced_series_are_their_instants(why, t, even):
+    assert (_times.evenly_spaced(t) is not None) == even, why
+    got = orvadel.tide(t, 45.0, 7.0, 120.0, scale="utc")
+    flat_t, flat_got = t.reshape(-1), got.reshape(-1, 3)
+    for k in list(range(0, flat_t.size, 37)) + [flat_t.size - 1, 150]:
+        assert same_bits(flat_got[k], one(flat_t[k], 45.0, 7.0, 120.0)), (why, k)
+
+
+def test_an_evenly_spaced_series_out_of_range_names_its_first_instant():
+    t = np.datetime64("2099-12-31T00:00", "s") + np.arange(10) * np.timedelta64(3, "h")
+    assert _times.evenly_spaced(t) is not None
+    with pytest.raises(ValueError, match=r"time \(MJD\)\[8\] = 88069 lies after 2099"):
+        orvadel.tide(t, 45.0, 7.0, scale="gps")

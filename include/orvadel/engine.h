@@ -362,6 +362,26 @@ ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise(
     const orvadel_options* options, const orvadel_points* points, const orvadel_instants* instants,
     double* out, size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
+/* Instants as counts of a tick from 1970-01-01 0h of the options' scale (numpy's
+ * datetime64, Unix time): instant k is counts[k] * numerator / denominator s, split as
+ * orvadel_instants_from_counts splits it (INT64_MIN, NaT, a NaN instant). */
+typedef struct orvadel_tick_instants {
+  size_t count;
+  const int64_t* counts; /* NULL only with count 0 */
+  int64_t numerator;     /* the tick in seconds, each at least 1: (1, 1000000000) for ns */
+  int64_t denominator;
+} orvadel_tick_instants;
+
+/**
+ * orvadel_tide_pairwise of instants given as counts of a tick: the same bits as that call
+ * on the day numbers and seconds of orvadel_instants_from_counts, without forming them
+ * first.  A count whose day does not fit 32 bits is a domain error of its pair.
+ */
+ORVADEL_ENGINE_API orvadel_status
+orvadel_tide_pairwise_ticks(const orvadel_options* options, const orvadel_points* points,
+                            const orvadel_tick_instants* instants, double* out, size_t out_count,
+                            orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+
 /**
  * The Earth-fixed Sun and Moon (m) at each instant, as the tide takes them.
  * @param[out] sun, moon  3 doubles per instant each (either may be NULL); out_count is

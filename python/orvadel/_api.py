@@ -11,7 +11,7 @@ from typing import Any, List, Optional, Sequence, Tuple
 import numpy as np
 
 from . import _engine as E
-from ._times import convert, describe_index, evenly_spaced, scale_code
+from ._times import convert, describe_index, evenly_spaced, scale_code, tick_unit
 
 __all__ = ["tide", "tide_xyz"]
 
@@ -132,13 +132,14 @@ class _Call:
             system=_choice(system, "system", E.SYSTEMS), ephemeris=_ephemeris(ephemeris),
             points=kind, threads=_threads(threads), leap_table=table, dut1=_dut1(dut1))
         # Evenly spaced datetime64 (a series from numpy.arange) goes to the engine as its
-        # start and step, with the same bits and without a split; anything else as day
-        # numbers and seconds.
+        # start and step, with the same bits and without a split; other datetime64 arrays
+        # are split when a call needs day numbers and seconds (a track takes the counts as
+        # they are); anything else is converted here.
         self.time = time
         self.even = evenly_spaced(time)
         self.mjd: Optional[np.ndarray] = None
         self.seconds: Optional[np.ndarray] = None
-        if self.even is None:
+        if self.even is None and tick_unit(time) is None:
             leap_labels: list = []
             self.mjd, self.seconds = convert(time, self.scale, leap_labels=leap_labels,
                                              threads=self.options.threads)
@@ -188,6 +189,20 @@ class _Call:
         seconds = _flat(self.seconds, target)
         return _Times(E.instants_explicit(mjd, seconds), mjd.size, (mjd, seconds))
 
+    def _ticks(self, target: Tuple[int, ...]) -> Optional["_Times"]:
+        """The times as the counts of their datetime64 ticks, where they are those of the
+        target already (neither split nor evenly spaced, nor broadcast)."""
+        if self.even is not None or self.mjd is not None:
+            return None
+        unit = tick_unit(self.time)
+        if unit is None or not self.time.flags.c_contiguous:
+            return None
+        if math.prod(target) != self.time.size:
+            return None
+        counts = self.time.reshape(-1).view(np.int64)
+        instants = E.TickInstants(counts.size, counts.ctypes.data, unit[0], unit[1])
+        return _Times(instants, counts.size, counts)
+
     def run(self, stacklevel: int) -> np.ndarray:
         shape, ndim = self.shape, len(self.shape)
         if 0 in shape:
@@ -197,10 +212,16 @@ class _Call:
                              for i in _varying(c.shape, ndim)})
         if set(time_axes) & set(point_axes):
             # The times vary along an axis the points vary along too: pair by pair.
-            times = self._times(shape)
             coords = [None if c is None else _flat(c, shape) for c in self.coords]
-            out = self._call(E.engine().cdll.orvadel_tide_pairwise, coords, times,
-                             times.count, stacklevel + 1)
+            ticks = self._ticks(shape)
+            if ticks is not None:
+                # datetime64 counts straight to the engine, which splits them as it goes.
+                out = self._call(E.engine().cdll.orvadel_tide_pairwise_ticks, coords, ticks,
+                                 ticks.count, stacklevel + 1)
+            else:
+                times = self._times(shape)
+                out = self._call(E.engine().cdll.orvadel_tide_pairwise, coords, times,
+                                 times.count, stacklevel + 1)
             return out.reshape(shape + (3,))
         # Separable: every point at every instant, with the per-instant and per-point work
         # shared; then the two groups of axes put back in their broadcast order.

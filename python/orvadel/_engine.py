@@ -123,6 +123,15 @@ class Instants(ctypes.Structure):
     ]
 
 
+class TickInstants(ctypes.Structure):
+    _fields_ = [
+        ("count", ctypes.c_size_t),
+        ("counts", ctypes.c_void_p),
+        ("numerator", ctypes.c_int64),
+        ("denominator", ctypes.c_int64),
+    ]
+
+
 _P = ctypes.POINTER
 _VP = ctypes.c_void_p
 _PROTOTYPES = {
@@ -146,6 +155,10 @@ _PROTOTYPES = {
     "orvadel_tide_pairwise": (
         ctypes.c_int,
         [_P(Options), _P(Points), _P(Instants), _VP, ctypes.c_size_t, _P(Report)],
+    ),
+    "orvadel_tide_pairwise_ticks": (
+        ctypes.c_int,
+        [_P(Options), _P(Points), _P(TickInstants), _VP, ctypes.c_size_t, _P(Report)],
     ),
     "orvadel_sun_moon": (
         ctypes.c_int,

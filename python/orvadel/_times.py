@@ -94,14 +94,10 @@ _NOT_A_TIME = np.iinfo(np.int64).min
 _EXACT_SECONDS = 2**53
 
 
-def evenly_spaced(time: Any) -> Optional[Tuple[int, float, float, int]]:
-    """(start MJD, start seconds, step seconds, count) of a datetime64 array whose values,
-    in C order, run from a whole second by a whole number of seconds, without NaT: the
-    engine's evenly spaced form gives those instants exactly as their split does.  None
-    for anything else."""
-    if not isinstance(time, np.ndarray) or time.dtype.kind != "M" or time.size < 3:
-        return None
-    if not time.flags.c_contiguous:
+def tick_unit(time: Any) -> Optional[Tuple[int, int]]:
+    """(numerator, denominator) of the tick of a datetime64 array the engine can take as
+    counts (none for calendar units, whose counts are not of a fixed length)."""
+    if not isinstance(time, np.ndarray) or time.dtype.kind != "M":
         return None
     unit, count = np.datetime_data(time.dtype)
     if unit in _SUBSECOND:
@@ -110,6 +106,22 @@ def evenly_spaced(time: Any) -> Optional[Tuple[int, float, float, int]]:
         numerator, denominator = count * _SECONDS_PER_UNIT[unit], 1
     else:
         return None
+    if numerator >= 2**63:
+        return None
+    return numerator, denominator
+
+
+def evenly_spaced(time: Any) -> Optional[Tuple[int, float, float, int]]:
+    """(start MJD, start seconds, step seconds, count) of a datetime64 array whose values,
+    in C order, run from a whole second by a whole number of seconds, without NaT: the
+    engine's evenly spaced form gives those instants exactly as their split does.  None
+    for anything else."""
+    if not isinstance(time, np.ndarray) or time.dtype.kind != "M" or time.size < 3:
+        return None
+    unit = tick_unit(time)
+    if unit is None or not time.flags.c_contiguous:
+        return None
+    numerator, denominator = unit
     ticks = time.reshape(-1).view(np.int64)
     n = ticks.size
     first, last = int(ticks[0]), int(ticks[-1])

@@ -63,9 +63,9 @@ outcome too_many(const char* what) noexcept {
 }
 
 // Options, points and instants of a tide call, checked; the points' layout into layout.
-template <class Points>
+template <class Points, class Instants>
 outcome tide_arguments(const orvadel_options* options, const Points* points,
-                       const orvadel_instants* instants, settings& s, point_layout& layout) {
+                       const Instants* instants, settings& s, point_layout& layout) {
   outcome o = read_settings(options, s);
   if (!o.ok()) return o;
   if (points == nullptr) return missing("points");
@@ -95,6 +95,25 @@ outcome outer_call(const orvadel_options* options, const Points* points,
   o = check_output("out", out, needed, out_count);
   if (!o.ok()) return o;
   return tide_outer(s, point_reader(layout, s), instant_reader(*instants, s), out);
+}
+
+template <class Instants>
+outcome pairwise_call(const orvadel_options* options, const orvadel_points* points,
+                      const Instants* instants, double* out, std::size_t out_count) {
+  settings s;
+  point_layout layout;
+  outcome o = tide_arguments(options, points, instants, s, layout);
+  if (!o.ok()) return o;
+  if (points->count != instants->count) {
+    return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                   "points.count %zu and instants.count %zu differ: pairs need one of each",
+                   points->count, instants->count);
+  }
+  std::size_t needed = 0;
+  if (!product(points->count, 3, needed)) return too_many("points.count * 3");
+  o = check_output("out", out, needed, out_count);
+  if (!o.ok()) return o;
+  return tide_pairwise(s, point_reader(layout, s), instant_reader(*instants, s), out);
 }
 
 // A call that gives one double an instant: options and instants checked, then fill.
@@ -188,22 +207,14 @@ orvadel_tide_outer_array(const orvadel_options* options, const orvadel_point_arr
 ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise(
     const orvadel_options* options, const orvadel_points* points, const orvadel_instants* instants,
     double* out, size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
-  return guarded(report, [&]() -> outcome {
-    settings s;
-    point_layout layout;
-    outcome o = tide_arguments(options, points, instants, s, layout);
-    if (!o.ok()) return o;
-    if (points->count != instants->count) {
-      return failure(ORVADEL_ERROR_ARGUMENT, -1,
-                     "points.count %zu and instants.count %zu differ: pairs need one of each",
-                     points->count, instants->count);
-    }
-    std::size_t needed = 0;
-    if (!product(points->count, 3, needed)) return too_many("points.count * 3");
-    o = check_output("out", out, needed, out_count);
-    if (!o.ok()) return o;
-    return tide_pairwise(s, point_reader(layout, s), instant_reader(*instants, s), out);
-  });
+  return guarded(report, [&] { return pairwise_call(options, points, instants, out, out_count); });
+}
+
+ORVADEL_ENGINE_API orvadel_status
+orvadel_tide_pairwise_ticks(const orvadel_options* options, const orvadel_points* points,
+                            const orvadel_tick_instants* instants, double* out, size_t out_count,
+                            orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&] { return pairwise_call(options, points, instants, out, out_count); });
 }
 
 ORVADEL_ENGINE_API orvadel_status orvadel_sun_moon(const orvadel_options* options,

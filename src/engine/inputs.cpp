@@ -236,6 +236,19 @@ bool point_reader::check(double a, double b, double c, std::int64_t index, const
 // ---- instants --------------------------------------------------------------------
 
 outcome instant_reader::check_arrays() const noexcept {
+  if (tick_form_) {
+    if (unit_.numerator < 1 || unit_.denominator < 1) {
+      return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                     "instants.numerator/denominator is %lld/%lld s: each must be at least 1",
+                     static_cast<long long>(unit_.numerator),
+                     static_cast<long long>(unit_.denominator));
+    }
+    if (in_.count > 0 && ticks_ == nullptr) {
+      return failure(ORVADEL_ERROR_ARGUMENT, -1, "instants.counts is NULL with %zu instants",
+                     in_.count);
+    }
+    return {};
+  }
   if (in_.count == 0) return {};
   if ((in_.mjd == nullptr) != (in_.seconds == nullptr)) {
     return failure(ORVADEL_ERROR_ARGUMENT, -1,
@@ -364,7 +377,7 @@ void instant_reader::find_quiet(std::int32_t day, quiet_day& q) const noexcept {
 }
 
 bool instant_reader::all_pass(std::size_t first, std::size_t last, outcome& o) const noexcept {
-  if (explicit_form() || last - first < 3) return false;
+  if (tick_form_ || explicit_form() || last - first < 3) return false;
   if (scale_ == time::time_scale::utc) {
     if (table_.count > time::utc_leap_capacity) return false;
     for (std::size_t i = 1; i < table_.count; ++i)

@@ -12,6 +12,7 @@
 #include "engine/settings.hpp"
 #include "orvadel/engine.h"
 #include "series/station_tide.hpp"
+#include "time/tick_counts.hpp"
 #include "types.hpp"
 
 namespace orvadel::engine {
@@ -98,6 +99,19 @@ class instant_reader {
  public:
   instant_reader(const orvadel_instants& instants, const settings& s) noexcept
       : in_(instants), scale_(s.scale), table_(*s.table) {}
+  // Instants as counts of a tick since 1970 (each split as orvadel_instants_from_counts
+  // splits it; a numerator or denominator below 1 is an argument error of check_arrays).
+  instant_reader(const orvadel_tick_instants& ticks, const settings& s) noexcept
+      : in_{ticks.count, nullptr, nullptr, time::mjd_of_1970, 0.0, 0.0},
+        scale_(s.scale),
+        table_(*s.table),
+        ticks_(ticks.counts),
+        unit_{ticks.numerator, ticks.denominator},
+        tick_bounds_(ticks.numerator >= 1 && ticks.denominator >= 1
+                         ? time::counts_with_32_bit_days(unit_)
+                         : time::count_bounds{0, -1}),
+        splitter_(ticks.numerator >= 1 && ticks.denominator >= 1 ? unit_ : time::tick_unit{1, 1}),
+        tick_form_(true) {}
 
   std::size_t count() const noexcept { return in_.count; }
 
@@ -149,6 +163,7 @@ class instant_reader {
     double seconds;
   };
   label label_of(std::size_t k) const noexcept {
+    if (tick_form_) return tick_label(ticks_[k]);
     if (explicit_form()) return {true, in_.mjd[k], in_.seconds[k]};
     // start + k step, carried into whole days of 86400 s.  The day is found as the GPS
     // day of an offset is (an exact floor division); the rest is then exact.
@@ -176,6 +191,20 @@ class instant_reader {
   }
   // Offsets before the start or beyond some 2^31 days, by gps_day_of_offset.
   label label_far(double s) const noexcept;
+  // A count of ticks: a day beyond 32 bits has its seconds from 1970 (the start of the
+  // form) as an approximate double, for the message.
+  label tick_label(std::int64_t c) const noexcept {
+    if (c == time::not_a_count) {
+      return {true, time::day_of_not_a_count, std::numeric_limits<double>::quiet_NaN()};
+    }
+    if (c < tick_bounds_.lowest || c > tick_bounds_.highest) {
+      return {false, 0,
+              static_cast<double>(c) * static_cast<double>(unit_.numerator) /
+                  static_cast<double>(unit_.denominator)};
+    }
+    const time::day_and_seconds d = splitter_(c);
+    return {true, d.mjd, d.seconds};
+  }
   bool explicit_form() const noexcept { return in_.mjd != nullptr; }
   void find_quiet(std::int32_t day, quiet_day& q) const noexcept;
   // What to_gps_instant forms of seconds on a quiet day: the same operations.
@@ -193,9 +222,14 @@ class instant_reader {
   }
   static double nan_value() noexcept { return std::numeric_limits<double>::quiet_NaN(); }
 
-  const orvadel_instants& in_;
+  const orvadel_instants in_;
   time::time_scale scale_;
   const time::utc_leap_table& table_;
+  const std::int64_t* ticks_ = nullptr;
+  time::tick_unit unit_{1, 1};
+  time::count_bounds tick_bounds_{0, -1};
+  time::count_splitter splitter_{time::tick_unit{1, 1}};
+  bool tick_form_ = false;
 };
 
 }  // namespace orvadel::engine

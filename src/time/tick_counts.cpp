@@ -44,14 +44,7 @@ double seconds_of_rest(wide_int rest, std::int64_t denominator) noexcept {
 // number of seconds whose counts stay within 2^62 s): the count in ticks of 1 /
 // denominator s fits 62 bits, the day's ticks 47, and the day comes from an estimate in
 // doubles corrected exactly, with no division of integers.
-struct fast_unit {
-  bool usable;
-  std::int64_t multiplier;  // ticks of 1 / denominator s in one tick of the count
-  std::int64_t max_count;   // counts beyond +-max_count take the exact path
-  std::int64_t ticks_per_day;
-  double per_tick_of_day;  // 1 / ticks_per_day, rounded
-  double denominator;
-};
+using detail::fast_unit;
 
 constexpr std::int64_t fast_count_limit = std::int64_t{1} << 62;
 
@@ -88,6 +81,13 @@ bool fast_counts(std::int64_t count, const fast_unit& f) noexcept {
 }
 
 }  // namespace
+
+count_splitter::count_splitter(tick_unit unit) noexcept : unit_(unit), fast_(fast_form(unit)) {}
+
+day_and_seconds count_splitter::operator()(std::int64_t count) const noexcept {
+  if (fast_counts(count, fast_)) return fast_split(count, fast_);
+  return split_count(count, unit_);
+}
 
 count_bounds counts_with_32_bit_days(tick_unit unit) noexcept {
   const wide_int per_day = wide_int{seconds_of_day} * unit.denominator;

@@ -40,6 +40,30 @@ struct day_and_seconds {
 // tick of a nanosecond or longer), and else its whole seconds plus the rounded fraction.
 day_and_seconds split_count(std::int64_t count, tick_unit unit) noexcept;
 
+namespace detail {
+// The constants of a unit for the common ticks (tick_counts.cpp).
+struct fast_unit {
+  bool usable;
+  std::int64_t multiplier;  // ticks of 1 / denominator s in one tick of the count
+  std::int64_t max_count;   // counts beyond +-max_count take the exact path
+  std::int64_t ticks_per_day;
+  double per_tick_of_day;  // 1 / ticks_per_day, rounded
+  double denominator;
+};
+}  // namespace detail
+
+// split_count of one unit count after count, its constants formed once.
+class count_splitter {
+ public:
+  explicit count_splitter(tick_unit unit) noexcept;
+  // A count within counts_with_32_bit_days, other than not_a_count.
+  day_and_seconds operator()(std::int64_t count) const noexcept;
+
+ private:
+  tick_unit unit_;
+  detail::fast_unit fast_;
+};
+
 // split_count of counts[first, last) into mjd and seconds at the same places; a
 // not_a_count gives day 51544 and NaN seconds.  Every count must lie within the bounds.
 void split_counts(const std::int64_t* counts, std::size_t first, std::size_t last, tick_unit unit,

@@ -1,6 +1,7 @@
 // Instants as counts of a tick from 1970 (orvadel_instants_from_counts): the exact split
 // into day and seconds for every kind of tick, NaT, the bounds of 32-bit days, refused
-// arguments with nothing written, and the same result on any number of threads.
+// arguments with nothing written, and the same result on any number of threads; the
+// tide of a track whose instants are such counts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -159,3 +160,111 @@ TEST(InstantsFromCounts, ThreadsChangeNothing) {
 }
 
 }  // namespace
+
+// The tide of a track whose instants are tick counts: the bits of the same track on the
+// day numbers and seconds of the split, for several ticks, NaT included.
+namespace ticks_of_a_track {
+
+struct track {
+  std::vector<double> lat, lon;
+  orvadel_points view() const { return {lat.size(), lat.data(), lon.data(), nullptr}; }
+};
+
+track around_the_globe(std::size_t n) {
+  track t;
+  for (std::size_t i = 0; i < n; ++i) {
+    t.lat.push_back(-80.0 + 160.0 * static_cast<double>(i) / static_cast<double>(n));
+    t.lon.push_back(-179.0 + 7.3 * static_cast<double>(i));
+  }
+  return t;
+}
+
+orvadel_options utc(int threads) {
+  orvadel_options o;
+  orvadel_options_init(&o);
+  o.threads = threads;
+  o.scale = ORVADEL_SCALE_UTC;
+  return o;
+}
+
+TEST(TideOfTicks, TheBitsOfTheSplitInstants) {
+  struct unit {
+    std::int64_t numerator, denominator, base;  // base: 2026-01-01 in ticks
+  };
+  const unit units[] = {{1, 1000000000, 1767225600LL * 1000000000LL},
+                        {1, 1000, 1767225600LL * 1000},
+                        {1, 1, 1767225600LL},
+                        {60, 1, 1767225600LL / 60}};
+  const std::size_t n = 3001;
+  const track p = around_the_globe(n);
+  for (const unit& u : units) {
+    SCOPED_TRACE(u.denominator);
+    std::vector<std::int64_t> counts(n);
+    for (std::size_t i = 0; i < n; ++i)
+      counts[i] = u.base + static_cast<std::int64_t>(i * i) * 7919 % (40 * 86400) * u.denominator /
+                               u.numerator;
+    counts[17] = nat;
+    const split s = from_counts(counts, u.numerator, u.denominator);
+    ASSERT_EQ(s.status, ORVADEL_OK);
+    orvadel_instants explicit_form{};
+    explicit_form.count = n;
+    explicit_form.mjd = s.mjd.data();
+    explicit_form.seconds = s.seconds.data();
+    const orvadel_tick_instants ticks{n, counts.data(), u.numerator, u.denominator};
+    for (const int threads : {1, 0}) {
+      const orvadel_options o = utc(threads);
+      std::vector<double> want(3 * n), got(3 * n);
+      orvadel_report report;
+      const orvadel_points pv = p.view();
+      ASSERT_EQ(orvadel_tide_pairwise(&o, &pv, &explicit_form, want.data(), want.size(), &report),
+                ORVADEL_OK)
+          << report.message;
+      ASSERT_EQ(orvadel_tide_pairwise_ticks(&o, &pv, &ticks, got.data(), got.size(), &report),
+                ORVADEL_OK)
+          << report.message;
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        ASSERT_TRUE((std::isnan(want[i]) && std::isnan(got[i])) || want[i] == got[i])
+            << "element " << i / 3;
+      }
+      EXPECT_TRUE(std::isnan(got[3 * 17]));
+    }
+  }
+}
+
+TEST(TideOfTicks, RefusesBadTicksAndWritesNothing) {
+  const track p = around_the_globe(3);
+  const orvadel_points pv = p.view();
+  std::vector<std::int64_t> counts = {1767225600, 1767225660, 1767225720};
+  // The second beyond 2099, and beyond any 32-bit day.
+  const std::vector<std::int64_t> late = {1767225600, 1767225600LL * 3, 1767225720};
+  const std::vector<std::int64_t> far = {1767225600, std::numeric_limits<std::int64_t>::max() / 2,
+                                         1767225720};
+  struct bad {
+    orvadel_tick_instants ticks;
+    orvadel_status status;
+    std::int64_t index;
+    const char* says;
+  };
+  const bad cases[] = {
+      {{3, nullptr, 1, 1}, ORVADEL_ERROR_ARGUMENT, -1, "counts is NULL"},
+      {{3, counts.data(), 0, 1}, ORVADEL_ERROR_ARGUMENT, -1, "at least 1"},
+      {{3, counts.data(), 1, -5}, ORVADEL_ERROR_ARGUMENT, -1, "at least 1"},
+      {{2, counts.data(), 1, 1}, ORVADEL_ERROR_ARGUMENT, -1, "differ"},
+      {{3, late.data(), 1, 1}, ORVADEL_ERROR_DOMAIN, 1, "pair 1: day 101949 (MJD)"},
+      {{3, far.data(), 1, 1}, ORVADEL_ERROR_DOMAIN, 1, "pair 1: day 5337599"},
+  };
+  for (const bad& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::vector<double> out(9, -7.25);
+    orvadel_report report;
+    const orvadel_options o = utc(1);
+    const orvadel_status s =
+        orvadel_tide_pairwise_ticks(&o, &pv, &c.ticks, out.data(), out.size(), &report);
+    EXPECT_EQ(s, c.status);
+    EXPECT_EQ(report.index, c.index);
+    EXPECT_NE(std::string(report.message).find(c.says), std::string::npos) << report.message;
+    for (const double v : out) EXPECT_EQ(v, -7.25);
+  }
+}
+
+}  // namespace ticks_of_a_track

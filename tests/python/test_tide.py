@@ -272,3 +272,20 @@ def test_an_evenly_spaced_series_out_of_range_names_its_first_instant():
     assert _times.evenly_spaced(t) is not None
     with pytest.raises(ValueError, match=r"time \(MJD\)\[8\] = 88069 lies after 2099"):
         orvadel.tide(t, 45.0, 7.0, scale="gps")
+
+
+def test_a_track_of_uneven_times_takes_their_counts():
+    rng = np.random.default_rng(3)
+    t = np.datetime64("2026-02-01", "ns") + np.sort(rng.integers(0, 40 * 86400 * 10**9, 400)).astype(
+        "timedelta64[ns]")
+    t[77] = np.datetime64("NaT")
+    lat, lon = rng.uniform(-80, 80, 400), rng.uniform(-180, 180, 400)
+    assert _times.evenly_spaced(t) is None
+    got = orvadel.tide(t, lat, lon, scale="utc")
+    assert np.isnan(got[77]).all()
+    for k in list(range(0, 400, 23)) + [399]:
+        assert same_bits(got[k], one(t[k], lat[k], lon[k])), k
+    late = t.copy()
+    late[250] = np.datetime64("2150-01-01", "ns")
+    with pytest.raises(ValueError, match=r"time \(MJD\)\[250\] = .* lies after 2099"):
+        orvadel.tide(late, lat, lon, scale="utc")

@@ -21,6 +21,14 @@
 #endif
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVADEL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVADEL_TEST_ASAN 1
+#endif
+#endif
+
 namespace {
 
 using namespace engine_test;
@@ -52,6 +60,12 @@ points some_points() {
 
 // Forks `forks` times while `busy` keeps another thread inside the engine.
 void fork_while_busy(int forks, void (*busy)(const std::atomic<bool>& stop)) {
+#ifdef ORVADEL_TEST_ASAN
+  // AddressSanitizer's allocator (GCC 12's) takes no lock around fork(): a child forked
+  // while another thread holds one of its locks hangs in its first allocation, whatever
+  // the engine does.  The C library's malloc, which the other builds use, is safe.
+  GTEST_SKIP() << "AddressSanitizer's allocator is not safe across fork() in threads";
+#endif
   const points p = some_points();
   const orvadel_instants t = evenly(200, 58000, 100.0, 300.0);
   std::atomic<bool> stop{false};

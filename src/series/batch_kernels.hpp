@@ -741,6 +741,23 @@ struct tide_time_lanes {
   V mjd_tt, centuries, hour;
 };
 
+// The hour of the TT day of a fractional TT MJD; lanes beyond the 32-bit day range by the
+// scalar function.
+template <class V>
+ORVADEL_LANES_INLINE V hour_of_tt_day(V mjd_tt) noexcept {
+  using A = V;
+  V hour = (mjd_tt - trunc_small(mjd_tt)) * A::all(hours_per_day);
+  if (__builtin_expect(bits(abs(mjd_tt) < A::all(2147483647.0)) != wide::full_mask<V>, 0)) {
+    double v[V::n], h[V::n];
+    mjd_tt.store(v);
+    hour.store(h);
+    for (int i = 0; i < V::n; ++i)
+      if (!(__builtin_fabs(v[i]) < 2147483647.0)) h[i] = hour_tt_outline(v[i]);
+    hour = V::load(h);
+  }
+  return hour;
+}
+
 // tide_time_at by products with the reciprocals of 86400 and 36525 in place of the
 // quotients: within a few units in the last place of it, which moves the step-2
 // corrections by less than 1e-15 m.  For the terms formed from spans, where only tau
@@ -751,16 +768,7 @@ ORVADEL_LANES_INLINE tide_time_lanes<V> tide_time_fast(V mjd_day, V day_fraction
   const V mjd_tt = mjd_day + (day_fraction * A::all(seconds_per_day) + A::all(tt_minus_gps_s)) *
                                  A::all(1.0 / seconds_per_day);
   const V centuries = (mjd_tt - A::all(51544.0)) * A::all(1.0 / days_per_julian_century);
-  V hour = (mjd_tt - trunc_small(mjd_tt)) * A::all(hours_per_day);
-  if (__builtin_expect(bits(abs(mjd_tt) < A::all(2147483647.0)) != wide::full_mask<V>, 0)) {
-    double v[V::n], h[V::n];
-    mjd_tt.store(v);
-    hour.store(h);
-    for (int i = 0; i < V::n; ++i)
-      if (!(__builtin_fabs(v[i]) < 2147483647.0)) h[i] = hour_tt_outline(v[i]);
-    hour = V::load(h);
-  }
-  return {mjd_tt, centuries, hour};
+  return {mjd_tt, centuries, hour_of_tt_day(mjd_tt)};
 }
 
 template <class V>
@@ -769,16 +777,7 @@ ORVADEL_LANES_INLINE tide_time_lanes<V> tide_time_at(V mjd_day, V day_fraction) 
   const V mjd_tt = mjd_day + (day_fraction * A::all(seconds_per_day) + A::all(tt_minus_gps_s)) /
                                  A::all(seconds_per_day);
   const V centuries = (mjd_tt - A::all(51544.0)) / A::all(days_per_julian_century);
-  V hour = (mjd_tt - trunc_small(mjd_tt)) * A::all(hours_per_day);
-  if (__builtin_expect(bits(abs(mjd_tt) < A::all(2147483647.0)) != wide::full_mask<V>, 0)) {
-    double v[V::n], h[V::n];
-    mjd_tt.store(v);
-    hour.store(h);
-    for (int i = 0; i < V::n; ++i)
-      if (!(__builtin_fabs(v[i]) < 2147483647.0)) h[i] = hour_tt_outline(v[i]);
-    hour = V::load(h);
-  }
-  return {mjd_tt, centuries, hour};
+  return {mjd_tt, centuries, hour_of_tt_day(mjd_tt)};
 }
 
 // The terms of an instant of a GPS time pair and the Earth-fixed Sun and Moon (m): the

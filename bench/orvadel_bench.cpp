@@ -29,9 +29,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/drivers.hpp"
 #include "orvadel.h"
 #include "orvadel/engine.h"
-#include "series/batch.hpp"
 
 namespace {
 

@@ -22,6 +22,9 @@
 #include <immintrin.h>
 #endif
 
+// The lane code of the model is inlined into the loops that call it, at every width.
+#define ORVADEL_LANES_INLINE __attribute__((always_inline)) inline
+
 namespace orvadel::wide {
 
 // phasor_of of one angle, out of line: the lanes that leave the fast path (zero, large

@@ -10,12 +10,12 @@
 #include <new>
 #include <vector>
 
+#include "engine/drivers.hpp"
 #include "engine/team.hpp"
 #include "ephemeris/bodies.hpp"
 #include "ephemeris/precise.hpp"
 #include "ephemeris/sidereal.hpp"
 #include "geodesy/geodetic.hpp"
-#include "series/batch.hpp"
 #include "series/station_tide.hpp"
 
 namespace orvadel::engine {

@@ -3,16 +3,18 @@
 #include <cmath>
 
 #include "constants.hpp"
+#include "geodesy/geodetic_lanes.hpp"
+#include "phasor_wide.hpp"
 
 namespace orvadel::geodesy {
 
+using wide::w1;
+
 vec3 geodetic_to_ecef(double lat_rad, double lon_rad, double height) noexcept {
-  const double s = std::sin(lat_rad);
-  const double c = std::cos(lat_rad);
-  // Radius of curvature in the prime vertical.
-  const double n = grs80_semi_major_axis / std::sqrt(1.0 - grs80_ecc_squared * s * s);
-  return {(n + height) * c * std::cos(lon_rad), (n + height) * c * std::sin(lon_rad),
-          (n * grs80_one_minus_ecc_squared + height) * s};
+  const wide::vphasor<w1> lat{{std::cos(lat_rad)}, {std::sin(lat_rad)}};
+  const wide::vphasor<w1> lon{{std::cos(lon_rad)}, {std::sin(lon_rad)}};
+  const lanes::vector_lanes<w1> p = lanes::ecef_of_geodetic(lat, lon, w1{height});
+  return {p.x.v, p.y.v, p.z.v};
 }
 
 local_frame make_local_frame(double lat_rad, double lon_rad) noexcept {
@@ -20,10 +22,10 @@ local_frame make_local_frame(double lat_rad, double lon_rad) noexcept {
 }
 
 vec3 ecef_to_local(const local_frame& f, const vec3& v) noexcept {
-  const double dx = v[0], dy = v[1], dz = v[2];
-  return {-f.sin_lat * f.cos_lon * dx - f.sin_lat * f.sin_lon * dy + f.cos_lat * dz,
-          -f.sin_lon * dx + f.cos_lon * dy,
-          f.cos_lat * f.cos_lon * dx + f.cos_lat * f.sin_lon * dy + f.sin_lat * dz};
+  const lanes::vector_lanes<w1> neu =
+      lanes::to_local(lanes::frame_of(w1{f.sin_lat}, w1{f.cos_lat}, w1{f.sin_lon}, w1{f.cos_lon}),
+                      {w1{v[0]}, w1{v[1]}, w1{v[2]}});
+  return {neu.x.v, neu.y.v, neu.z.v};
 }
 
 namespace {

@@ -5,15 +5,15 @@
 //
 // The work splits into what an instant shares with every station (the TT time
 // arguments, the bodies' distances and scale factors, the step-2 sums) and what each
-// station adds; one station at one instant is tide_displacement of both.  Both are the
-// lane kernels' (series/batch_kernels.hpp) in one lane: the model is written once.
+// station adds; one station at one instant is tide_displacement of both.  All are the
+// lane code of tide_of.hpp in one lane: the model is written once.
 #pragma once
 
 #include <cstdint>
 
 #include "phasor_wide.hpp"
-#include "series/batch_kernels.hpp"
 #include "tide/body_constants.hpp"
+#include "tide/tide_of.hpp"
 #include "types.hpp"
 
 namespace orvadel::tide {
@@ -28,7 +28,7 @@ struct tide_time {
 tide_time make_tide_time(std::int32_t mjd_day, double day_fraction) noexcept;
 
 // A body as the degree-2 and degree-3 terms and the step-1 corrections see it.
-using body_at = batch::kernel::body_lanes<wide::w1>;
+using body_at = lanes::body_lanes<wide::w1>;
 
 // The body at an Earth-fixed position (m); mass_ratio_times_radius is its mass ratio to
 // the Earth times earth_radius.
@@ -43,15 +43,15 @@ degree2_numbers degree2_love_shida(double cos_phi) noexcept;
 
 // What a station brings: its position, geometry and the factors of the corrections
 // (tide-free; no local frame).
-using station_terms = batch::kernel::station_lanes<wide::w1>;
+using station_terms = lanes::station_lanes<wide::w1>;
 station_terms make_station_terms(const vec3& station) noexcept;
 
 // The same inlined, so that a caller forms only the parts it uses.  The frame's sines
 // and cosines are not used: nothing here turns into north, east, up.
 ORVADEL_LANES_INLINE station_terms station_terms_inline(const vec3& p) noexcept {
   const wide::w1 zero{0.0};
-  return batch::kernel::station_from_ecef(wide::w1{p[0]}, wide::w1{p[1]}, wide::w1{p[2]}, zero,
-                                          zero, zero, zero, false);
+  return lanes::station_from_ecef(wide::w1{p[0]}, wide::w1{p[1]}, wide::w1{p[2]}, zero, zero, zero,
+                                  zero, false);
 }
 
 // The in-phase degree-2 and degree-3 tides of both bodies, without corrections,
@@ -59,7 +59,7 @@ ORVADEL_LANES_INLINE station_terms station_terms_inline(const vec3& p) noexcept 
 vec3 degree23_displacement(const vec3& station, const body_at& sun, const body_at& moon) noexcept;
 
 // What an instant shares with every station.
-using instant_terms = batch::kernel::instant_lanes<wide::w1>;
+using instant_terms = lanes::instant_lanes<wide::w1>;
 instant_terms make_instant_terms(std::int32_t mjd_day, double day_fraction, const vec3& sun,
                                  const vec3& moon) noexcept;
 
@@ -72,8 +72,6 @@ vec3 tide_displacement(const vec3& station, std::int32_t mjd_day, double day_fra
                        const vec3& sun, const vec3& moon) noexcept;
 
 // A vector of the lanes' one-lane type as a vec3.
-inline vec3 as_vec3(const batch::kernel::tide_lanes<wide::w1>& d) noexcept {
-  return {d.x.v, d.y.v, d.z.v};
-}
+inline vec3 as_vec3(const lanes::tide_lanes<wide::w1>& d) noexcept { return {d.x.v, d.y.v, d.z.v}; }
 
 }  // namespace orvadel::tide

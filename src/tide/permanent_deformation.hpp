@@ -21,16 +21,15 @@
 #pragma once
 
 #include "phasor_wide.hpp"
-#include "series/batch_kernels.hpp"
 #include "tide/displacement.hpp"
+#include "tide/station_lanes.hpp"
 #include "types.hpp"
 
 namespace orvadel::tide {
 
-// The permanent deformation at a station, Earth-fixed (m): the lane kernels' in one
-// lane.
+// The permanent deformation at a station, Earth-fixed (m): the lane code's in one lane.
 inline vec3 permanent_deformation_ecef(const station_terms& s) noexcept {
-  return as_vec3(batch::kernel::permanent_deformation(s.sin_phi, s.cos_phi, s.sin_lon, s.cos_lon));
+  return as_vec3(lanes::permanent_deformation(s.sin_phi, s.cos_phi, s.sin_lon, s.cos_lon));
 }
 
 }  // namespace orvadel::tide

@@ -10,15 +10,14 @@ namespace orvadel::tide {
 namespace {
 
 using wide::w1;
-namespace kernel = batch::kernel;
 
 // A body with its given degree-2 scale factor, as the step-1 sums take it.
-kernel::body_lanes<w1> step1_body(const vec3& p, double factor) noexcept {
-  kernel::body_lanes<w1> b{};
+lanes::body_lanes<w1> step1_body(const vec3& p, double factor) noexcept {
+  lanes::body_lanes<w1> b{};
   b.x = {p[0]};
   b.y = {p[1]};
   b.z = {p[2]};
-  kernel::detail::set_step1_factors(b, w1{factor});
+  lanes::detail::set_step1_factors(b, w1{factor});
   return b;
 }
 
@@ -28,8 +27,8 @@ vec3 step1_correction(const vec3& station, const vec3& sun, const vec3& moon, do
                       double moon_factor, Correction correction) noexcept {
   const station_terms s = station_terms_inline(station);
   const auto sums =
-      kernel::step1_sums(s, step1_body(sun, sun_factor), step1_body(moon, moon_factor));
-  return as_vec3(kernel::local_to_ecef(s, correction(s, sums)));
+      lanes::step1_sums(s, step1_body(sun, sun_factor), step1_body(moon, moon_factor));
+  return as_vec3(geodesy::lanes::local_to_ecef<w1>(s, correction(s, sums)));
 }
 
 }  // namespace
@@ -38,21 +37,21 @@ vec3 out_of_phase_diurnal(const vec3& station, const vec3& sun, const vec3& moon
                           double moon_factor) noexcept {
   return step1_correction(
       station, sun, moon, sun_factor, moon_factor,
-      [](const auto& s, const auto& q) { return kernel::out_of_phase_diurnal(s, q); });
+      [](const auto& s, const auto& q) { return lanes::out_of_phase_diurnal(s, q); });
 }
 
 vec3 out_of_phase_semidiurnal(const vec3& station, const vec3& sun, const vec3& moon,
                               double sun_factor, double moon_factor) noexcept {
   return step1_correction(
       station, sun, moon, sun_factor, moon_factor,
-      [](const auto& s, const auto& q) { return kernel::out_of_phase_semidiurnal(s, q); });
+      [](const auto& s, const auto& q) { return lanes::out_of_phase_semidiurnal(s, q); });
 }
 
 vec3 latitude_dependence_l1(const vec3& station, const vec3& sun, const vec3& moon,
                             double sun_factor, double moon_factor) noexcept {
   return step1_correction(
       station, sun, moon, sun_factor, moon_factor,
-      [](const auto& s, const auto& q) { return kernel::latitude_dependence_l1(s, q); });
+      [](const auto& s, const auto& q) { return lanes::latitude_dependence_l1(s, q); });
 }
 
 }  // namespace orvadel::tide

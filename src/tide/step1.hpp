@@ -2,7 +2,7 @@
 // diurnal and semidiurnal bands and the latitude dependence through l(1), each on its
 // own.  Each takes the Earth-fixed station, Sun and Moon (m) and the bodies' degree-2
 // scale factors (m) and gives an Earth-fixed correction in metres, by the formulas the
-// whole displacement sums (series/batch_kernels.hpp).
+// whole displacement sums (tide_of.hpp).
 #pragma once
 
 #include "types.hpp"

@@ -1,6 +1,6 @@
 // Step-2 corrections: frequency dependence of the Love and Shida numbers in the diurnal
 // and long-period bands, summed over the constituents of step2_tables.hpp, each band on
-// its own, by the formulas the whole displacement sums (series/batch_kernels.hpp).
+// its own, by the formulas the whole displacement sums (tide_of.hpp).
 #pragma once
 
 #include "types.hpp"

@@ -1,9 +1,9 @@
-// The entries of batch_avx2.cpp, for batch.cpp to call when the processor has AVX2.
+// The entries of drivers_avx2.cpp, for drivers.cpp to call when the processor has AVX2.
 #pragma once
 
 #include <cstddef>
 
-#include "series/batch.hpp"
+#include "engine/drivers.hpp"
 
 namespace orvadel::batch {
 

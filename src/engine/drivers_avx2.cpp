@@ -1,14 +1,14 @@
 // The batch loops in the four lanes of AVX2.  This source alone is compiled for AVX2
-// (without fused multiply-adds and without contraction); batch.cpp calls into it only
+// (without fused multiply-adds and without contraction); drivers.cpp calls into it only
 // when the processor has AVX2.  Nothing here is an inline function shared with the
 // baseline sources: the loops and kernels are templates instantiated for w4 alone.
-#include "series/batch_avx2.hpp"
+#include "engine/drivers_avx2.hpp"
 
 // Compiled without AVX2 (a target that takes the core's sources without their flags),
-// the source is empty and batch.cpp does not call into it.
+// the source is empty and drivers.cpp does not call into it.
 #if defined(__AVX2__)
 
-#include "series/batch_drivers.hpp"
+#include "engine/drivers_lanes.hpp"
 
 namespace orvadel::batch {
 

@@ -1,21 +1,16 @@
-#include "series/batch.hpp"
+#include "engine/drivers.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "constants.hpp"
-#include "geodesy/geodetic.hpp"
-#include "phasor.hpp"
-#include "series/batch_drivers.hpp"
-#include "series/station_tide.hpp"
-#include "tide/displacement.hpp"
-#include "tide/permanent_deformation.hpp"
+#include "engine/drivers_lanes.hpp"
+#include "phasor_wide.hpp"
 
 #if defined(ORVADEL_HAVE_AVX2_KERNELS)
-#include "series/batch_avx2.hpp"
+#include "engine/drivers_avx2.hpp"
 #endif
 
 namespace orvadel {
@@ -28,7 +23,7 @@ scratch::scratch() noexcept = default;
 scratch::~scratch() = default;
 
 bool scratch::reserve() noexcept {
-  constexpr std::size_t per_instant = sizeof(kernel::instant_lanes<wide::w1>);
+  constexpr std::size_t per_instant = sizeof(tide::lanes::instant_lanes<wide::w1>);
   constexpr std::size_t bytes = per_instant * (instant_cache_capacity + 4) + 32;
   storage_.reset(new (std::nothrow) unsigned char[bytes]);
   if (!storage_) return false;
@@ -150,12 +145,12 @@ std::int64_t span_quarter_of(double day_fraction) noexcept {
 
 namespace {
 
-// The centuries of a group's terms (batch.hpp) at an instant, as the kernels form them.
+// The centuries of a group's terms (drivers.hpp) at an instant, as the kernels form them.
 double centuries_of(int group, std::int32_t mjd_day, double day_fraction) noexcept {
   const wide::w1 day = wide::w1::all(static_cast<double>(mjd_day));
   const wide::w1 fraction = wide::w1::all(day_fraction);
-  return group == 0 ? kernel::centuries_tt(day, fraction).v
-                    : kernel::tide_time_fast(day, fraction).centuries.v;
+  return group == 0 ? time::lanes::centuries_tt(day, fraction).v
+                    : time::lanes::tide_time_fast(day, fraction).centuries.v;
 }
 
 }  // namespace
@@ -177,12 +172,12 @@ void make_span(std::int32_t mjd_day, std::int64_t quarter, span_terms& out) noex
     out.per_half[g] = 1.0 / out.half[g];
     for (int j = 0; j < n; ++j) {
       const wide::w1 t = wide::w1::all(out.mid[g] + out.half[g] * node[j]);
-      kernel::slow_lanes<wide::w1> terms;
+      tide::lanes::slow_lanes<wide::w1> terms;
       if (g == 0) {
-        kernel::slow_bodies_at(t, terms);
+        tide::lanes::slow_bodies_at(t, terms);
         for (int k = 0; k < slow_body_terms; ++k) f[j][k] = terms.v[k].v;
       } else {
-        kernel::slow_step2_at(t, terms);
+        tide::lanes::slow_step2_at(t, terms);
         for (int k = slow_body_terms; k < slow_term_count; ++k) f[j][k] = terms.v[k].v;
       }
     }
@@ -205,45 +200,13 @@ void make_span(std::int32_t mjd_day, std::int64_t quarter, span_terms& out) noex
 
 vec3 reference_tide(const points_view& points, std::size_t i, const instant_input& t,
                     const tide_options& options) noexcept {
-  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-  series::station s{};
-  phasor lat{1.0, 0.0}, lon{1.0, 0.0};
-  bool nan_point = false;
-  if (points.kind == point_kind::geodetic) {
-    const double lat_deg = points.a[i], lon_deg = points.b[i];
-    const double h = points.c ? points.c[i] : 0.0;
-    nan_point = std::isnan(lat_deg) || std::isnan(lon_deg) || std::isnan(h) || std::isinf(lon_deg);
-    lat = phasor_of(radians_by_division(lat_deg));
-    lon = phasor_of(radians_by_division(std::fmod(lon_deg, 360.0)));
-    // geodetic_to_ecef with the kernel's sines and cosines.
-    const double n = grs80_semi_major_axis / std::sqrt(1.0 - grs80_ecc_squared * lat.s * lat.s);
-    s.ecef = {(n + h) * lat.c * lon.c, (n + h) * lat.c * lon.s,
-              (n * grs80_one_minus_ecc_squared + h) * lat.s};
-  } else {
-    s.ecef = {points.a[i], points.b[i], points.c[i]};
-    nan_point = std::isnan(s.ecef[0]) || std::isnan(s.ecef[1]) || std::isnan(s.ecef[2]);
-    if (points.frame_lat_rad && points.frame_lon_rad) {
-      lat = phasor_of(points.frame_lat_rad[i]);
-      lon = phasor_of(points.frame_lon_rad[i]);
-    }
-  }
-  if (nan_point || std::isnan(t.day_fraction)) return {nan, nan, nan};
-  s.terms = tide::make_station_terms(s.ecef);
-  s.frame = {lat.s, lat.c, lon.s, lon.c};
-  series::instant in{};
-  if (t.bodies_given) {
-    in.bodies = {{t.sun[0], t.sun[1], t.sun[2]}, {t.moon[0], t.moon[1], t.moon[2]}};
-    in.terms = tide::make_instant_terms(t.mjd_day, t.day_fraction, in.bodies.sun, in.bodies.moon);
-  } else {
-    in = series::instant_at(t.mjd_day, t.day_fraction, t.leap_seconds);
-  }
-  const series::displacement d = series::station_tide(s, in);
-  vec3 e = d.ecef;
-  if (options.mean_tide) {
-    const vec3 p = tide::permanent_deformation_ecef(s.terms);
-    e = {e[0] - p[0], e[1] - p[1], e[2] - p[2]};
-  }
-  return options.frame == out_frame::neu ? geodesy::ecef_to_local(s.frame, e) : e;
+  using wide::w1;
+  const std::size_t index[1] = {i};
+  const std::size_t first[1] = {0};
+  const tide::lanes::tide_lanes<w1> d = tide::lanes::result_at(
+      kernel::stations_at<w1>(points, index, options.mean_tide), kernel::instants_at<w1>(&t, first),
+      options.frame == out_frame::neu, options.mean_tide);
+  return {d.x.v, d.y.v, d.z.v};
 }
 
 }  // namespace batch

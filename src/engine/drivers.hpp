@@ -2,7 +2,7 @@
 // station series, a stack) or point i at instant i (a track).  The work that a point
 // alone or an instant alone decides is done once per point and once per instant and
 // shared by every element that needs it; elements go through vector lanes side by side
-// (batch_kernels.hpp).  Each element gets the bits that the one-element evaluation of
+// (tide/tide_of.hpp).  Each element gets the bits that the one-element evaluation of
 // the same point and instant gives (reference_tide below), whatever the pairing, the
 // shape, its position within the batch, the split of a batch between callers and the
 // instruction set chosen: nothing is carried from one element to the next.
@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "tide/slow_terms.hpp"
 #include "types.hpp"
 
 namespace orvadel::batch {
@@ -30,7 +31,7 @@ const char* isa_name(isa which) noexcept;
 // "scalar", "sse2" or "avx2"; nothing for another name.
 std::optional<isa> isa_named(const char* name) noexcept;
 
-// The slowly varying terms of instants (batch_kernels.hpp) over a span of a quarter of
+// The slowly varying terms of instants (tide/tide_of.hpp) over a span of a quarter of
 // a GPS day: the celestial Sun and Moon, functions of the Julian centuries t of TT from
 // J2000.0, and the step-2 sums before the turn by tau, functions of the centuries of
 // the step-2 arguments, each group as Chebyshev series of degree span_degree in
@@ -40,8 +41,8 @@ std::optional<isa> isa_named(const char* name) noexcept;
 // at the span's Chebyshev nodes; an instant's terms from them depend on the span and t
 // alone, so they are the same wherever the instant lies in a call, and follow t as the
 // exact terms do, steps of its rounding included.
-inline constexpr int slow_term_count = 12;
-inline constexpr int slow_body_terms = 6;  // terms 0-5 in group 0, 6-11 in group 1
+using tide::lanes::slow_body_terms;  // terms 0-5 in group 0, 6-11 in group 1
+using tide::lanes::slow_term_count;
 inline constexpr int span_degree = 8;
 // The step-2 sums, in millimetres, need a part in 10^10 only: their series are summed to
 // this degree (the terms beyond are far below that).
@@ -143,9 +144,8 @@ bool tide_pairwise(isa which, const points_view& points, const instant_input* in
                    std::size_t first, std::size_t last, const tide_options& options,
                    double* out) noexcept;
 
-// The one-element evaluation: series::station_tide of the point (with the kernel's
-// sines and cosines of its latitude and longitude) and series::instant_at, with the
-// options and the NaN rule above.
+// The one-element evaluation: the loops' station and instant of one element in one
+// lane, and the displacement of tide_of, with the options and the NaN rule above.
 vec3 reference_tide(const points_view& points, std::size_t i, const instant_input& t,
                     const tide_options& options) noexcept;
 

@@ -1,6 +1,6 @@
-// The loops of batch.hpp over one lane type: elements gathered into lanes, the shared
+// The loops of drivers.hpp over one lane type: elements gathered into lanes, the shared
 // parts formed once, the results written in order.  Instantiated once per instruction
-// set (batch.cpp, batch_avx2.cpp).  A block that runs past the end of its list repeats
+// set (drivers.cpp, drivers_avx2.cpp).  A block that runs past the end of its list repeats
 // its last element in the spare lanes and stores only the real ones; lanes never mix,
 // so the spare lanes change nothing.
 #pragma once
@@ -8,12 +8,27 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "series/batch.hpp"
-#include "series/batch_kernels.hpp"
+#include "engine/drivers.hpp"
+#include "phasor_wide.hpp"
+#include "tide/tide_of.hpp"
 
 namespace orvadel::batch::kernel {
 
+using tide::lanes::instant_at;
+using tide::lanes::instant_from_slow;
+using tide::lanes::instant_lanes;
+using tide::lanes::instant_with_bodies;
+using tide::lanes::result_at;
+using tide::lanes::slow_lanes;
+using tide::lanes::station_from_ecef;
+using tide::lanes::station_from_geodetic;
+using tide::lanes::station_lanes;
+using tide::lanes::tide_lanes;
+using time::lanes::centuries_tt;
+using time::lanes::tide_time_fast;
+using time::lanes::tide_time_lanes;
 using wide::gather;
+using wide::vphasor;
 
 // The indices of a block of lanes from first, clamped to last - 1.
 template <class V>

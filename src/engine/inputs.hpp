@@ -207,18 +207,9 @@ class instant_reader {
   }
   bool explicit_form() const noexcept { return in_.mjd != nullptr; }
   void find_quiet(std::int32_t day, quiet_day& q) const noexcept;
-  // What to_gps_instant forms of seconds on a quiet day: the same operations.
+  // What to_gps_instant forms of seconds on a quiet day: the same function.
   double gps_seconds_on_quiet_day(double seconds, const quiet_day& q) const noexcept {
-    switch (scale_) {
-      case time::time_scale::utc:
-        return (seconds + 0.0) + q.gps_minus_utc_s;
-      case time::time_scale::tai:
-        return seconds - static_cast<double>(time::tai_minus_gps_s);
-      case time::time_scale::tt:
-        return seconds - tt_minus_gps_s;
-      default:
-        return seconds + 0.0;
-    }
+    return time::gps_seconds_of_reading(scale_, seconds, q.gps_minus_utc_s);
   }
   static double nan_value() noexcept { return std::numeric_limits<double>::quiet_NaN(); }
 

@@ -137,22 +137,12 @@ gps_instant to_gps_instant(const utc_leap_table& table, time_scale scale, std::i
       }
     }
     r.gps_mjd = utc_day;
-    r.gps_seconds = utc_s + gps_minus_utc_of(*e);
+    r.gps_seconds = gps_seconds_of_reading(scale, utc_s, gps_minus_utc_of(*e));
     normalize_day(r.gps_mjd, r.gps_seconds);
   } else {
     if (seconds_of_day > seconds_per_day) return refused(scale_status::bad_seconds);
     r.gps_mjd = mjd;
-    switch (scale) {
-      case time_scale::tai:
-        r.gps_seconds = seconds_of_day - tai_minus_gps_s;
-        break;
-      case time_scale::tt:
-        r.gps_seconds = seconds_of_day - tt_minus_gps_s;
-        break;
-      default:
-        r.gps_seconds = seconds_of_day + 0.0;
-        break;
-    }
+    r.gps_seconds = gps_seconds_of_reading(scale, seconds_of_day, 0.0);
     normalize_day(r.gps_mjd, r.gps_seconds);
 
     // The last entry whose first instant the GPS instant has reached: the entries' first

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "constants.hpp"
+
 namespace orvadel::time {
 
 // TAI - UTC from 0h UTC of day mjd on, until the next entry.
@@ -99,6 +101,24 @@ std::optional<std::int32_t> utc_day_length_s(const utc_leap_table& table,
 
 // The scales a time may be given on.
 enum class time_scale { utc, gps, tai, tt };
+
+// The GPS seconds of a reading of `seconds` on a scale, before any carry into another
+// day: on UTC plus GPS - UTC in force (whole seconds), on TAI and TT less their fixed
+// offsets from GPS time.  A -0 reading reads as 0.  One rounded operation, so the GPS
+// seconds keep the precision of the reading.
+inline double gps_seconds_of_reading(time_scale scale, double seconds,
+                                     double gps_minus_utc_s) noexcept {
+  switch (scale) {
+    case time_scale::utc:
+      return (seconds + 0.0) + gps_minus_utc_s;
+    case time_scale::tai:
+      return seconds - static_cast<double>(tai_minus_gps_s);
+    case time_scale::tt:
+      return seconds - tt_minus_gps_s;
+    default:
+      return seconds + 0.0;
+  }
+}
 
 // The day numbers accepted as input: years 1900 through 2099 of the Gregorian calendar.
 inline constexpr std::int32_t scale_first_mjd = 15020;  // 1900-01-01

@@ -1,4 +1,4 @@
-// The batch kernels against the one-element evaluation: the same bits for every
+// The engine's loops against their one-element evaluation: the same bits for every
 // element, in every shape, position, split and instruction set; over a day at 1 s and a
 // year at 30 s; and within 1e-12 m of the station as the daily series forms it (the C
 // library's sines and cosines of its latitude and longitude).

@@ -30,8 +30,8 @@ leap second: see :mod:`orvadel._tide`):
 * :func:`daily_series` -- 1441 one-minute samples (0h..24h) of one GPS day;
 * :func:`series` -- a run of days, with a ``date`` field and a ``step``;
 * :func:`displacement` -- the tide at one GPS instant, Earth-fixed and north/east/up;
-* :func:`sun_position`, :func:`moon_position`, :func:`sidereal_angle`,
-  :func:`gps_minus_utc` (liborvadel on the days of their table, the engine elsewhere);
+* :func:`sun_position`, :func:`moon_position`, :func:`sidereal_angle`;
+* :func:`gps_minus_utc` (liborvadel on the days of its table, the engine elsewhere);
 * :func:`to_mjd`, :func:`from_mjd`, :func:`reference_day` (liborvadel only);
 * :func:`plot_series` (needs matplotlib).
 

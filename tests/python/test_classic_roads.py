@@ -70,7 +70,15 @@ def test_liborvadel_s_routines_lie_within_the_contract(raw, day, lat, lon, why):
 def test_after_a_leap_second_the_engine_keeps_the_old_offset_up_to_its_utc_instant(raw):
     # liborvadel indexes GPS - UTC by GPS day: from 0h GPS of 1 July 2015 it takes 17 s,
     # though the leap second came 16 s later (2015-06-30 23:59:60 UTC was 00:00:16 GPS).
-    # The engine takes 16 s up to that instant.
+    # The engine takes 16 s up to that instant: the sidereal angle, the Sun and the Moon
+    # of liborvadel with the reference day before (16 s), and 17 s from then on.
+    day_before = dt.date(2015, 6, 30)
+    for t, liborvadel_day in ((dt.datetime(2015, 7, 1), day_before),
+                              (dt.datetime(2015, 7, 1, 0, 0, 16), day_before),
+                              (dt.datetime(2015, 7, 1, 0, 0, 17), dt.date(2015, 7, 1))):
+        assert same_bits(orvadel.sidereal_angle(t), raw.sidereal(t, liborvadel_day)), t
+        assert same_bits(orvadel.sun_position(t), raw.sun(t, liborvadel_day)), t
+        assert same_bits(orvadel.moon_position(t), raw.moon(t, liborvadel_day)), t
     # So the tide of 0h differs from calctide_'s by some 1e-5 m, a second of rotation;
     # the next minute is back within the contract.
     rows = orvadel.daily_series("2015-07-01", 35.0, 139.0)
@@ -84,6 +92,9 @@ def test_the_classic_functions_leave_liborvadel_s_reference_day_alone(raw):
     orvadel.daily_series("2015-07-01", 10.0, 20.0)
     orvadel.series("2009-04-13", "2009-04-14", 10.0, 20.0)
     orvadel.displacement("2012-07-01T06:00", 10.0, 20.0)
+    orvadel.sun_position("2012-07-01T06:00")
+    orvadel.moon_position("2012-07-01T06:00")
+    orvadel.sidereal_angle("2012-07-01T06:00")
     assert raw.reference_day() == orvadel.to_mjd(dt.date(2001, 2, 3))[0]
 
 

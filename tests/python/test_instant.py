@@ -44,7 +44,8 @@ def test_displacement_on_a_whole_minute_is_that_row_of_the_daily_series(lon):
 
 
 def test_ephemerides_are_the_library_routines_for_the_instant_s_own_day(raw):
-    for t in (dt.datetime(2000, 1, 1, 12), dt.datetime(2015, 7, 1, 0, 0, 16),
+    # Away from the first seconds of a day after a leap second (test_classic_roads.py).
+    for t in (dt.datetime(2000, 1, 1, 12), dt.datetime(2015, 7, 1, 0, 0, 17),
               dt.datetime(1980, 1, 6, 3, 4, 5, 600000)):
         assert same_bits(orvadel.sun_position(t), raw.sun(t)), t
         assert same_bits(orvadel.moon_position(t), raw.moon(t)), t

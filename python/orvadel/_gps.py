@@ -109,8 +109,8 @@ def sidereal_angle(mjd: int, seconds: float, what: str, allow_nan: bool) -> floa
 
 def day_samples(day: _dt.date, step: float) -> Tuple[np.ndarray, E.Instants]:
     """The samples 0, step, 2 step, ... up to 24:00 of a GPS day: their seconds, and the
-    same instants in the engine's evenly spaced form (instant k at 0 + k step, the
-    product rounded as numpy rounds it here)."""
+    same instants in the engine's evenly spaced form, whose instant k lies at 0 + k step
+    seconds of the day, the bits of seconds[k]."""
     count = int(86400.0 // step) + 1
     seconds = step * np.arange(count, dtype=np.float64)
     return seconds, E.instants_even(count, mjd_of(day), 0.0, step)

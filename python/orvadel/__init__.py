@@ -22,14 +22,16 @@ The Sun and the Moon of :func:`tide` and :func:`tide_xyz` come from the built-in
 low-precision series, or with ``ephemeris="precise"`` from ERFA (UT1 - UTC given as
 ``dut1=`` seconds); the two differ by up to about 1.4 mm.
 
-The classic functions, over liborvadel (bit for bit) on the GPS days of its built-in
-leap-second table, 1980-01-06..2016-06-30, and over the engine on every other day:
+The classic functions, over the engine too, one call for a day or an instant, on every
+day from 1972 through 2099 (on the days of liborvadel's leap-second table within 1e-12 m
+of its calctide_ and detide_, not their bits, but for the first seconds of a day after a
+leap second: see :mod:`orvadel._tide`):
 
 * :func:`daily_series` -- 1441 one-minute samples (0h..24h) of one GPS day;
 * :func:`series` -- a run of days, with a ``date`` field and a ``step``;
 * :func:`displacement` -- the tide at one GPS instant, Earth-fixed and north/east/up;
-* :func:`sun_position`, :func:`moon_position`, :func:`sidereal_angle`,
-  :func:`gps_minus_utc`;
+* :func:`sun_position`, :func:`moon_position`, :func:`sidereal_angle`;
+* :func:`gps_minus_utc` (liborvadel on the days of its table, the engine elsewhere);
 * :func:`to_mjd`, :func:`from_mjd`, :func:`reference_day` (liborvadel only);
 * :func:`plot_series` (needs matplotlib).
 
@@ -39,7 +41,7 @@ library directory of the install prefix the package lies in, else through the sy
 loader; see :func:`library` and :func:`engine`.
 
 Threads: the engine keeps no process-wide state, so :func:`tide` and the classic
-functions on their engine road take no lock, and ctypes releases the GIL while the
+functions that compute through it take no lock, and ctypes releases the GIL while the
 engine computes.  liborvadel keeps its reference day in process-wide memory: every
 function here that sets or reads it runs that sequence under one package lock,
 :data:`lock` (renewed in a forked child).  Code that calls the library's block routines

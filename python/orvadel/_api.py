@@ -244,8 +244,7 @@ class _Call:
 
     def _call_array(self, point_shape, n_points, times: "_Times",
                     stacklevel) -> Optional[np.ndarray]:
-        """The outer call over the points in place; None when they cannot be passed so
-        or hold an element the flat call must look at (a NaN longitude)."""
+        """The outer call over the points in place; None when they cannot be passed so."""
         points = E.point_array(self.coords, point_shape)
         if points is None:
             return None
@@ -256,7 +255,6 @@ class _Call:
             out.ctypes.data, out.size, ctypes.byref(report))
         if status == E.ERROR_DOMAIN:
             self._explain()  # raises when it finds the offending element
-            return None
         if status != E.OK:
             self._raise(status, report)
         self.engine.warn_expired(report, self.table_key, stacklevel + 1)
@@ -271,16 +269,6 @@ class _Call:
                          ctypes.byref(report))
         if status == E.ERROR_DOMAIN:
             self._explain()  # raises when it finds the offending element
-            if self.kind == E.POINTS_GEODETIC:
-                # A NaN longitude beside a finite latitude is no value to refuse: make
-                # that element NaN through its latitude and compute again.
-                lat, lon = coords[0], coords[1]
-                nan_lon = np.isnan(lon) & ~np.isnan(lat)
-                if nan_lon.any():
-                    lat = lat.copy()
-                    lat[nan_lon] = np.nan
-                    coords = [lat] + list(coords[1:])
-                    return self._call(routine, coords, times, elements, stacklevel + 1)
         if status != E.OK:
             self._raise(status, report)
         self.engine.warn_expired(report, self.table_key, stacklevel + 1)

@@ -1,6 +1,5 @@
-"""The classic functions' road through the engine: GPS instants given as (day, seconds),
-for the dates outside liborvadel's leap-second table (or series steps other than its
-minute)."""
+"""The classic functions' calls of the engine: GPS instants given as (day, seconds), the
+options of the GPS scale, and a refusal turned into an error or into NaN."""
 
 from __future__ import annotations
 
@@ -48,18 +47,16 @@ def _check(status: int, report: E.Report, what: str, allow_nan: bool) -> bool:
     raise E.EngineError(report.text)
 
 
-def tide(mjd: np.ndarray, seconds: np.ndarray, lat: float, lon: float, height: float,
+def tide(instants: E.Instants, count: int, lat: float, lon: float, height: float,
          frame: int, what: str, allow_nan: bool) -> np.ndarray:
-    """(n, 3) displacement of one geodetic point at n explicit GPS instants."""
-    mjd = np.ascontiguousarray(mjd, dtype=np.int32)
-    seconds = np.ascontiguousarray(seconds, dtype=np.float64)
+    """(count, 3) displacement of one geodetic point at count GPS instants: one call of
+    orvadel_tide_outer.  The arrays of explicit instants must stay alive meanwhile."""
     coords = [np.array([v], dtype=np.float64) for v in (lat, lon, height)]
-    out = np.empty((mjd.size, 3), dtype=np.float64)
+    out = np.empty((count, 3), dtype=np.float64)
     report = E.Report()
     status = E.engine().cdll.orvadel_tide_outer(
         ctypes.byref(_options(frame)), ctypes.byref(E.points_of(*coords)),
-        ctypes.byref(E.instants_explicit(mjd, seconds)), out.ctypes.data, out.size,
-        ctypes.byref(report))
+        ctypes.byref(instants), out.ctypes.data, out.size, ctypes.byref(report))
     if not _check(status, report, what, allow_nan):
         out.fill(np.nan)
     return out
@@ -110,9 +107,10 @@ def sidereal_angle(mjd: int, seconds: float, what: str, allow_nan: bool) -> floa
     return float(out[0])
 
 
-def day_table(day: _dt.date, step: float) -> Tuple[np.ndarray, np.ndarray]:
-    """(mjd, seconds) of the samples 0, step, 2 step, ... up to 24:00 of a GPS day."""
+def day_samples(day: _dt.date, step: float) -> Tuple[np.ndarray, E.Instants]:
+    """The samples 0, step, 2 step, ... up to 24:00 of a GPS day: their seconds, and the
+    same instants in the engine's evenly spaced form, whose instant k lies at 0 + k step
+    seconds of the day, the bits of seconds[k]."""
     count = int(86400.0 // step) + 1
     seconds = step * np.arange(count, dtype=np.float64)
-    return np.full(count, mjd_of(day), dtype=np.int32), seconds
-
+    return seconds, E.instants_even(count, mjd_of(day), 0.0, step)

@@ -25,8 +25,8 @@ Real = Union[float, int, np.floating, np.integer]
 
 FIRST_YEAR = 1900
 #: First and last GPS day of liborvadel's built-in leap-second table.  Outside it
-#: liborvadel's sidereal angle, Sun, Moon and tide are NaN, and the package computes
-#: through the engine instead.
+#: liborvadel's sidereal angle, Sun, Moon and tide are NaN; the package's come from the
+#: engine on every day.
 TABLE_FIRST_DAY = _dt.date(1980, 1, 6)
 TABLE_LAST_DAY = _dt.date(2016, 6, 30)
 

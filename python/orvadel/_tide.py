@@ -1,17 +1,29 @@
-"""The tide: the one-day series of a station, runs of days, and one instant."""
+"""The tide: the one-day series of a station, runs of days, and one instant.
+
+Each computes through the engine alone, one call of orvadel_tide_outer for a day or an
+instant, on every date: the same bits as :func:`orvadel.tide` of the same point at the
+same GPS instants.  Against liborvadel (calctide_, and the chain geoxyz_, sunxyz_,
+moonxyz_, detide_, rge_) on the days of its leap-second table the results are not the
+same bits but lie within 1e-12 m: the engine forms what changes only over days from its
+series over quarters of a day and the station's sines and cosines with its own kernel
+(measured: 1.9e-13 m at most over every day 1980-01-06..2016-06-29 at five stations,
+1.4e-13 m at 20000 instants).  The one exception is the first seconds of the GPS day
+after each leap second: liborvadel takes the new GPS - UTC from 0h GPS on (its table is
+indexed by GPS day), the engine the old one up to the leap second's UTC instant, 16 or
+17 s later; the sidereal angle then differs by one second of the Earth's rotation and
+the tide by up to 4e-5 m (row 0 of that day's series and row 1440 of the day before).
+"""
 
 from __future__ import annotations
 
-import ctypes
 import datetime as _dt
 from typing import NamedTuple, Tuple
 
 import numpy as np
 
+from . import _engine as E
 from . import _gps, _inputs
-from ._calendar import set_reference_day, time_pair
 from ._inputs import DateLike, InstantLike, Real
-from ._library import library, lock
 
 __all__ = [
     "SAMPLES_PER_DAY",
@@ -34,47 +46,18 @@ SERIES_DTYPE = np.dtype([(name, np.float64) for name in _COLUMNS])
 #: Rows of :func:`series`: the GPS day of the row, then the fields of SERIES_DTYPE.
 SERIES_RUN_DTYPE = np.dtype([("date", "datetime64[D]")] + [(n, np.float64) for n in _COLUMNS])
 
-_DEG_PER_RAD = 57.29577951308232  # 180/pi, the double the library divides by
-
 
 def _station(lat: Real, lon: Real) -> Tuple[float, float]:
     return _inputs.latitude(lat), _inputs.longitude(lon)
 
 
-def _calctide(day: _dt.date, lat_deg: float, lon_deg: float) -> np.ndarray:
-    """One calctide_ call: the 1441 x 4 table, column by column as the library fills it."""
-    raw = np.empty(4 * SAMPLES_PER_DAY, dtype=np.float64)
-    year, month, mday = (ctypes.c_int32(v) for v in (day.year, day.month, day.day))
-    lib = library()
-    with lock:  # calctide_ sets the reference day, then reads it at every sample
-        lib.cdll.calctide_(
-            ctypes.byref(year),
-            ctypes.byref(month),
-            ctypes.byref(mday),
-            ctypes.byref(ctypes.c_double(lat_deg)),
-            ctypes.byref(ctypes.c_double(lon_deg)),
-            ctypes.byref(ctypes.c_int32(1)),
-            raw.ctypes.data_as(ctypes.POINTER(ctypes.c_double)),
-        )
-    return raw.reshape(SAMPLES_PER_DAY, 4, order="F")
-
-
-def _engine_rows(day: _dt.date, lat_deg: float, lon_deg: float, step: float,
-                 allow_nan: bool) -> Tuple[np.ndarray, np.ndarray]:
-    """(seconds, (n, 3) north/east/up) of a GPS day from the engine."""
-    mjd, seconds = _gps.day_table(day, step)
-    neu = _gps.tide(mjd, seconds, lat_deg, lon_deg, 0.0, 0, f"date {day.isoformat()}",
-                    allow_nan)
-    return seconds, neu
-
-
 def _day_rows(day: _dt.date, lat_deg: float, lon_deg: float, step: float,
               allow_nan: bool) -> Tuple[np.ndarray, np.ndarray]:
-    """calctide_ where the day and step are its own, the engine elsewhere."""
-    if step == 60.0 and _gps.in_table(day) and day != _inputs.TABLE_LAST_DAY:
-        table = _calctide(day, lat_deg, lon_deg)
-        return table[:, 0], table[:, 1:]
-    return _engine_rows(day, lat_deg, lon_deg, step, allow_nan)
+    """(seconds, (n, 3) north/east/up) of a GPS day: one engine call over its samples."""
+    seconds, instants = _gps.day_samples(day, step)
+    neu = _gps.tide(instants, seconds.size, lat_deg, lon_deg, 0.0, E.FRAMES["neu"],
+                    f"date {day.isoformat()}", allow_nan)
+    return seconds, neu
 
 
 def _step(value: Real) -> float:
@@ -89,17 +72,18 @@ def daily_series(
 ) -> np.ndarray:
     """The tide at a station on the ellipsoid, once a minute over one GPS day.
 
-    For the days 1980-01-06..2016-06-29, whose 1441 rows liborvadel's leap-second table
-    covers, this is liborvadel's calctide_, bit for bit.  Every other day the engine
-    supports (1972-2099) comes from the engine, within 1e-12 m of the model, with its
-    own leap-second table (the default one).
+    One call of the engine for every day it supports (1972-2099), with its default
+    leap-second table: the same bits as ``tide(times, lat, lon, scale="gps")`` of the
+    day's instants 0h, 0h01, ..., 24:00, within 1e-12 m of the model.  On the days of
+    liborvadel's table this is within 1e-12 m of calctide_, not its bits, except at 0h
+    GPS after a leap second (see the module's notes).
 
     Args:
         date: the GPS day (datetime.date, a datetime's date, numpy.datetime64 or ISO
             string), 1900 or later.
         lat: geodetic latitude, degrees, -90..90.
-        lon: longitude, degrees east, -360..360 (taken as the library takes it: one
-            step of 360 toward 0..360).
+        lon: longitude, degrees east, -360..360 (reduced by the engine, exactly, modulo
+            360).
         allow_nan: return NaN rows for a day the engine refuses instead of raising.
 
     Returns:
@@ -112,8 +96,7 @@ def daily_series(
             1900, or (unless ``allow_nan``) a day outside the engine's years,
             1972-2099.
 
-    Thread-safe: the liborvadel call runs under the package lock and leaves its
-    reference day set to ``date``; the engine needs no lock.
+    Thread-safe and takes no lock: liborvadel's reference day is neither read nor set.
     """
     day = _inputs.day(date)
     lat_deg, lon_deg = _station(lat, lon)
@@ -141,10 +124,9 @@ def series(
 
     Each day holds the samples 0, step, 2 step, ... up to 24:00 (both ends when the
     step divides the day), so the 24:00 row of one day and the 0h row of the next stand
-    for the same instant.  With the default step of 60 s each day is that of
-    :func:`daily_series`: liborvadel's calctide_ bit for bit on the days its table
-    covers, the engine (within 1e-12 m of the model) on the others; any other step comes
-    from the engine for every day.
+    for the same instant.  Each day is one call of the engine, the same bits as
+    :func:`tide` of its instants on the GPS scale; with the default step of 60 s, the
+    rows of :func:`daily_series`.
 
     Args:
         start, end: the first and last GPS day.
@@ -207,10 +189,6 @@ class Displacement(NamedTuple):
         return np.array([self.north, self.east, self.up])
 
 
-def _vec3() -> "ctypes.Array[ctypes.c_double]":
-    return (ctypes.c_double * 3)()
-
-
 def displacement(
     instant: InstantLike,
     lat: Real,
@@ -221,11 +199,13 @@ def displacement(
 ) -> Displacement:
     """The tide displacement of a station at one GPS instant.
 
-    On the GPS days 1980-01-06..2016-06-30 of liborvadel's leap-second table this is
-    liborvadel's geoxyz_, sunxyz_, moonxyz_, detide_ and rge_, bit for bit, formed as
-    :func:`daily_series` forms them (so at height 0 on a whole minute it equals that row
-    of the day's series).  Every other instant the engine supports comes from the
-    engine, within 1e-12 m of the model.
+    Two calls of the engine at the instant, one in each frame, on every date it supports
+    (1972-2099): the same bits as ``tide(instant, lat, lon, height, scale="gps")`` with
+    ``frame="xyz"`` and with ``frame="neu"``, within 1e-12 m of the model; so at height 0
+    on a whole minute it equals that row of :func:`daily_series`.  On the days of
+    liborvadel's table this is within 1e-12 m of its chain geoxyz_, sunxyz_, moonxyz_,
+    detide_, rge_, not its bits, except in the first seconds of the GPS day after a leap
+    second (see the module's notes).
 
     Args:
         instant: GPS instant (naive datetime, date, numpy.datetime64 or ISO string).
@@ -240,58 +220,15 @@ def displacement(
             before 1900, or (unless ``allow_nan``) an instant outside the engine's
             years.
 
-    Thread-safe: the liborvadel road runs under the package lock and leaves the
-    reference day set to the instant's day; the engine needs no lock.
+    Thread-safe and takes no lock: liborvadel's reference day is neither read nor set.
     """
     value = _inputs.instant(instant)
     lat_deg, lon_deg = _station(lat, lon)
     h = _inputs.finite(height, "height")
-    if not _gps.in_table(value.date()):
-        mjd_e = np.array([_gps.mjd_of(value.date())], dtype=np.int32)
-        sec_e = np.array([_gps.seconds_of(value)])
-        what = f"instant {value.isoformat()}"
-        xyz = _gps.tide(mjd_e, sec_e, lat_deg, lon_deg, h, 1, what, allow_nan)[0]
-        neu = _gps.tide(mjd_e, sec_e, lat_deg, lon_deg, h, 0, what, allow_nan)[0]
-        return Displacement(*(float(v) for v in xyz), *(float(v) for v in neu))
-    # One step of 360 each way toward 0..360, then degrees to radians by division:
-    # the station and its frame come out as in the daily series.
-    if lon_deg < 0.0:
-        lon_deg += 360.0
-    if lon_deg >= 360.0:
-        lon_deg -= 360.0
-    lat_rad = ctypes.c_double(lat_deg / _DEG_PER_RAD)
-    lon_rad = ctypes.c_double(lon_deg / _DEG_PER_RAD)
-    mjd, fraction = time_pair(value)
-    mjd_day = ctypes.c_int32(mjd)
-    day_fraction = ctypes.c_double(fraction)
-    x, y, z = ctypes.c_double(), ctypes.c_double(), ctypes.c_double()
-    sun, moon, earth_fixed = _vec3(), _vec3(), _vec3()
-    north, east, up = ctypes.c_double(), ctypes.c_double(), ctypes.c_double()
-    cdll = library().cdll
-    with lock:
-        cdll.geoxyz_(
-            ctypes.byref(lat_rad),
-            ctypes.byref(lon_rad),
-            ctypes.byref(ctypes.c_double(h)),
-            ctypes.byref(x),
-            ctypes.byref(y),
-            ctypes.byref(z),
-        )
-        set_reference_day(value.date())
-        cdll.sunxyz_(ctypes.byref(mjd_day), ctypes.byref(day_fraction), sun)
-        cdll.moonxyz_(ctypes.byref(mjd_day), ctypes.byref(day_fraction), moon)
-    station = (ctypes.c_double * 3)(x.value, y.value, z.value)
-    # detide_ and rge_ use only their arguments: no lock needed.
-    cdll.detide_(station, ctypes.byref(mjd_day), ctypes.byref(day_fraction), sun, moon, earth_fixed)
-    dx, dy, dz = (ctypes.c_double(v) for v in earth_fixed)
-    cdll.rge_(
-        ctypes.byref(lat_rad),
-        ctypes.byref(lon_rad),
-        ctypes.byref(north),
-        ctypes.byref(east),
-        ctypes.byref(up),
-        ctypes.byref(dx),
-        ctypes.byref(dy),
-        ctypes.byref(dz),
-    )
-    return Displacement(dx.value, dy.value, dz.value, north.value, east.value, up.value)
+    mjd = np.array([_gps.mjd_of(value.date())], dtype=np.int32)
+    seconds = np.array([_gps.seconds_of(value)], dtype=np.float64)
+    instants = E.instants_explicit(mjd, seconds)
+    what = f"instant {value.isoformat()}"
+    xyz, neu = (_gps.tide(instants, 1, lat_deg, lon_deg, h, E.FRAMES[frame], what, allow_nan)[0]
+                for frame in ("xyz", "neu"))
+    return Displacement(*(float(v) for v in xyz), *(float(v) for v in neu))

@@ -183,9 +183,11 @@ def main():
     if len(rows) < 3 or 0.0 not in times or 86400.0 not in times:
         sys.exit(f"snippet {args.snippet} printed {len(rows)} rows; expected at least 3, "
                  "0 s and 86400 s among them")
-    # The engine takes a geodetic point's sines and cosines from the library's kernel:
-    # its displacements lie within 1e-12 m of calctide_'s, not on its bits.
-    tolerance = 1e-12 if args.snippet == "engine" else 0.0
+    # The engine (and the Python package, which computes through it) takes a geodetic
+    # point's sines and cosines from the library's kernel and an instant's slowly varying
+    # terms from its spans: its displacements lie within 1e-12 m of calctide_'s, not on
+    # its bits.
+    tolerance = 1e-12 if args.snippet in ("engine", "python") else 0.0
     so.compare(reference, rows, f"snippet {args.snippet}", by_time=True, tolerance=tolerance)
     print(f"snippet {args.snippet}: {len(rows)} rows "
           + ("within 1e-12 m of" if tolerance else "identical to") + " the C host")

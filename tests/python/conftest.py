@@ -8,7 +8,7 @@ import datetime as dt
 import math
 import os
 from pathlib import Path
-from typing import Tuple
+from typing import Optional, Tuple
 
 import numpy as np
 import pytest
@@ -66,23 +66,25 @@ class Raw:
     def reference_day(self) -> int:
         return I32.in_dll(self.lib, "mjdoff_").value
 
-    def _vector(self, name: str, t: dt.datetime) -> np.ndarray:
+    # The routines below take their leap seconds through the reference day, which they
+    # set to the instant's own day unless given another.
+    def _vector(self, name: str, t: dt.datetime, day: Optional[dt.date]) -> np.ndarray:
         mjd, frac = self.time_pair(t)
         out = (F64 * 3)(-7.0, -7.0, -7.0)
-        self.setjd0(t.date())
+        self.setjd0(day or t.date())
         getattr(self.lib, name)(ctypes.byref(I32(mjd)), ctypes.byref(F64(frac)), out)
         return np.array(out)
 
-    def sun(self, t: dt.datetime) -> np.ndarray:
-        return self._vector("sunxyz_", t)
+    def sun(self, t: dt.datetime, day: Optional[dt.date] = None) -> np.ndarray:
+        return self._vector("sunxyz_", t, day)
 
-    def moon(self, t: dt.datetime) -> np.ndarray:
-        return self._vector("moonxyz_", t)
+    def moon(self, t: dt.datetime, day: Optional[dt.date] = None) -> np.ndarray:
+        return self._vector("moonxyz_", t, day)
 
-    def sidereal(self, t: dt.datetime) -> float:
+    def sidereal(self, t: dt.datetime, day: Optional[dt.date] = None) -> float:
         mjd, frac = self.time_pair(t)
         out = F64(-7.0)
-        self.setjd0(t.date())
+        self.setjd0(day or t.date())
         self.lib.getghar_(ctypes.byref(I32(mjd)), ctypes.byref(F64(frac)), ctypes.byref(out))
         return out.value
 

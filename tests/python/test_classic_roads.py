@@ -1,14 +1,19 @@
-"""The classic functions on their two roads: liborvadel inside its table, the engine
-outside it, and the two agreeing where both apply."""
+"""The classic functions on their one road, the engine, on every date: the bits of
+orvadel.tide for the same point and instants; liborvadel's routines within 1e-12 m of
+them and still callable as they are."""
 
+import ctypes
 import datetime as dt
 
 import numpy as np
 import pytest
 
 import orvadel
-from orvadel import _gps
-from conftest import same_bits
+from conftest import F64, I32, same_bits
+
+pytestmark = pytest.mark.usefixtures("engine")
+
+TOLERANCE_M = 1e-12  # the engine's contract with the model
 
 
 def _gps_times(day, step=60):
@@ -16,83 +21,99 @@ def _gps_times(day, step=60):
     return start + np.arange(0, 86401, step).astype("timedelta64[s]")
 
 
-# (day, lat, lon): days inside liborvadel's table, each with its own GPS - UTC.
-INSIDE = [(dt.date(1985, 1, 1), -33.9, -75.0), (dt.date(2009, 4, 13), 48.2, 16.37),
-          (dt.date(2016, 1, 1), 89.5, 200.0)]
+# (day, lat, lon, why): inside liborvadel's table and outside it, on both sides.
+DAYS = [
+    (dt.date(1975, 3, 1), 12.5, 100.0, "before liborvadel's table"),
+    (dt.date(1985, 1, 1), -33.9, -75.0, "inside the table, negative longitude"),
+    (dt.date(2009, 4, 13), 48.2, 16.37, "inside the table"),
+    (dt.date(2015, 7, 1), 35.0, 139.0, "inside the table, the day after a leap second"),
+    (dt.date(2016, 6, 30), 89.5, 200.0, "the table's last day, its 24:00 beyond it"),
+    (dt.date(2026, 2, 28), -41.3, 174.8, "after the table"),
+]
 
 
-@pytest.mark.parametrize("day, lat, lon", INSIDE, ids=[str(c[0]) for c in INSIDE])
-def test_inside_the_table_liborvadel_and_the_engine_agree(engine, raw, day, lat, lon):
+@pytest.mark.parametrize("day, lat, lon, why", DAYS, ids=[c[3] for c in DAYS])
+def test_the_classic_functions_are_the_engine_s_tide(day, lat, lon, why):
+    rows = orvadel.daily_series(day, lat, lon)
+    expected = orvadel.tide(_gps_times(day), lat, lon, scale="gps")
+    assert same_bits(rows["seconds"], 60.0 * np.arange(1441)), why
+    for k, name in enumerate(("north", "east", "up")):
+        assert same_bits(rows[name], expected[:, k]), (why, name)
+    run = orvadel.series(day, day + dt.timedelta(days=1), lat, lon, step=45)
+    expected = orvadel.tide(_gps_times(day + dt.timedelta(days=1), 45), lat, lon, scale="gps")
+    assert same_bits(run["up"][1921:], expected[:, 2]), why
+    t = dt.datetime.combine(day, dt.time(5, 6, 7, 890000))
+    got = orvadel.displacement(t, lat, lon, 20.0)
+    assert same_bits(got.local, orvadel.tide(t, lat, lon, 20.0, scale="gps")), why
+    assert same_bits(got.earth_fixed,
+                     orvadel.tide(t, lat, lon, 20.0, scale="gps", frame="xyz")), why
+
+
+def _max_deviation(a, b):
+    return float(np.max(np.abs(np.asarray(a) - np.asarray(b))))
+
+
+@pytest.mark.parametrize("day, lat, lon, why", DAYS[1:3], ids=[c[3] for c in DAYS[1:3]])
+def test_liborvadel_s_routines_lie_within_the_contract(raw, day, lat, lon, why):
     rows = orvadel.daily_series(day, lat, lon)
     table = raw.calctide(day.year, day.month, day.day, lat, lon)
-    assert same_bits(rows["up"], table[:, 3])  # this road is liborvadel's
-    # 0h..23:59 of the day: the engine's GPS - UTC is the day's (no step inside it).
-    via_engine = orvadel.tide(_gps_times(day)[:-1], lat, lon, scale="gps")
+    assert same_bits(rows["seconds"], table[:, 0])
     for k, name in enumerate(("north", "east", "up")):
-        assert np.max(np.abs(via_engine[:, k] - rows[name][:-1])) <= 1e-12, (day, name)
-    t = dt.datetime.combine(day, dt.time(7, 30))
+        assert _max_deviation(rows[name], table[:, k + 1]) <= TOLERANCE_M, (why, name)
+    t = dt.datetime.combine(day, dt.time(7, 30, 0, 125000))
     got = orvadel.displacement(t, lat, lon, 350.0)
-    neu = orvadel.tide(t, lat, lon, 350.0, scale="gps")
-    assert np.max(np.abs(np.array(got.local) - neu)) <= 1e-12
+    xyz, neu = raw.displacement(t, lat, lon, 350.0)
+    assert _max_deviation(got.earth_fixed, xyz) <= TOLERANCE_M, why
+    assert _max_deviation(got.local, neu) <= TOLERANCE_M, why
 
 
-@pytest.mark.parametrize("day", [dt.date(2016, 6, 30), dt.date(2026, 2, 28)])
-def test_outside_the_table_the_series_is_the_engine_s_tide(engine, day):
-    rows = orvadel.daily_series(day, -41.3, 174.8)
-    expected = orvadel.tide(_gps_times(day), -41.3, 174.8, scale="gps")
-    assert same_bits(rows["seconds"], 60.0 * np.arange(1441))
-    for k, name in enumerate(("north", "east", "up")):
-        assert same_bits(rows[name][:-1], expected[:-1, k]), name
-        # 24:00 of the day and 0h of the next: one instant under two labels.
-        assert abs(rows[name][-1] - expected[-1, k]) <= 1e-12, name
-    t = dt.datetime.combine(day, dt.time(5, 6, 7, 890000))
-    got = orvadel.displacement(t, -41.3, 174.8, 20.0)
-    neu = orvadel.tide(t, -41.3, 174.8, 20.0, scale="gps")
-    xyz = orvadel.tide(t, -41.3, 174.8, 20.0, scale="gps", frame="xyz")
-    if day > dt.date(2016, 6, 30):
-        assert same_bits(got.local, neu)
-        assert same_bits(got.earth_fixed, xyz)
-    else:
-        # The table's last day takes liborvadel's road, whose station comes from the C
-        # library's sines and cosines, the engine's from the library's kernel.
-        assert np.max(np.abs(np.array(got.local) - neu)) <= 1e-12
-        assert np.max(np.abs(np.array(got.earth_fixed) - xyz)) <= 1e-12
+def test_after_a_leap_second_the_engine_keeps_the_old_offset_up_to_its_utc_instant(raw):
+    # liborvadel indexes GPS - UTC by GPS day: from 0h GPS of 1 July 2015 it takes 17 s,
+    # though the leap second came 16 s later (2015-06-30 23:59:60 UTC was 00:00:16 GPS).
+    # The engine takes 16 s up to that instant: the sidereal angle, the Sun and the Moon
+    # of liborvadel with the reference day before (16 s), and 17 s from then on.
+    day_before = dt.date(2015, 6, 30)
+    for t, liborvadel_day in ((dt.datetime(2015, 7, 1), day_before),
+                              (dt.datetime(2015, 7, 1, 0, 0, 16), day_before),
+                              (dt.datetime(2015, 7, 1, 0, 0, 17), dt.date(2015, 7, 1))):
+        assert same_bits(orvadel.sidereal_angle(t), raw.sidereal(t, liborvadel_day)), t
+        assert same_bits(orvadel.sun_position(t), raw.sun(t, liborvadel_day)), t
+        assert same_bits(orvadel.moon_position(t), raw.moon(t, liborvadel_day)), t
+    # So the tide of 0h differs from calctide_'s by some 1e-5 m, a second of rotation;
+    # the next minute is back within the contract.
+    rows = orvadel.daily_series("2015-07-01", 35.0, 139.0)
+    table = raw.calctide(2015, 7, 1, 35.0, 139.0)
+    assert 1e-7 < _max_deviation([rows["up"][0]], [table[0, 3]]) < 5e-5
+    assert _max_deviation(rows["up"][1:], table[1:, 3]) <= TOLERANCE_M
 
 
-def test_series_with_a_step(engine):
-    run = orvadel.series("2026-01-01", "2026-01-03", 10.0, 20.0, step=30)
-    assert run.shape == (3 * 2881,)
-    day2 = run[2881:2 * 2881]
-    assert (day2["date"] == np.datetime64("2026-01-02")).all()
-    assert same_bits(day2["seconds"], 30.0 * np.arange(2881))
-    expected = orvadel.tide(_gps_times("2026-01-02", 30), 10.0, 20.0, scale="gps")
-    assert same_bits(day2["up"], expected[:, 2])
-    # A step that does not divide the day stops before 24:00; inside the table too.
-    odd = orvadel.series("2009-04-13", "2009-04-13", 10.0, 20.0, step=7000)
-    assert same_bits(odd["seconds"], 7000.0 * np.arange(13))
-    # The default step inside the table is calctide_'s series.
-    assert same_bits(orvadel.series("2009-04-13", "2009-04-13", 10.0, 20.0)["up"],
-                     orvadel.daily_series("2009-04-13", 10.0, 20.0)["up"])
+def test_the_classic_functions_leave_liborvadel_s_reference_day_alone(raw):
+    raw.setjd0(dt.date(2001, 2, 3))
+    orvadel.daily_series("2015-07-01", 10.0, 20.0)
+    orvadel.series("2009-04-13", "2009-04-14", 10.0, 20.0)
+    orvadel.displacement("2012-07-01T06:00", 10.0, 20.0)
+    orvadel.sun_position("2012-07-01T06:00")
+    orvadel.moon_position("2012-07-01T06:00")
+    orvadel.sidereal_angle("2012-07-01T06:00")
+    assert raw.reference_day() == orvadel.to_mjd(dt.date(2001, 2, 3))[0]
 
 
-def test_the_engine_road_of_the_sidereal_angle_is_getghar_bit_for_bit(raw):
-    # The road outside the table takes the engine's orvadel_sidereal_angle; at instants
-    # where the two leap-second tables agree it must give getghar_'s bits.
-    for t in (dt.datetime(2000, 1, 1, 12), dt.datetime(1980, 1, 6, 0, 0, 0, 1),
-              dt.datetime(2015, 7, 1, 0, 0, 17), dt.datetime(2016, 6, 30, 23, 59, 59, 999999),
-              dt.datetime(1999, 3, 4, 5, 6, 7, 800000)):
-        mjd, seconds = _gps.mjd_of(t.date()), _gps.seconds_of(t)
-        assert same_bits(_gps.sidereal_angle(mjd, seconds, str(t), False), raw.sidereal(t)), t
-
-
-def test_after_the_table_the_leap_seconds_go_on(engine):
-    # (GPS instant, GPS - UTC): 2016-12-31 23:59:60 UTC was 2017-01-01 00:00:17 GPS, and
-    # 0h UTC of 2017 00:00:18 GPS.
-    for t, leap in ((dt.datetime(2016, 7, 1), 17.0), (dt.datetime(2017, 1, 1, 0, 0, 16), 17.0),
-                    (dt.datetime(2017, 1, 1, 0, 0, 18), 18.0), (dt.datetime(2026, 6, 1), 18.0)):
-        assert orvadel.gps_minus_utc(t) == leap, t
-    sun = orvadel.sun_position(dt.datetime(2026, 6, 21, 12))
-    assert 1.5e11 < np.linalg.norm(sun) < 1.53e11
-    moon = orvadel.moon_position(dt.datetime(2026, 6, 21, 12))
-    assert 3.5e8 < np.linalg.norm(moon) < 4.1e8
-    assert 0.0 <= orvadel.sidereal_angle("2026-06-21T12:00") <= 2 * np.pi
+def test_liborvadel_s_routines_stay_callable_through_the_package(raw):
+    # The package's handle on the library: each routine as a C host calls it.
+    cdll = orvadel.library().cdll
+    out = (F64 * 5764)()
+    with orvadel.lock:
+        cdll.calctide_(ctypes.byref(I32(2009)), ctypes.byref(I32(4)), ctypes.byref(I32(13)),
+                       ctypes.byref(F64(48.2)), ctypes.byref(F64(16.37)), ctypes.byref(I32(1)),
+                       out)
+        assert orvadel.reference_day() == 54934  # calctide_ sets it to its day
+        angle = F64()
+        cdll.getghar_(ctypes.byref(I32(54934)), ctypes.byref(F64(0.25)), ctypes.byref(angle))
+    # The constant blocks hold the library's values after a call that re-stores them.
+    stuff, comgrs = orvadel.library().stuff, orvadel.library().comgrs
+    assert (stuff.deg_per_rad, stuff.pi, stuff.two_pi) == (
+        57.29577951308232, 3.141592653589793, 6.283185307179586)
+    assert (comgrs.semi_major_axis, comgrs.ecc_squared) == (6378137.0, 0.006694380022903416)
+    table = np.frombuffer(out, dtype=np.float64).reshape(1441, 4, order="F")
+    assert same_bits(table, raw.calctide(2009, 4, 13, 48.2, 16.37))
+    assert same_bits(angle.value, raw.sidereal(dt.datetime(2009, 4, 13, 6)))

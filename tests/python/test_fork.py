@@ -23,11 +23,11 @@ CHILD = textwrap.dedent("""
     held.wait()
     pid = os.fork()
     if pid == 0:
-        # The child: the holder thread does not exist here.  Both roads must finish.
+        # The child: the holder thread does not exist here.  Both libraries must answer.
         try:
-            rows = orvadel.daily_series("2009-04-13", 48.2, 16.37)  # liborvadel, locked
-            ok = rows.shape == (1441,)
+            ok = isinstance(orvadel.reference_day(), int)  # liborvadel's block, locked
             if os.environ.get("ORVADEL_ENGINE_LIBRARY"):
+                ok = ok and orvadel.daily_series("2009-04-13", 48.2, 16.37).shape == (1441,)
                 ok = ok and orvadel.tide("2026-01-01", 48.2, 16.37, scale="utc").shape == (3,)
             with orvadel.lock:  # and the lock works as a lock afterwards
                 pass

@@ -82,18 +82,18 @@ def test_a_cmake_install_prefix_needs_no_environment_variable(tmp_path):
                         "ORVADEL_ENGINE_LIBRARY")}
     installed_engine = sorted(prefix.glob("lib*/**/liborvadel-engine.so*"))
     want_engine = bool(os.environ.get("ORVADEL_ENGINE_LIBRARY")) and bool(installed_engine)
-    code = ("import orvadel; print(orvadel.library().path); "
-            "print(orvadel.daily_series('2009-04-13', 48.2, 16.37)['up'][0])")
+    code = "import orvadel; print(orvadel.library().path)"
     if want_engine:
         code += ("; print(orvadel.engine().path); "
+                 "print(orvadel.daily_series('2009-04-13', 48.2, 16.37)['up'][0]); "
                  "print(orvadel.tide('2026-01-01', 48.2, 16.37, scale='utc')[2])")
     out = _run([python, "-c", code], env=env, cwd=tmp_path).splitlines()
     libdir = Path(prefix).resolve()
     assert Path(out[0]).resolve().parent.parent == libdir, out  # <prefix>/lib*/liborvadel
     assert Path(out[0]).name.startswith("liborvadel.so"), out
     if want_engine:
-        assert Path(out[2]).resolve().parent.parent == libdir, out
-        assert Path(out[2]).name.startswith("liborvadel-engine.so"), out
+        assert Path(out[1]).resolve().parent.parent == libdir, out
+        assert Path(out[1]).name.startswith("liborvadel-engine.so"), out
     elif os.environ.get("ORVADEL_ENGINE_LIBRARY"):
         pytest.skip("cmake --install put no liborvadel-engine into the prefix; only "
                     "liborvadel was checked")

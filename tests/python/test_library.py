@@ -59,7 +59,7 @@ SHOW_PATH = "import orvadel; print('loaded', orvadel.library().path)"
 SHOW_ERROR = (
     "import orvadel\n"
     "try:\n"
-    "    orvadel.sidereal_angle('2009-04-13T12:00')\n"
+    "    orvadel.library()\n"
     "except orvadel.LibraryNotFoundError as error:\n"
     "    print(error)\n"
     "else:\n"

@@ -1,5 +1,5 @@
-"""The package lock: concurrent calls that set different reference days give the results
-of serial calls."""
+"""Concurrent calls give the results of serial calls: the classic functions through the
+engine, and gps_minus_utc, which sets liborvadel's reference day under the package lock."""
 
 import datetime as dt
 import threading
@@ -11,7 +11,7 @@ import orvadel
 from conftest import same_bits
 
 # Days with different GPS - UTC (3, 13, 16 and 17 s): a reference day moved by another
-# thread between being set and being used changes the sidereal angle and so the tide.
+# thread between being set and being read changes gps_minus_utc.
 DAYS = [dt.date(1985, 1, 1), dt.date(1999, 6, 1), dt.date(2012, 7, 1), dt.date(2016, 1, 1)]
 INSTANTS = [dt.datetime.combine(day, dt.time(12)) for day in DAYS]
 THREADS = 8
@@ -19,13 +19,15 @@ ROUNDS = 40
 
 
 def _serial(n):
-    """What task n computes: a day's series, and the angle and tide at another day."""
+    """What task n computes: a day's series, and the angle, GPS - UTC and tide at another
+    day."""
     other = INSTANTS[(n + 1) % len(DAYS)]
-    return (orvadel.daily_series(DAYS[n], 40.0, -105.0), orvadel.sidereal_angle(other),
+    return (orvadel.daily_series(DAYS[n], 40.0, -105.0),
+            (orvadel.sidereal_angle(other), orvadel.gps_minus_utc(other)),
             orvadel.displacement(other, -20.0, 30.0))
 
 
-def test_calls_from_many_threads_equal_serial_results():
+def test_calls_from_many_threads_equal_serial_results(engine):
     expected = [_serial(n) for n in range(len(DAYS))]
     start = threading.Barrier(THREADS)
 

@@ -222,7 +222,7 @@ def test_threads_do_not_change_the_bits():
 
 def test_inputs_are_left_untouched():
     lat = np.array([10.0, 20.0])
-    lon = np.array([np.nan, 5.0])  # the NaN longitude is handled on a copy
+    lon = np.array([np.nan, 5.0])
     orvadel.tide(T0, lat, lon, scale="utc")
     assert same_bits(lat, [10.0, 20.0]) and np.isnan(lon[0]) and lon[1] == 5.0
 

@@ -127,6 +127,12 @@ vec3 step2lon(const vec3& station, double hour_tt, double tide_centuries);
 vec3 detide(const vec3& station, std::int32_t mjd_day, double day_fraction, const vec3& sun,
             const vec3& moon);
 
+// The permanent deformation (m, Earth-fixed) at a station (m, Earth-fixed): radial
+// (-0.1206 + 0.0001 P2) P2 and north (-0.0252 - 0.0001 P2) sin(2 phi), P2 = (3 sin^2(phi)
+// - 1)/2, phi the geocentric latitude, turned by the geocentric latitude and longitude (0
+// on the polar axis).  The mean-tide displacement is the tide less this.
+vec3 permanent_deformation(const vec3& station);
+
 // ---- daily series --------------------------------------------------------------------
 
 constexpr int series_rows = 1441;

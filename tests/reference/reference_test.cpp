@@ -149,6 +149,29 @@ TEST(ReferenceGpsleap, TableOfUtcStepsChangesAtTheirUtcInstants) {
   }
 }
 
+// The permanent deformation: radial +0.0603 m on the equator, -0.1205 m at the poles, and
+// at 45 degrees geocentric both terms along their directions.
+TEST(ReferencePermanentDeformation, EquatorPoleAndMidLatitude) {
+  const double r = 6371000.0, h = r / std::sqrt(2.0);
+  const double radial = (-0.1206 + 0.0001 * 0.25) * 0.25, north = -0.0252 - 0.0001 * 0.25;
+  const struct {
+    ref::vec3 station, deformation;
+    const char* why;
+  } cases[] = {
+      {{r, 0.0, 0.0}, {0.060325, 0.0, 0.0}, "equator at longitude 0"},
+      {{0.0, -r, 0.0}, {0.0, -0.060325, 0.0}, "equator at longitude -90"},
+      {{0.0, 0.0, r}, {0.0, 0.0, -0.1205}, "north pole, on the axis"},
+      {{0.0, h, h},
+       {0.0, (radial - north) / std::sqrt(2.0), (radial + north) / std::sqrt(2.0)},
+       "45 degrees north at longitude 90"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const ref::vec3 d = ref::permanent_deformation(c.station);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR_ABS(d[i], c.deformation[i], 1e-15) << i;
+  }
+}
+
 TEST(ReferenceMjdciv, TruncatedFieldsAndTheWholeFraction) {
   const ref::civil_time t = ref::mjdciv(51544, 70920.0 / 86400.0);
   EXPECT_EQ(t.hour, 19);

@@ -15,12 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -518,6 +516,8 @@ struct sweep {
 
   explicit sweep(const std::string& list_path) {
     c.list = read_list(list_path);
+    // Past the list's expiry the engine keeps the last offset and says so in its warning;
+    // the reference's table keeps it through 2099.
     c.table = ref::leap_table_at_utc_instants(c.list.entries, last_gps_day);
     orvadel_report r;
     EXPECT_EQ(orvadel_leap_table_load(list_path.c_str(), &handle, &r), ORVADEL_OK) << r.message;

@@ -40,7 +40,6 @@ constexpr double deg_per_rad = 57.29577951308232;
 constexpr double day_s = 86400.0;
 constexpr std::int32_t ntp_epoch_mjd = 15020;   // 1900-01-01, where NTP seconds count from
 constexpr std::int32_t unix_epoch_mjd = 40587;  // 1970-01-01
-constexpr std::int32_t last_label_day = 88068;  // 2099-12-31
 // The last GPS day an instant of 2099 reaches (24:00 UTC of 31 December is 88069 at 18 s).
 constexpr std::int32_t last_gps_day = 88069;
 

@@ -92,4 +92,20 @@ vec3 detide(const vec3& station, std::int32_t mjd_day, double day_fraction, cons
   return out;
 }
 
+vec3 permanent_deformation(const vec3& station) {
+  const double r = length(station);
+  const double rho = std::sqrt(station[0] * station[0] + station[1] * station[1]);
+  const double sin_phi = station[2] / r, cos_phi = rho / r;
+  const double cos_lam = rho > 0.0 ? station[0] / rho : 1.0;
+  const double sin_lam = rho > 0.0 ? station[1] / rho : 0.0;
+  const double p2 = (3.0 * (sin_phi * sin_phi) - 1.0) / 2.0;
+  const double radial = (-0.1206 + 0.0001 * p2) * p2;
+  const double north = (-0.0252 - 0.0001 * p2) * (2.0 * sin_phi * cos_phi);
+  // Radial along (cos phi cos lam, cos phi sin lam, sin phi), north along (-sin phi cos
+  // lam, -sin phi sin lam, cos phi).
+  return {radial * cos_phi * cos_lam - north * sin_phi * cos_lam,
+          radial * cos_phi * sin_lam - north * sin_phi * sin_lam,
+          radial * sin_phi + north * cos_phi};
+}
+
 }  // namespace orvadel::reference

@@ -37,9 +37,10 @@ vec3 equatorial_to_earth_fixed(double xe, double ye, double ze, double theta) {
 
 }  // namespace
 
-double getghar(std::int32_t reference_day, std::int32_t mjd_day, double day_fraction) {
+double getghar(std::int32_t reference_day, std::int32_t mjd_day, double day_fraction,
+               const leap_table& table) {
   const double s = 86400.0 * day_fraction;
-  const double leap = gpsleap(reference_day, s);  // through the reference day, not mjd_day
+  const double leap = gpsleap(reference_day, s, table);  // through the reference day, not mjd_day
   // Days of UTC since J2000.0 (MJD 51544.5); the day difference is exact in 64 bits.
   const double d = static_cast<double>(static_cast<std::int64_t>(mjd_day) - 51544) +
                    ((s - leap) / 86400.0 - 0.5);
@@ -59,7 +60,8 @@ double getghar(std::int32_t reference_day, std::int32_t mjd_day, double day_frac
   return x;
 }
 
-vec3 sunxyz(std::int32_t reference_day, std::int32_t mjd_day, double day_fraction) {
+vec3 sunxyz(std::int32_t reference_day, std::int32_t mjd_day, double day_fraction,
+            const leap_table& table) {
   const double t = centuries_tt(mjd_day, day_fraction);
   const double m = 357.5256 + 35999.049 * t;  // mean anomaly, degrees, not reduced
   // Ecliptic longitude (degrees; the latitude is taken as zero), with the precession in
@@ -71,10 +73,12 @@ vec3 sunxyz(std::int32_t reference_day, std::int32_t mjd_day, double day_fractio
   const double r_sin_lambda = r * sin_deg(lambda);
   const double ye = r_sin_lambda * cos_obliquity;
   const double ze = r_sin_lambda * sin_obliquity;
-  return equatorial_to_earth_fixed(xe, ye, ze, getghar(reference_day, mjd_day, day_fraction));
+  return equatorial_to_earth_fixed(xe, ye, ze,
+                                   getghar(reference_day, mjd_day, day_fraction, table));
 }
 
-vec3 moonxyz(std::int32_t reference_day, std::int32_t mjd_day, double day_fraction) {
+vec3 moonxyz(std::int32_t reference_day, std::int32_t mjd_day, double day_fraction,
+             const leap_table& table) {
   const double t = centuries_tt(mjd_day, day_fraction);
   // The precession in longitude taken out of the mean longitude is the single-precision
   // 1.3972; the one added back below is the double.
@@ -138,7 +142,20 @@ vec3 moonxyz(std::int32_t reference_day, std::int32_t mjd_day, double day_fracti
   const double xe = x;
   const double ye = y * cos_obliquity - z * sin_obliquity;
   const double ze = y * sin_obliquity + z * cos_obliquity;
-  return equatorial_to_earth_fixed(xe, ye, ze, getghar(reference_day, mjd_day, day_fraction));
+  return equatorial_to_earth_fixed(xe, ye, ze,
+                                   getghar(reference_day, mjd_day, day_fraction, table));
+}
+
+double getghar(std::int32_t reference_day, std::int32_t mjd_day, double day_fraction) {
+  return getghar(reference_day, mjd_day, day_fraction, library_leap_table());
+}
+
+vec3 sunxyz(std::int32_t reference_day, std::int32_t mjd_day, double day_fraction) {
+  return sunxyz(reference_day, mjd_day, day_fraction, library_leap_table());
+}
+
+vec3 moonxyz(std::int32_t reference_day, std::int32_t mjd_day, double day_fraction) {
+  return moonxyz(reference_day, mjd_day, day_fraction, library_leap_table());
 }
 
 }  // namespace orvadel::reference

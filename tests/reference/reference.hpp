@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace orvadel::reference {
 
@@ -43,8 +44,41 @@ std::optional<std::int32_t> civil_day_number(std::int32_t year, std::int32_t mon
 // from the whole fraction, each field truncated toward zero, the seconds unrounded.
 civil_time mjdciv(std::int32_t mjd_day, double day_fraction);
 
-// GPS - UTC in seconds for the GPS day in which offset_seconds (from 0h of
-// reference_day) falls (gpsleap_); a quiet NaN outside 6 January 1980 .. 30 June 2016.
+// A leap-second table: GPS - UTC from the GPS instant of each step on.  The first step
+// opens the table; it answers for GPS instants from there through the end of GPS day
+// last_day.
+struct leap_step {
+  std::int32_t gps_day;    // the GPS day (MJD) in which the step falls
+  double gps_seconds;      // its instant: seconds from 0h GPS of that day, in [0, 86400)
+  double gps_minus_utc_s;  // GPS - UTC from that instant on
+};
+
+struct leap_table {
+  std::vector<leap_step> steps;  // in increasing order of their instants
+  std::int32_t last_day = 0;
+};
+
+// The library's table (gpsleap_): 6 January 1980 through 30 June 2016, GPS - UTC 0 s at
+// first, each of the 17 leap seconds from 1981 through 2015 taking effect at 0h GPS of
+// the day it begins.
+const leap_table& library_leap_table();
+
+// TAI - UTC in seconds from 0h UTC of a day on.
+struct utc_leap_entry {
+  std::int32_t utc_day;
+  double tai_minus_utc_s;
+};
+
+// The table of UTC itself: each step at the instant 0h UTC of its entry's day, which is
+// TAI - UTC - 19 s from 0h GPS of that day; the first entry opens the table, which ends
+// with GPS day last_day.  Entries in increasing order of their days.
+leap_table leap_table_at_utc_instants(const std::vector<utc_leap_entry>& entries,
+                                      std::int32_t last_day);
+
+// GPS - UTC in seconds at the GPS instant offset_seconds from 0h of reference_day, found
+// by stepping whole days from the reference day; a quiet NaN outside the table.  Without
+// a table, the library's (gpsleap_): a NaN outside 6 January 1980 .. 30 June 2016.
+double gpsleap(std::int32_t reference_day, double offset_seconds, const leap_table& table);
 double gpsleap(std::int32_t reference_day, double offset_seconds);
 
 // ---- geodesy -------------------------------------------------------------------------
@@ -58,11 +92,18 @@ vec3 rge(double lat_rad, double lon_rad, const vec3& d);
 // ---- ephemerides ---------------------------------------------------------------------
 
 // Greenwich sidereal angle (rad) in [0, 2 pi] for a GPS time pair; NaN when the leap
-// seconds, taken through the reference day at 86400 * day_fraction, are NaN.
+// seconds, taken from the table (the library's when none is given) through the reference
+// day at 86400 * day_fraction, are NaN.
+double getghar(std::int32_t reference_day, std::int32_t mjd_day, double day_fraction,
+               const leap_table& table);
 double getghar(std::int32_t reference_day, std::int32_t mjd_day, double day_fraction);
 
 // Earth-fixed Sun and Moon (m) for a GPS time pair; x and y NaN where the angle is.
+vec3 sunxyz(std::int32_t reference_day, std::int32_t mjd_day, double day_fraction,
+            const leap_table& table);
 vec3 sunxyz(std::int32_t reference_day, std::int32_t mjd_day, double day_fraction);
+vec3 moonxyz(std::int32_t reference_day, std::int32_t mjd_day, double day_fraction,
+             const leap_table& table);
 vec3 moonxyz(std::int32_t reference_day, std::int32_t mjd_day, double day_fraction);
 
 // ---- tide model ----------------------------------------------------------------------
@@ -85,6 +126,12 @@ vec3 step2lon(const vec3& station, double hour_tt, double tide_centuries);
 // the Moon at that instant.
 vec3 detide(const vec3& station, std::int32_t mjd_day, double day_fraction, const vec3& sun,
             const vec3& moon);
+
+// The permanent deformation (m, Earth-fixed) at a station (m, Earth-fixed): radial
+// (-0.1206 + 0.0001 P2) P2 and north (-0.0252 - 0.0001 P2) sin(2 phi), P2 = (3 sin^2(phi)
+// - 1)/2, phi the geocentric latitude, turned by the geocentric latitude and longitude (0
+// on the polar axis).  The mean-tide displacement is the tide less this.
+vec3 permanent_deformation(const vec3& station);
 
 // ---- daily series --------------------------------------------------------------------
 

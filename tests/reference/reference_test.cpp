@@ -89,7 +89,8 @@ TEST(ReferenceSunAndMoon, PublishedPositionsWithin1e9OfTheDistance) {
 }
 
 TEST(ReferenceSunAndMoon, ReferenceDayNeverSet) {
-  for (const auto routine : {ref::sunxyz, ref::moonxyz}) {
+  using body_routine = ref::vec3 (*)(std::int32_t, std::int32_t, double);
+  for (const body_routine routine : {body_routine{ref::sunxyz}, body_routine{ref::moonxyz}}) {
     const ref::vec3 p = routine(0, 51544, 0.5);
     EXPECT_TRUE(std::isnan(p[0]) && std::isnan(p[1]));
     EXPECT_TRUE(std::isfinite(p[2])) << "z does not depend on the sidereal angle";
@@ -114,12 +115,60 @@ constexpr leap_case leap_cases[] = {
     {51544, 43200.0, 13.0, "noon of 1 January 2000"},
     {51544, 315576000.0, 15.0, "noon of 31 December 2009, ten years on"},
     {51544, nan, 13.0, "a NaN offset stays on the reference day"},
+    {57204, nan, 17.0, "a NaN offset on the first day of a step takes the step"},
 };
 
 TEST(ReferenceGpsleap, TableOfCases) {
   for (const auto& c : leap_cases) {
     SCOPED_TRACE(c.why);
     EXPECT_SAME_DOUBLE(ref::gpsleap(c.reference_day, c.offset_seconds), c.gps_minus_utc);
+  }
+}
+
+// A table of UTC's own steps: each takes effect at 0h UTC of its day, TAI - UTC - 19 s
+// from 0h GPS; before 1980 that falls in the GPS day before.
+TEST(ReferenceGpsleap, TableOfUtcStepsChangesAtTheirUtcInstants) {
+  const ref::leap_table table = ref::leap_table_at_utc_instants(
+      {{41317, 10.0}, {41499, 11.0}, {57204, 36.0}, {57754, 37.0}, {62502, 36.0}}, 62600);
+  const leap_case cases[] = {
+      {41316, 86390.999, nan, "before 1972-01-01 0h UTC"},
+      {41316, 86391.0, -9.0, "1972-01-01 0h UTC, the table's first instant"},
+      {41498, 86391.999, -9.0, "the last of 1972-06-30 23:59:60"},
+      {41498, 86392.0, -8.0, "1972-07-01 0h UTC"},
+      {57754, 17.999, 17.0, "2016-12-31 23:59:60.999"},
+      {57754, 18.0, 18.0, "2017-01-01 0h UTC"},
+      {57753, 86418.0, 18.0, "the same instant from the day before"},
+      {62502, 16.999, 18.0, "the last of a day 86399 s long"},
+      {62502, 17.0, 17.0, "the day after a negative step"},
+      {62600, 86399.999, 17.0, "the last moment of the table"},
+      {62600, 86400.0, nan, "after the table"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_SAME_DOUBLE(ref::gpsleap(c.reference_day, c.offset_seconds, table), c.gps_minus_utc);
+  }
+}
+
+// The permanent deformation: radial +0.0603 m on the equator, -0.1205 m at the poles, and
+// at 45 degrees geocentric both terms along their directions.
+TEST(ReferencePermanentDeformation, EquatorPoleAndMidLatitude) {
+  const double r = 6371000.0, h = r / std::sqrt(2.0);
+  const double radial = (-0.1206 + 0.0001 * 0.25) * 0.25, north = -0.0252 - 0.0001 * 0.25;
+  const struct {
+    ref::vec3 station, deformation;
+    const char* why;
+  } cases[] = {
+      {{r, 0.0, 0.0}, {0.060325, 0.0, 0.0}, "equator at longitude 0"},
+      {{0.0, -r, 0.0}, {0.0, -0.060325, 0.0}, "equator at longitude -90"},
+      {{0.0, 0.0, r}, {0.0, 0.0, -0.1205}, "north pole, on the axis"},
+      {{0.0, h, h},
+       {0.0, (radial - north) / std::sqrt(2.0), (radial + north) / std::sqrt(2.0)},
+       "45 degrees north at longitude 90"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const ref::vec3 d = ref::permanent_deformation(c.station);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR_ABS(d[i], c.deformation[i], 1e-15) << i;
   }
 }
 

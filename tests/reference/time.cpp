@@ -1,6 +1,5 @@
 // Civil calendar, day numbers and GPS - UTC.
 #include <cstdint>
-#include <iterator>
 #include <limits>
 
 #include "conversions.hpp"
@@ -10,39 +9,66 @@ namespace orvadel::reference {
 
 namespace {
 
-// GPS - UTC: the UTC leap seconds from the GPS epoch (6 January 1980) through 1 July 2015,
-// TAI - UTC less 19 s.  Indexed by the GPS day number; each value applies from the day
-// after its threshold.  The table ends with 30 June 2016.
-struct leap_step {
-  std::int64_t after_day;
-  double gps_minus_utc_s;
-};
+// GPS - UTC of the library: the UTC leap seconds from the GPS epoch (6 January 1980)
+// through 1 July 2015, TAI - UTC less 19 s, each from 0h GPS of the day it begins.  The
+// table ends with 30 June 2016.
+leap_table make_library_table() {
+  leap_table t;
+  t.steps = {
+      {44244, 0.0, 0.0},   //  6 January 1980, the GPS epoch
+      {44786, 0.0, 1.0},   //  1 July 1981
+      {45151, 0.0, 2.0},   //  1 July 1982
+      {45516, 0.0, 3.0},   //  1 July 1983
+      {46247, 0.0, 4.0},   //  1 July 1985
+      {47161, 0.0, 5.0},   //  1 January 1988
+      {47892, 0.0, 6.0},   //  1 January 1990
+      {48257, 0.0, 7.0},   //  1 January 1991
+      {48804, 0.0, 8.0},   //  1 July 1992
+      {49169, 0.0, 9.0},   //  1 July 1993
+      {49534, 0.0, 10.0},  //  1 July 1994
+      {50083, 0.0, 11.0},  //  1 January 1996
+      {50630, 0.0, 12.0},  //  1 July 1997
+      {51179, 0.0, 13.0},  //  1 January 1999
+      {53736, 0.0, 14.0},  //  1 January 2006
+      {54832, 0.0, 15.0},  //  1 January 2009
+      {56109, 0.0, 16.0},  //  1 July 2012
+      {57204, 0.0, 17.0},  //  1 July 2015
+  };
+  t.last_day = 57569;  // 30 June 2016
+  return t;
+}
 
-constexpr leap_step leap_steps[] = {
-    {44785, 1.0},   //  1 July 1981
-    {45150, 2.0},   //  1 July 1982
-    {45515, 3.0},   //  1 July 1983
-    {46246, 4.0},   //  1 July 1985
-    {47160, 5.0},   //  1 January 1988
-    {47891, 6.0},   //  1 January 1990
-    {48256, 7.0},   //  1 January 1991
-    {48803, 8.0},   //  1 July 1992
-    {49168, 9.0},   //  1 July 1993
-    {49533, 10.0},  //  1 July 1994
-    {50082, 11.0},  //  1 January 1996
-    {50629, 12.0},  //  1 July 1997
-    {51178, 13.0},  //  1 January 1999
-    {53735, 14.0},  //  1 January 2006
-    {54831, 15.0},  //  1 January 2009
-    {56108, 16.0},  //  1 July 2012
-    {57203, 17.0},  //  1 July 2015
-};
-static_assert(std::size(leap_steps) == 17, "17 leap seconds from 1981 through 2015");
-
-constexpr std::int64_t first_table_day = 44244;  // 6 January 1980
-constexpr std::int64_t last_table_day = 57569;   // 30 June 2016
+// Whether GPS instant (day, seconds) has reached step s; seconds in [0, 86400) or NaN.
+// A NaN second on the step's day counts as reached: with steps at 0h GPS the day alone
+// decides, as in the library.
+bool reached(const leap_step& s, std::int64_t day, double seconds) {
+  return day > s.gps_day || (day == s.gps_day && !(seconds < s.gps_seconds));
+}
 
 }  // namespace
+
+const leap_table& library_leap_table() {
+  static const leap_table table = make_library_table();
+  return table;
+}
+
+leap_table leap_table_at_utc_instants(const std::vector<utc_leap_entry>& entries,
+                                      std::int32_t last_day) {
+  leap_table t;
+  t.last_day = last_day;
+  for (const utc_leap_entry& e : entries) {
+    // 0h UTC is GPS - UTC seconds from 0h GPS of the same day; a negative offset (before
+    // 1980) puts it in the GPS day before.
+    const double gps_minus_utc = e.tai_minus_utc_s - 19.0;
+    leap_step s{e.utc_day, gps_minus_utc, gps_minus_utc};
+    if (s.gps_seconds < 0.0) {
+      s.gps_day -= 1;
+      s.gps_seconds += 86400.0;
+    }
+    t.steps.push_back(s);
+  }
+  return t;
+}
 
 std::optional<std::int32_t> civil_day_number(std::int32_t year, std::int32_t month,
                                              std::int32_t day) {
@@ -82,8 +108,11 @@ civil_time mjdciv(std::int32_t mjd_day, double day_fraction) {
   return t;
 }
 
-double gpsleap(std::int32_t reference_day, double offset_seconds) {
+double gpsleap(std::int32_t reference_day, double offset_seconds, const leap_table& table) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  if (table.steps.empty()) return nan;
+  const std::int64_t first_day = table.steps.front().gps_day;
+  const std::int64_t last_day = table.last_day;
   // Step one day at a time from the reference day to the day of the offset.  Each step
   // of the remainder is exact.  Once the day has left the table it cannot come back
   // (the first loop only raises it and leaves c >= 0, the second only lowers it), so the
@@ -93,18 +122,22 @@ double gpsleap(std::int32_t reference_day, double offset_seconds) {
   while (c >= 86400.0) {
     c -= 86400.0;
     d += 1;
-    if (d > last_table_day) return nan;
+    if (d > last_day) return nan;
   }
   while (c < 0.0) {
     c += 86400.0;
     d -= 1;
-    if (d < first_table_day) return nan;
+    if (d < first_day) return nan;
   }
-  if (d < first_table_day || d > last_table_day) return nan;
-  for (std::size_t i = std::size(leap_steps); i-- > 0;) {  // from the latest threshold down
-    if (d > leap_steps[i].after_day) return leap_steps[i].gps_minus_utc_s;
+  if (d < first_day || d > last_day) return nan;
+  for (std::size_t i = table.steps.size(); i-- > 0;) {  // from the latest step down
+    if (reached(table.steps[i], d, c)) return table.steps[i].gps_minus_utc_s;
   }
-  return 0.0;
+  return nan;  // before the first step
+}
+
+double gpsleap(std::int32_t reference_day, double offset_seconds) {
+  return gpsleap(reference_day, offset_seconds, library_leap_table());
 }
 
 }  // namespace orvadel::reference

@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -25,43 +24,30 @@ namespace {
 constexpr std::size_t help_width = 88;
 constexpr std::size_t name_column = 30;
 
-// text with its lines broken between words to at most `width` characters; its own line
-// breaks are kept.
+// text with each of its lines broken between words to at most `width` characters (a
+// word longer than that stands alone); the spaces that indent a line are kept.
 std::string wrap(const std::string& text, std::size_t width) {
-  std::string out, line;
-  const auto flush = [&] {
-    out += line;
-    line.clear();
-  };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '\n') {
-      flush();
-      out += '\n';
-      ++i;
-      continue;
+  std::string out;
+  std::istringstream lines(text);
+  std::string line;
+  for (bool first = true; std::getline(lines, line); first = false) {
+    if (!first) out += '\n';
+    const std::size_t indent = line.find_first_not_of(' ');
+    if (indent == std::string::npos) continue;
+    std::istringstream words(line.substr(indent));
+    std::string word, current(indent, ' ');
+    bool empty = true;
+    while (words >> word) {
+      if (!empty && current.size() + 1 + word.size() > width) {
+        out += current + '\n';
+        current.clear();
+        empty = true;
+      }
+      current += (empty ? "" : " ") + word;
+      empty = false;
     }
-    const std::size_t end = text.find_first_of(" \n", i);
-    const std::string word = text.substr(i, end == std::string::npos ? end : end - i);
-    i = end == std::string::npos ? text.size() : end;
-    // The spaces that lead a line are its indent; those between words are one space.
-    const std::size_t spaces = word.empty() ? 1 : 0;
-    if (spaces) {
-      if (line.find_first_not_of(' ') == std::string::npos) line += ' ';
-      ++i;
-      continue;
-    }
-    const bool starts = line.find_first_not_of(' ') == std::string::npos;
-    if (!starts && line.size() + 1 + word.size() > width) {
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      flush();
-      out += '\n';
-    } else if (!starts && line.back() != ' ') {
-      line += ' ';
-    }
-    line += word;
+    out += current;
   }
-  flush();
   return out;
 }
 
@@ -481,6 +467,7 @@ class command_line {
   static double longitude(const std::string& text) { return parse_number(text, "longitude"); }
   static double height(const std::string& text) { return parse_height(text); }
   static double step(const std::string& text) { return parse_duration(text, "--step"); }
+  static civil_date day(const std::string& text) { return parse_date(text, ""); }
 
   void add_series() {
     series_ = add_command(
@@ -492,12 +479,6 @@ class command_line {
         "With a span: orvadel series --from DATE|TIME --to DATE|TIME LAT LON [OPTIONS]",
         std::string(time_text) + "\nNegative coordinates are values: series 2009-04-13 -33.9 -75");
     series_options& o = series_values_;
-    if (!span_) {
-      value(series_, "DATE", series_texts_.date, identity, "DATE", "the day, YYYY-MM-DD")
-          ->required();
-    }
-    value(series_, "LAT", o.lat, latitude, "DEGREES", "latitude, within [-90, 90]")->required();
-    value(series_, "LON", o.lon, longitude, "DEGREES", "longitude")->required();
     CLI::Option* from = value(series_, "--from", series_texts_.from, identity, "DATE|TIME",
                               "the first instant of a span");
     CLI::Option* to = value(series_, "--to", series_texts_.to, identity, "DATE|TIME",
@@ -515,6 +496,13 @@ class command_line {
     value(series_, "--plot", o.plot, identity, "FILE.svg",
           "also write a plot of the three components");
     add_settings(series_, o.settings);
+    // The positionals last: CLI11 checks the values in the order of definition, and a
+    // mistake in an option (such as one short of its value) explains what follows it.
+    if (!span_) {
+      value(series_, "DATE", series_date_, day, "DATE", "the day, YYYY-MM-DD")->required();
+    }
+    value(series_, "LAT", o.lat, latitude, "DEGREES", "latitude, within [-90, 90]")->required();
+    value(series_, "LON", o.lon, longitude, "DEGREES", "longitude")->required();
   }
 
   void add_point() {
@@ -523,14 +511,14 @@ class command_line {
                          "and up directions and in Earth-fixed x, y, z.",
                          time_text);
     point_options& o = point_values_;
-    value(point_, "TIME", point_time_, identity, "TIME", "the instant, with its time of day")
-        ->required();
-    value(point_, "LAT", o.lat, latitude, "DEGREES", "latitude, within [-90, 90]")->required();
-    value(point_, "LON", o.lon, longitude, "DEGREES", "longitude")->required();
     value(point_, "--height", o.height, height, "METRES",
           "ellipsoidal height, within [-12000, 100000] (default 0)");
     format(point_, o.format, "as for series");
     add_settings(point_, o.settings);
+    value(point_, "TIME", point_time_, identity, "TIME", "the instant, with its time of day")
+        ->required();
+    value(point_, "LAT", o.lat, latitude, "DEGREES", "latitude, within [-90, 90]")->required();
+    value(point_, "LON", o.lon, longitude, "DEGREES", "longitude")->required();
   }
 
   // --at, or --from, --to and --step, for points.
@@ -564,10 +552,10 @@ class command_line {
         "components.",
         time_text);
     points_options& o = points_values_;
-    value(points_, "FILE", o.file, identity, "FILE", "the stations' CSV file, or - ")->required();
     add_instants(points_, points_texts_, o.instants.step);
     frame(points_, o.settings.frame);
     add_settings(points_, o.settings);
+    value(points_, "FILE", o.file, identity, "FILE", "the stations' CSV file, or - ")->required();
   }
 
   void add_grid() {
@@ -660,8 +648,7 @@ class command_line {
       o.from = parse_bound(*series_texts_.from, "--from", scale, false);
       o.to = parse_bound(*series_texts_.to, "--to", scale, true);
     } else {
-      const civil_date d = parse_date(series_texts_.date, "");
-      o.from = {mjd_of(d), 0.0};
+      o.from = {mjd_of(series_date_), 0.0};
       o.to = {o.from.mjd + 1, 0.0};
     }
     return o;
@@ -768,6 +755,7 @@ class command_line {
 
   [[noreturn]] void refuse(const CLI::ParseError& e, const std::vector<std::string>& args) const {
     const CLI::App* c = given_command();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) refuse_mismatch(args);
     // A DATE with a span took LAT's place, and LON's is one too many.
     if (c == series_ && span_) {
       for (const std::string& extra : extras(series_, false)) {
@@ -784,8 +772,6 @@ class command_line {
       const std::size_t colon = m.find(": ");
       throw input_error(colon == std::string::npos ? m : m.substr(colon + 2));
     }
-    if (dynamic_cast<const CLI::ExtrasError*>(&e)) refuse_extras();
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) refuse_mismatch(args);
     // CLI11's own words: a required option or positional, an option another needs or
     // excludes.
     throw input_error(e.what() + usage_hint(c));
@@ -900,9 +886,6 @@ class command_line {
         if (o->count() > once) throw input_error(o->get_name() + " is given more than once");
       }
     }
-    if (app_.get_option("--version")->count() > 1) {
-      throw input_error("--version is given more than once");
-    }
     throw input_error("the command line cannot be read" + usage_hint(c));
   }
 
@@ -930,8 +913,8 @@ class command_line {
   point_options point_values_;
   points_options points_values_;
   grid_options grid_values_;
+  civil_date series_date_{};
   struct {
-    std::string date;
     std::optional<std::string> from, to;
   } series_texts_;
   std::string point_time_;

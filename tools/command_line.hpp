@@ -1,26 +1,78 @@
 // The command line, read by CLI11: the program's own options (--help, --version), the
 // command, then the command's options (--name VALUE, --name=VALUE, the short -o, -q,
-// -h) and positional values.  A negative number is a value, not an option, so "series
-// 2009-04-13 -0.5 -0.5" reads two negative coordinates.  Every mistake is an
-// input_error that names the option or the value concerned.
+// -h) and positional values, each bound to a typed field of the command's options.
+// A negative number is a value, not an option, so "series 2009-04-13 -0.5 -0.5" reads
+// two negative coordinates.  Every mistake is an input_error that names the option or
+// the value concerned.  The help of the program and of each command is CLI11's, made
+// from the same definitions that parse.
 #pragma once
 
-#include <map>
+#include <array>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include "orvadel/engine.h"
+#include "tide.hpp"
+#include "times.hpp"
 
 namespace orvadel::cli {
 
-// The arguments of one command, as the commands read them.
-struct parsed_args {
-  std::vector<std::string> positional;
-  // Each given option's values, in order (a repeated option has values * count of them).
-  std::map<std::string, std::vector<std::string>> options;
+enum class output_format { csv, json, table };
 
-  bool has(const std::string& name) const { return options.count(name) != 0; }
-  // The value of a single-valued option, or fallback when it was not given.
-  const std::string& value(const std::string& name, const std::string& fallback) const;
-  const std::vector<std::string>& values(const std::string& name) const;
+// The instants of points and grid: --at (repeatable), or --from, --to and --step.
+struct instants_given {
+  std::vector<instant> at;
+  std::optional<instant> from, to;  // --to a bare date: its 24:00
+  std::optional<double> step;       // seconds
+
+  bool any() const { return !at.empty() || from || to || step; }
+};
+
+struct series_options {
+  tide_settings settings;
+  bool span = false;        // --from and --to; else one DATE, from its 0h to its 24:00
+  instant from{}, to{};     // the DATE's 0h and the next day's 0h, or --from and --to
+  double lat = 0, lon = 0;  // as given (the longitude before its reduction)
+  double height = 0;
+  double step = 60.0;  // seconds
+  output_format format = output_format::csv;
+  std::string plot;  // the SVG file; empty: none
+};
+
+struct point_options {
+  tide_settings settings;
+  instant time{};
+  double lat = 0, lon = 0;  // as given
+  double height = 0;
+  output_format format = output_format::csv;
+};
+
+struct points_options {
+  tide_settings settings;
+  std::string file;  // "-": standard input
+  instants_given instants;
+};
+
+// --los: one incidence and heading in degrees, or two rasters that give them pixel by
+// pixel.
+struct line_of_sight_given {
+  double incidence = 0, heading = 0;   // incidence within [0, 90)
+  std::array<std::string, 2> rasters;  // empty with the numbers
+  bool from_rasters() const { return !rasters[0].empty(); }
+};
+
+struct grid_options {
+  tide_settings settings;
+  std::optional<std::array<double, 4>> bbox;  // south, west, north, east; with spacing
+  double spacing = 0;
+  std::string like;  // the raster whose grid is taken; empty with --bbox
+  std::vector<instant> at;
+  std::optional<instant> minus;
+  std::optional<line_of_sight_given> los;
+  double height = 0;
+  std::string output;  // -o: FILE.tif or FILE.nc; empty: CSV on standard output
 };
 
 // What the command line asks for.
@@ -30,21 +82,14 @@ struct invocation {
   // The command ("series", "point", "points", "grid"); for help, its topic ("" for the
   // program's own help).
   std::string command;
-  parsed_args args;
+  std::string help;  // with action::help, the text to print
+  std::variant<std::monostate, series_options, point_options, points_options, grid_options> options;
 };
 
 // args: what follows the program's name.  Throws input_error.
 invocation parse_invocation(const std::vector<std::string>& args);
 
-// True for a command's name.
-bool is_command(const std::string& name);
-
-// Refuses positional values beyond `names` (a list such as {"DATE", "LAT", "LON"}) and
-// names the first missing one.
-void expect_positionals(const std::string& command, const parsed_args& args,
-                        const std::vector<std::string>& names);
-
-// True when text reads as a number ("-0.5", "-1e3", "-.5"): such an argument is a value.
-bool looks_numeric(const std::string& text);
+// The help of the program ("") or of a command, as --help prints it.
+std::string help_text(const std::string& command);
 
 }  // namespace orvadel::cli

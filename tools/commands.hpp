@@ -1,6 +1,6 @@
-// The subcommands.  Each reads its parsed command line, checks all of its input before
-// it writes anything, and writes its results to out (standard output) or to the files
-// its options name.
+// The subcommands.  Each takes its options as the command line read them, checks the
+// rest of its input before it writes anything, and writes its results to out (standard
+// output) or to the files its options name.
 #pragma once
 
 #include "command_line.hpp"
@@ -8,12 +8,9 @@
 
 namespace orvadel::cli {
 
-void run_series(const parsed_args& args, output& out);
-void run_point(const parsed_args& args, output& out);
-void run_points(const parsed_args& args, output& out);
-void run_grid(const parsed_args& args, output& out);
-
-// The help of the program ("") or of a command.
-const char* help_text(const std::string& command);
+void run_series(const series_options& options, output& out);
+void run_point(const point_options& options, output& out);
+void run_points(const points_options& options, output& out);
+void run_grid(const grid_options& options, output& out);
 
 }  // namespace orvadel::cli

@@ -7,23 +7,6 @@
 
 namespace orvadel::cli {
 
-tide_settings settings_from(const parsed_args& args) {
-  tide_settings s;
-  s.scale = parse_scale(args.value("--scale", "gps"));
-  s.leap_seconds = args.value("--leap-seconds", "");
-  s.quiet = args.has("--quiet");
-  if (args.has("--frame")) s.frame = parse_frame(args.value("--frame", "neu"));
-  s.ephemeris = parse_ephemeris(args.value("--ephemeris", "series"));
-  if (args.has("--dut1")) s.dut1 = parse_dut1(args.value("--dut1", ""));
-  return s;
-}
-
-orvadel_ephemeris parse_ephemeris(std::string_view text) {
-  if (text == "series") return ORVADEL_EPHEMERIS_SERIES;
-  if (text == "precise") return ORVADEL_EPHEMERIS_PRECISE;
-  throw input_error("--ephemeris " + quote(text) + " is not one of series, precise");
-}
-
 const char* ephemeris_name(orvadel_ephemeris ephemeris) noexcept {
   return ephemeris == ORVADEL_EPHEMERIS_PRECISE ? "precise" : "series";
 }
@@ -42,12 +25,6 @@ std::string ephemeris_json(const tide_settings& settings) {
   if (settings.ephemeris == ORVADEL_EPHEMERIS_PRECISE)
     s += ",\n  \"dut1_s\": " + shortest(settings.dut1);
   return s;
-}
-
-orvadel_frame parse_frame(std::string_view text) {
-  if (text == "neu") return ORVADEL_FRAME_NEU;
-  if (text == "xyz") return ORVADEL_FRAME_XYZ;
-  throw input_error("--frame " + quote(text) + " is not one of neu, xyz");
 }
 
 const char* component_columns(orvadel_frame frame) {
@@ -94,25 +71,12 @@ void instant_list::fill(std::size_t first, std::size_t n, std::vector<std::int32
   }
 }
 
-instant_list instants_from(const parsed_args& args, orvadel_scale scale, double default_step) {
-  const bool range = args.has("--from") || args.has("--to") || args.has("--step");
-  if (args.has("--at")) {
-    if (range) throw input_error("give --at TIME, or --from/--to/--step, not both");
-    std::vector<instant> at;
-    for (const std::string& text : args.values("--at")) {
-      at.push_back(parse_instant(text, "--at", scale));
-    }
-    return instant_list::explicit_list(std::move(at));
+instant_list instants_from(const instants_given& given, double default_step) {
+  if (!given.at.empty()) return instant_list::explicit_list(given.at);
+  if (!given.from || !given.to) {
+    throw input_error("give the instants: --at TIME (repeatable), or --from and --to (and --step)");
   }
-  if (!args.has("--from") || !args.has("--to")) {
-    throw input_error(range ? "--from and --to go together: give both"
-                            : "give the instants: --at TIME (repeatable), or --from and --to "
-                              "(and --step)");
-  }
-  const double step =
-      args.has("--step") ? parse_duration(args.value("--step", ""), "--step") : default_step;
-  return instant_list::range(parse_bound(args.value("--from", ""), "--from", scale, false),
-                             parse_bound(args.value("--to", ""), "--to", scale, true), step);
+  return instant_list::range(*given.from, *given.to, given.step.value_or(default_step));
 }
 
 std::string csv_field(std::string_view text) {

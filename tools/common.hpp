@@ -1,5 +1,5 @@
-// What the commands share: the settings every command that takes times reads, lists of
-// instants, and fast formatting of result rows.
+// What the commands share: the name of the ephemeris, lists of instants, and fast
+// formatting of result rows.
 #pragma once
 
 #include <cstddef>
@@ -16,15 +16,6 @@
 
 namespace orvadel::cli {
 
-// --scale, --leap-seconds, --quiet, --ephemeris, --dut1 and --frame (when the command
-// has it).
-tide_settings settings_from(const parsed_args& args);
-
-// "neu" or "xyz".
-orvadel_frame parse_frame(std::string_view text);
-
-// "series" or "precise".
-orvadel_ephemeris parse_ephemeris(std::string_view text);
 const char* ephemeris_name(orvadel_ephemeris ephemeris) noexcept;
 
 // UT1 - UTC in seconds: a finite number within (-0.9, 0.9), the range the leap seconds
@@ -62,8 +53,9 @@ class instant_list {
   std::size_t count_ = 0;
 };
 
-// Reads --at (repeatable) or --from/--to/--step; one of them must be given.
-instant_list instants_from(const parsed_args& args, orvadel_scale scale, double default_step);
+// The instants of --at, or of --from/--to/--step (CLI11 has refused the two together);
+// one of them must be given.
+instant_list instants_from(const instants_given& given, double default_step);
 
 // Appends ",v1,v2,v3\n" with each value in its shortest exact form.
 inline char* append_components(char* p, const double* v) {

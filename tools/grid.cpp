@@ -34,62 +34,29 @@ struct line_of_sight {
   }
 };
 
-double parse_incidence(const std::string& text) {
-  const double v = parse_number(text, "--los INCIDENCE");
-  if (v < 0.0 || v >= 90.0) {
-    throw input_error("--los INCIDENCE " + quote(text) + " must lie in [0, 90) degrees");
-  }
-  return v;
-}
-
 }  // namespace
 
-void run_grid(const parsed_args& args, output& out) {
-  tide_settings settings = settings_from(args);
-  expect_positionals("grid", args, {});
-  if (args.has("--like") == args.has("--bbox")) {
-    throw input_error(
-        "give the grid: --bbox SOUTH WEST NORTH EAST with --spacing DEGREES, or "
-        "--like RASTER");
-  }
-  if (args.has("--bbox") != args.has("--spacing")) {
-    throw input_error(args.has("--bbox") ? "--bbox needs --spacing DEGREES"
-                                         : "--spacing goes with --bbox");
-  }
-  if (!args.has("--at")) throw input_error("give the instants: --at TIME (repeatable)");
-  const double height = parse_height(args.value("--height", "0"));
+void run_grid(const grid_options& options, output& out) {
+  const tide_settings& settings = options.settings;
+  const double height = options.height;
+  const std::vector<instant>& at = options.at;
+  const bool minus = options.minus.has_value();
+  const instant reference = options.minus.value_or(instant{});
 
-  std::vector<instant> at;
-  for (const std::string& text : args.values("--at")) {
-    at.push_back(parse_instant(text, "--at", settings.scale));
-  }
-  const bool minus = args.has("--minus");
-  const instant reference =
-      minus ? parse_instant(args.value("--minus", ""), "--minus", settings.scale) : instant{};
-
-  grid_geometry g;
-  if (args.has("--bbox")) {
-    const auto& b = args.values("--bbox");
-    g = grid_from_bbox(parse_latitude(b[0], "--bbox SOUTH"), parse_number(b[1], "--bbox WEST"),
-                       parse_latitude(b[2], "--bbox NORTH"), parse_number(b[3], "--bbox EAST"),
-                       parse_number(args.value("--spacing", ""), "--spacing"));
-  } else {
-    g = grid_like(args.value("--like", ""));
-  }
+  const grid_geometry g =
+      options.bbox ? grid_from_bbox((*options.bbox)[0], (*options.bbox)[1], (*options.bbox)[2],
+                                    (*options.bbox)[3], options.spacing)
+                   : grid_like(options.like);
 
   line_of_sight los;
-  if (args.has("--los")) {
+  if (options.los) {
     los.given = true;
-    const auto& v = args.values("--los");
-    const bool numbers =
-        !v[0].empty() && !v[1].empty() &&
-        (looks_numeric(v[0]) || std::isdigit(static_cast<unsigned char>(v[0][0])) ||
-         v[0][0] == '.' || v[0][0] == '+');
-    if (numbers) {
-      los.incidence = parse_incidence(v[0]);
-      los.heading = std::fmod(parse_number(v[1], "--los HEADING"), 360.0);
+    if (!options.los->from_rasters()) {
+      los.incidence = options.los->incidence;
+      los.heading = std::fmod(options.los->heading, 360.0);
     } else {
-      if (!args.has("--like")) {
+      const auto& v = options.los->rasters;
+      if (options.like.empty()) {
         throw input_error("--los with rasters of incidence and heading needs --like RASTER");
       }
       los.incidence_map = read_band(v[0], g, "--los INCIDENCE");
@@ -103,8 +70,8 @@ void run_grid(const parsed_args& args, output& out) {
     }
   }
 
-  const std::string target = args.value("--output", "");
-  if (args.has("--output")) {
+  const std::string& target = options.output;
+  if (!target.empty()) {
     check_output_target(target, "-o");
     check_raster_target(target, g);
   }

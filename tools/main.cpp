@@ -14,13 +14,14 @@
 #include <cerrno>
 #include <new>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "command_line.hpp"
 #include "commands.hpp"
 #include "errors.hpp"
 #include "sink.hpp"
-#include "text.hpp"
 
 namespace {
 
@@ -36,18 +37,18 @@ int run(const std::vector<std::string>& args, output& out) {
     return 0;
   }
   if (call.what == invocation::action::help) {
-    if (!call.command.empty() && !is_command(call.command)) {
-      throw input_error("unknown command " + quote(call.command) +
-                        ": use series, point, points or grid");
-    }
-    out << help_text(call.command);
+    out << call.help;
     return 0;
   }
-  const std::string& name = call.command;
-  if (name == "series") run_series(call.args, out);
-  if (name == "point") run_point(call.args, out);
-  if (name == "points") run_points(call.args, out);
-  if (name == "grid") run_grid(call.args, out);
+  std::visit(
+      [&out](const auto& options) {
+        using T = std::decay_t<decltype(options)>;
+        if constexpr (std::is_same_v<T, series_options>) run_series(options, out);
+        if constexpr (std::is_same_v<T, point_options>) run_point(options, out);
+        if constexpr (std::is_same_v<T, points_options>) run_points(options, out);
+        if constexpr (std::is_same_v<T, grid_options>) run_grid(options, out);
+      },
+      call.options);
   return 0;
 }
 

@@ -154,23 +154,14 @@ station_file read_stations(const std::string& path, orvadel_scale scale) {
 
 // ---- point ------------------------------------------------------------------------------
 
-void run_point(const parsed_args& args, output& out) {
-  tide_settings settings = settings_from(args);
-  const std::string format = args.value("--format", "csv");
-  if (format != "csv" && format != "json" && format != "table") {
-    throw input_error("--format " + quote(format) + " is not one of csv, json, table");
-  }
-  expect_positionals("point", args, {"TIME", "LAT", "LON"});
-  const std::string& time_text = args.positional[0];
-  if (time_text.size() == 10) {
-    throw input_error("invalid time " + quote(time_text) +
-                      ": expected YYYY-MM-DDTHH:MM[:SS[.fff]] (a time of day too)");
-  }
-  const instant t = parse_instant(time_text, "", settings.scale);
-  const double lat = parse_latitude(args.positional[1]);
-  const double lon_given = parse_number(args.positional[2], "longitude");
+void run_point(const point_options& o, output& out) {
+  const tide_settings& settings = o.settings;
+  const output_format format = o.format;
+  const instant t = o.time;
+  const double lat = o.lat;
+  const double lon_given = o.lon;
   const double lon = reduce_longitude(lon_given);
-  const double height = parse_height(args.value("--height", "0"));
+  const double height = o.height;
 
   tide_engine engine(settings);
   const orvadel_points p{1, &lat, &lon, &height};
@@ -188,11 +179,11 @@ void run_point(const parsed_args& args, output& out) {
 
   const std::string when = format_instant(t);
   constexpr const char* keys[6] = {"north_m", "east_m", "up_m", "x_m", "y_m", "z_m"};
-  if (format == "csv") {
+  if (format == output_format::csv) {
     out << "north_m,east_m,up_m,x_m,y_m,z_m\n";
     for (int i = 0; i < 6; ++i) out << (i ? "," : "") << shortest(v[i]);
     out << '\n';
-  } else if (format == "json") {
+  } else if (format == output_format::json) {
     out << "{\n  \"time\": " << json_string(when) << ",\n  \"time_scale\": \""
         << scale_name(settings.scale) << "\",\n  \"lat_deg\": " << shortest(lat)
         << ",\n  \"lon_deg\": " << shortest(lon_given) << ",\n  \"height_m\": " << shortest(height)
@@ -215,19 +206,18 @@ void run_point(const parsed_args& args, output& out) {
 
 // ---- points -----------------------------------------------------------------------------
 
-void run_points(const parsed_args& args, output& out) {
-  const tide_settings settings = settings_from(args);
-  expect_positionals("points", args, {"FILE"});
-  const station_file st = read_stations(args.positional[0], settings.scale);
+void run_points(const points_options& o, output& out) {
+  const tide_settings& settings = o.settings;
+  const station_file st = read_stations(o.file, settings.scale);
   instant_list instants = instant_list::explicit_list({});
   if (st.has_time) {
-    if (args.has("--at") || args.has("--from") || args.has("--to") || args.has("--step")) {
+    if (o.instants.any()) {
       throw input_error(
           "the stations' file has a time column, one instant per station: "
           "--at and --from/--to/--step do not apply");
     }
   } else {
-    instants = instants_from(args, settings.scale, 60.0);
+    instants = instants_from(o.instants, 60.0);
   }
 
   tide_engine engine(settings);

@@ -15,15 +15,6 @@ namespace orvadel::cli {
 
 namespace {
 
-enum class output_format { csv, json, table };
-
-output_format parse_format(std::string_view text) {
-  if (text == "csv") return output_format::csv;
-  if (text == "json") return output_format::json;
-  if (text == "table") return output_format::table;
-  throw input_error("--format " + quote(text) + " is not one of csv, json, table");
-}
-
 std::string describe_station(double lat_deg, double lon_deg) {
   return shortest(std::fabs(lat_deg)) + "\u00b0 " + (lat_deg < 0 ? "S" : "N") + ", " +
          shortest(std::fabs(lon_deg)) + "\u00b0 " + (lon_deg < 0 ? "W" : "E");
@@ -172,38 +163,18 @@ std::unique_ptr<series_writer> make_writer(output_format f, output& out, const s
 
 }  // namespace
 
-void run_series(const parsed_args& args, output& out) {
-  const tide_settings settings = settings_from(args);
-  const output_format format = parse_format(args.value("--format", "csv"));
-  const bool span = args.has("--from") || args.has("--to");
-  if (span && !(args.has("--from") && args.has("--to"))) {
-    throw input_error("--from and --to go together: give both, or a single DATE");
-  }
-  if (span && args.positional.size() == 3) {
-    throw input_error("with --from and --to, give LAT LON (no DATE)");
-  }
-  expect_positionals("series", args,
-                     span ? std::vector<std::string>{"LAT", "LON"}
-                          : std::vector<std::string>{"DATE", "LAT", "LON"});
-  const std::size_t at = span ? 0 : 1;
-  const double lat_given = parse_latitude(args.positional[at]);
-  const double lon_given = parse_number(args.positional[at + 1], "longitude");
+void run_series(const series_options& o, output& out) {
+  const tide_settings& settings = o.settings;
+  const bool span = o.span;
+  const double lat_given = o.lat;
+  const double lon_given = o.lon;
   const double lon = reduce_longitude(lon_given);
-  const double height = parse_height(args.value("--height", "0"));
-  const double step =
-      args.has("--step") ? parse_duration(args.value("--step", ""), "--step") : 60.0;
-  const std::string plot_path = args.value("--plot", "");
-  if (args.has("--plot")) check_output_target(plot_path, "--plot");
-
-  instant from{}, to{};
-  if (span) {
-    from = parse_bound(args.value("--from", ""), "--from", settings.scale, false);
-    to = parse_bound(args.value("--to", ""), "--to", settings.scale, true);
-  } else {
-    const civil_date d = parse_date(args.positional[0], "");
-    from = {mjd_of(d), 0.0};
-    to = {from.mjd + 1, 0.0};
-  }
+  const double height = o.height;
+  const double step = o.step;
+  const std::string& plot_path = o.plot;
+  const bool plotting = !plot_path.empty();
+  if (plotting) check_output_target(plot_path, "--plot");
+  const instant from = o.from, to = o.to;
   const bool seconds_column = !span && step == 60.0;
   const instant_list instants = instant_list::range(from, to, step);
 
@@ -234,7 +205,6 @@ void run_series(const parsed_args& args, output& out) {
                  plot_curve(bucket),
                  plot_curve(bucket),
                  plot_curve(bucket)};
-  const bool plotting = args.has("--plot");
   if (plotting) {
     for (int k = 0; k < 3; ++k) plot.names[k] = component_names(settings.frame)[k];
     plot.title =
@@ -245,7 +215,7 @@ void run_series(const parsed_args& args, output& out) {
                                         format_instant(from) + " " + scale;
   }
 
-  const auto writer = make_writer(format, out, layout);
+  const auto writer = make_writer(o.format, out, layout);
   const double lat_in[1] = {lat_given}, lon_in[1] = {lon}, height_in[1] = {height};
   const orvadel_points point{1, lat_in, lon_in, height_in};
   constexpr std::size_t chunk = 1 << 16;

@@ -1,10 +1,13 @@
-// The command line of a subcommand: options, values and positionals, and the messages
-// of every mistake.
+// The command line of a subcommand: options and positionals read into typed values, the
+// messages of every mistake, and the help made from the same definitions.
 #include "command_line.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "errors.hpp"
@@ -14,33 +17,99 @@ namespace {
 
 using namespace orvadel::cli;
 
-// The arguments of `command`, read from "orvadel COMMAND ARGS...".
-parsed_args parse(const char* command, std::vector<std::string> args) {
+// The options of `command`, read from "orvadel COMMAND ARGS...".
+template <class Options>
+Options parse(const char* command, std::vector<std::string> args) {
   args.insert(args.begin(), command);
   const invocation call = parse_invocation(args);
   EXPECT_EQ(call.what, invocation::action::run);
   EXPECT_EQ(call.command, command);
-  return call.args;
+  const Options* o = std::get_if<Options>(&call.options);
+  if (!o) {
+    ADD_FAILURE() << "no options of " << command;
+    return Options{};
+  }
+  return *o;
+}
+
+// The message of the input_error that reading the command line throws.
+std::string refusal(std::vector<std::string> args) {
+  try {
+    parse_invocation(args);
+  } catch (const input_error& e) {
+    return e.what();
+  }
+  return "accepted";
 }
 
 TEST(Args, NegativeNumbersArePositionalValues) {
-  const auto r = parse("series", {"2009-04-13", "-0.5", "-.5", "--height", "-20", "-1e3"});
-  EXPECT_EQ(r.positional, (std::vector<std::string>{"2009-04-13", "-0.5", "-.5", "-1e3"}));
-  EXPECT_EQ(r.value("--height", ""), "-20");
+  const auto r = parse<series_options>("series", {"2009-04-13", "-.5", "--height", "-20", "-1e3"});
+  EXPECT_EQ(r.lat, -0.5);
+  EXPECT_EQ(r.lon, -1e3);
+  EXPECT_EQ(r.height, -20.0);
+  EXPECT_FALSE(r.span);
+  EXPECT_EQ(r.from.mjd, 54934);  // 2009-04-13, 0h to 24h
+  EXPECT_EQ(r.to.mjd, 54935);
+  EXPECT_EQ(r.step, 60.0);
+  // The tool reads numbers correctly rounded: through long double, these land one unit
+  // in the last place off.
+  const auto p = parse<point_options>("point", {"2009-04-13T00:00", "51.704542", "-41.001417"});
+  EXPECT_EQ(p.lat, 51.704542);
+  EXPECT_EQ(p.lon, -41.001417);
+  // After "--" every argument is a value.
+  const auto after =
+      parse<point_options>("point", {"--height", "1", "--", "2009-04-13T12:00", "-.5", "-1"});
+  EXPECT_EQ(after.lat, -0.5);
+  EXPECT_EQ(after.time.seconds, 43200.0);
+  EXPECT_EQ(refusal({"point", "--", "2009-04-13T12:00", "0", "-x"}),
+            "longitude '-x' is not a number");
 }
 
 TEST(Args, OptionsInEveryForm) {
-  const auto r = parse("grid", {"--bbox", "-1", "-2", "3", "4", "--spacing=0.5", "--at", "A",
-                                "--at=B", "-o", "x.tif", "-q", "--", "-z"});
-  EXPECT_EQ(r.values("--bbox"), (std::vector<std::string>{"-1", "-2", "3", "4"}));
-  EXPECT_EQ(r.value("--spacing", ""), "0.5");
-  EXPECT_EQ(r.values("--at"), (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(r.value("--output", ""), "x.tif");
-  EXPECT_TRUE(r.has("--quiet"));
-  EXPECT_EQ(r.positional, (std::vector<std::string>{"-z"}));  // after --, a value
+  const auto g = parse<grid_options>(
+      "grid", {"--bbox", "-1", "-2", "3", "4", "--spacing=0.5", "--at", "2009-04-13",
+               "--at=2009-04-14", "-o", "x.tif", "-q", "--los", "30", "-.5", "--scale", "utc"});
+  ASSERT_TRUE(g.bbox);
+  EXPECT_EQ(*g.bbox, (std::array<double, 4>{-1, -2, 3, 4}));
+  EXPECT_EQ(g.spacing, 0.5);
+  ASSERT_EQ(g.at.size(), 2u);
+  EXPECT_EQ(g.at[1].mjd, 54935);
+  EXPECT_EQ(g.output, "x.tif");
+  EXPECT_TRUE(g.settings.quiet);
+  EXPECT_EQ(g.settings.scale, ORVADEL_SCALE_UTC);
+  ASSERT_TRUE(g.los);
+  EXPECT_FALSE(g.los->from_rasters());
+  EXPECT_EQ(g.los->heading, -0.5);
+  const auto rasters = parse<grid_options>(
+      "grid", {"--like", "a.tif", "--at", "2009-04-13", "--los", "inc.tif", "head.tif"});
+  ASSERT_TRUE(rasters.los);
+  EXPECT_EQ(rasters.los->rasters, (std::array<std::string, 2>{"inc.tif", "head.tif"}));
+
+  const auto s = parse<series_options>(
+      "series", {"--from", "2009-04-13T06:00", "--to", "2009-04-14", "-0.5", "10", "--frame", "xyz",
+                 "--format", "json", "--ephemeris", "precise", "--dut1", "0.25", "--step", "1h"});
+  EXPECT_TRUE(s.span);
+  EXPECT_EQ(s.from.seconds, 21600.0);
+  EXPECT_EQ(s.to.mjd, 54936);  // a bare --to date: its 24:00
+  EXPECT_EQ(s.lat, -0.5);
+  EXPECT_EQ(s.settings.frame, ORVADEL_FRAME_XYZ);
+  EXPECT_EQ(s.format, output_format::json);
+  EXPECT_EQ(s.settings.ephemeris, ORVADEL_EPHEMERIS_PRECISE);
+  EXPECT_EQ(s.settings.dut1, 0.25);
+  EXPECT_EQ(s.step, 3600.0);
+
+  const auto p =
+      parse<points_options>("points", {"-", "--from", "2009-04-13", "--to", "2009-04-13T01:00"});
+  EXPECT_EQ(p.file, "-");
+  EXPECT_TRUE(p.instants.at.empty());
+  EXPECT_TRUE(p.instants.from && p.instants.to);
+  EXPECT_FALSE(p.instants.step);
+
   const invocation help = parse_invocation({"point", "-h"});
   EXPECT_EQ(help.what, invocation::action::help);
   EXPECT_EQ(help.command, "point");
+  // --help wins over a mistake on the same line.
+  EXPECT_EQ(parse_invocation({"series", "--height", "x", "--help"}).what, invocation::action::help);
 }
 
 TEST(Args, MistakesNameTheOption) {
@@ -76,16 +145,53 @@ TEST(Args, MistakesNameTheOption) {
       {"grid",
        {"--los", "1", "2", "--los", "3"},
        "--los needs 2 values: INCIDENCE HEADING (got 1)"},
+      {"series", {"--format", "csv", "--format", "json"}, "--format is given more than once"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    try {
-      parse(c.command, c.args);
-      ADD_FAILURE() << "accepted";
-    } catch (const input_error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), c.command);
+    const std::string m = refusal(args);
+    EXPECT_NE(m.find(c.message), std::string::npos) << m;
   }
+}
+
+// What a typed option refuses, named by the option and with the text quoted.
+TEST(Args, TypedValuesAreRefusedWhole) {
+  const std::vector<std::string> day = {"series", "2009-04-13", "0", "0"};
+  struct bad_case {
+    std::vector<std::string> extra;
+    const char* message;
+  };
+  const bad_case cases[] = {
+      {{"--height", "12abc"}, "--height '12abc' is not a number"},
+      {{"--height", "0x10"}, "--height '0x10' is not a number"},
+      {{"--height", "1e5.5"}, "--height '1e5.5' is not a number"},
+      {{"--height", "100000.5"}, "--height '100000.5' is outside [-12000, 100000] metres"},
+      {{"--dut1", "0.9"}, "--dut1 '0.9' is outside (-0.9, 0.9) seconds"},
+      {{"--dut1", "0.1s"}, "--dut1 '0.1s' is not a number"},
+      {{"--step", "-5"}, "--step '-5'"},
+      {{"--frame", "1"}, "--frame '1' is not one of neu, xyz"},  // not the enumerator's number
+      {{"--format", "CSV"}, "--format 'CSV' is not one of csv, json, table"},
+      {{"--ephemeris", "series "}, "--ephemeris 'series ' is not one of series, precise"},
+      {{"--scale", "gpst"}, "--scale 'gpst' is not one of"},
+      {{"--step", "0"}, "--step '0' must lie between"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = day;
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const std::string m = refusal(args);
+    EXPECT_NE(m.find(c.message), std::string::npos) << m;
+  }
+  EXPECT_NE(refusal({"series", "2009-04-13", "91", "0"}).find("latitude '91' is outside [-90, 90]"),
+            std::string::npos);
+  EXPECT_NE(refusal({"point", "2009-04-13T00:00", "0", "1.5.1"})
+                .find("longitude '1.5.1' is not a number"),
+            std::string::npos);
+  EXPECT_NE(refusal({"grid", "--bbox", "0", "0", "95", "1", "--spacing", "1", "--at", "2009-04-13"})
+                .find("--bbox NORTH '95' is outside [-90, 90]"),
+            std::string::npos);
 }
 
 TEST(Args, TheProgramAndItsCommand) {
@@ -93,10 +199,10 @@ TEST(Args, TheProgramAndItsCommand) {
   const invocation help = parse_invocation({"help", "grid"});
   EXPECT_EQ(help.what, invocation::action::help);
   EXPECT_EQ(help.command, "grid");
+  EXPECT_EQ(help.help, help_text("grid"));
   EXPECT_EQ(parse_invocation({"--help"}).command, "");
   // After the command, the names of commands are values: a station file called "grid".
-  EXPECT_EQ(parse("points", {"grid", "--at", "series"}).positional,
-            std::vector<std::string>{"grid"});
+  EXPECT_EQ(parse<points_options>("points", {"grid", "--at", "2009-04-13"}).file, "grid");
 
   struct bad_case {
     std::vector<std::string> args;
@@ -106,35 +212,62 @@ TEST(Args, TheProgramAndItsCommand) {
       {{"--step=5", "series"}, "--step goes after the command (series, points)"},
       {{"--colour"}, "unknown option '--colour'; see 'orvadel --help'"},
       {{"orbit", "1"}, "unknown command 'orbit'"},
+      {{"help", "orbit"}, "unknown command 'orbit'"},
       {{"--version=1"}, "--version takes no value"},
       {{}, "a command is needed"},
+      {{"series", "2009-04-13", "1"}, "LON is required"},
+      {{"series", "2009-04-13", "1", "2", "3"}, "the value '3' is one too many"},
+      {{"series", "--from", "2009-04-13", "--to", "2009-04-14", "2009-04-13", "1", "2"},
+       "with --from and --to, give LAT LON (no DATE)"},
+      {{"point", "2009-04-13", "1", "2"}, "a time of day too"},
+      {{"points", "f.csv", "--at", "2009-04-13", "--from", "2009-04-13", "--to", "2009-04-14"},
+       "--at excludes --"},
+      {{"points", "f.csv", "--step", "1h"}, "--step requires --from"},
+      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1", "--like", "a.tif", "--at",
+        "2009-04-13"},
+       "--bbox excludes --like"},
+      {{"grid", "--spacing", "1", "--like", "a.tif", "--at", "2009-04-13"},
+       "--spacing requires --bbox"},
+      {{"grid", "--like", "a.tif"}, "--at is required"},
+      {{"grid", "--at", "2009-04-13"}, "give the grid"},
+      {{"grid", "--like", "a.tif", "--at", "2009-04-13", "--los", "95", "0"},
+       "--los INCIDENCE '95' must lie in [0, 90) degrees"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    try {
-      parse_invocation(c.args);
-      ADD_FAILURE() << "accepted";
-    } catch (const input_error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    const std::string m = refusal(c.args);
+    EXPECT_NE(m.find(c.message), std::string::npos) << m;
   }
 }
 
-TEST(Args, PositionalCounts) {
-  const auto r = parse("series", {"2009-04-13", "1"});
-  try {
-    expect_positionals("series", r, {"DATE", "LAT", "LON"});
-    ADD_FAILURE();
-  } catch (const input_error& e) {
-    EXPECT_NE(std::string(e.what()).find("LON is missing"), std::string::npos) << e.what();
-  }
-  const auto many = parse("series", {"2009-04-13", "1", "2", "3"});
-  try {
-    expect_positionals("series", many, {"DATE", "LAT", "LON"});
-    ADD_FAILURE();
-  } catch (const input_error& e) {
-    EXPECT_NE(std::string(e.what()).find("the value '3' is one too many"), std::string::npos)
-        << e.what();
+// The help is CLI11's, made from the options that parse: each command's help names
+// each of its options with the values it takes.
+TEST(Args, HelpNamesEveryOption) {
+  struct help_case {
+    const char* command;
+    std::vector<std::string> lines;
+  };
+  const help_case cases[] = {
+      {"", {"Usage: orvadel [OPTIONS] [COMMAND]", "  series ", "  point ", "  points ", "  grid "}},
+      {"series",
+       {"Usage: orvadel series [OPTIONS] DATE LAT LON", "  --step DURATION ", "  --plot FILE.svg ",
+        "  --frame neu|xyz ", "  --format csv|json|table ", "  -q,--quiet "}},
+      {"point", {"Usage: orvadel point [OPTIONS] TIME LAT LON", "  --height METRES "}},
+      {"points",
+       {"Usage: orvadel points [OPTIONS] FILE", "  --at TIME ... ", "  --from DATE|TIME "}},
+      {"grid",
+       {"  --bbox SOUTH WEST NORTH EAST", "  --los INCIDENCE HEADING ",
+        "  -o,--output FILE.tif|FILE.nc", "  --ephemeris series|precise ", "  --dut1 SECONDS "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string text = help_text(c.command);
+    for (const std::string& l : c.lines) EXPECT_NE(text.find(l), std::string::npos) << l;
+    std::size_t longest = 0, start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      longest = std::max(longest, end - start);
+    }
+    EXPECT_LE(longest, 88u) << text;
   }
 }
 

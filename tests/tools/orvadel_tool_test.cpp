@@ -1690,21 +1690,19 @@ TEST(OrvadelErrors, BadInputExitsWithStatus2AndAMessage) {
       {{"series", "--from", "2009-04-14", "--to", "2009-04-12", "0", "0"},
        "comes before --from",
        "backwards"},
-      {{"series", "--from", "2009-04-13", "0", "0"}, "--from and --to go together", "no --to"},
+      {{"series", "--from", "2009-04-13", "0", "0"}, "--from requires --to", "no --to"},
       {{"series", "--from", "2009-04-13", "--to", "2009-04-14", "2009-04-13", "0", "0"},
        "with --from and --to, give LAT LON (no DATE)",
        "date and span"},
       {{"point", "2009-04-13", "0", "0"}, "a time of day too", "no time of day"},
       {{"grid", "--at", "2009-04-13"}, "give the grid", "no grid"},
       {{"grid", "--bbox", "0", "0", "1", "1", "--at", "2009-04-13"},
-       "--bbox needs --spacing",
+       "--bbox requires --spacing",
        "no spacing"},
       {{"grid", "--bbox", "1", "0", "0", "1", "--spacing", "1", "--at", "2009-04-13"},
        "SOUTH must lie below NORTH",
        "upside down"},
-      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1"},
-       "give the instants: --at",
-       "no at"},
+      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1"}, "--at is required", "no at"},
       {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1", "--at", "2009-04-13", "--los", "95",
         "0"},
        "--los INCIDENCE '95' must lie in [0, 90)",
@@ -1760,7 +1758,7 @@ TEST(OrvadelErrors, NegativePositionalsAndMisplacedOptions) {
        "--leap-seconds needs a value (FILE), not an empty one"},
       {{"series", "2009-04-13", "0", "0", "--colour"},
        "unknown option '--colour' for 'orvadel series'"},
-      {{"series", "2009-04-13", "0"}, "LON is missing"},
+      {{"series", "2009-04-13", "0"}, "LON is required"},
       {{"series", "2009-04-13", "0", "0", "0"}, "the value '0' is one too many"},
       {{"grid", "--bbox", "0", "0", "1", "--spacing", "1"},
        "--bbox needs 4 values: SOUTH WEST NORTH EAST, not the option '--spacing'"},
@@ -1799,7 +1797,17 @@ TEST(OrvadelErrors, HelpAndVersion) {
     SCOPED_TRACE(c.args.back());
     const auto r = run(c.args);
     EXPECT_EQ(r.status, 0);
-    for (const std::string& m : c.mentions) EXPECT_TRUE(contains(r.out, m)) << m;
+    // The help is broken into lines to fit: a phrase may run over a line break.
+    std::string text;
+    for (std::size_t i = 0; i < r.out.size(); ++i) {
+      if (r.out[i] != '\n') {
+        text += r.out[i];
+        continue;
+      }
+      while (i + 1 < r.out.size() && r.out[i + 1] == ' ') ++i;
+      text += ' ';
+    }
+    for (const std::string& m : c.mentions) EXPECT_TRUE(contains(text, m)) << m;
   }
 }
 

@@ -8,7 +8,7 @@ import pytest
 
 import orvadel
 from orvadel import _gps
-from conftest import same_bits
+from conftest import DISPLACEMENT_TOLERANCE_M, same_bits
 
 
 def _gps_times(day, step=60):
@@ -29,11 +29,12 @@ def test_inside_the_table_liborvadel_and_the_engine_agree(engine, raw, day, lat,
     # 0h..23:59 of the day: the engine's GPS - UTC is the day's (no step inside it).
     via_engine = orvadel.tide(_gps_times(day)[:-1], lat, lon, scale="gps")
     for k, name in enumerate(("north", "east", "up")):
-        assert np.max(np.abs(via_engine[:, k] - rows[name][:-1])) <= 1e-12, (day, name)
+        worst = np.max(np.abs(via_engine[:, k] - rows[name][:-1]))
+        assert worst <= DISPLACEMENT_TOLERANCE_M, (day, name)
     t = dt.datetime.combine(day, dt.time(7, 30))
     got = orvadel.displacement(t, lat, lon, 350.0)
     neu = orvadel.tide(t, lat, lon, 350.0, scale="gps")
-    assert np.max(np.abs(np.array(got.local) - neu)) <= 1e-12
+    assert np.max(np.abs(np.array(got.local) - neu)) <= DISPLACEMENT_TOLERANCE_M
 
 
 @pytest.mark.parametrize("day", [dt.date(2016, 6, 30), dt.date(2026, 2, 28)])
@@ -44,7 +45,7 @@ def test_outside_the_table_the_series_is_the_engine_s_tide(engine, day):
     for k, name in enumerate(("north", "east", "up")):
         assert same_bits(rows[name][:-1], expected[:-1, k]), name
         # 24:00 of the day and 0h of the next: one instant under two labels.
-        assert abs(rows[name][-1] - expected[-1, k]) <= 1e-12, name
+        assert abs(rows[name][-1] - expected[-1, k]) <= DISPLACEMENT_TOLERANCE_M, name
     t = dt.datetime.combine(day, dt.time(5, 6, 7, 890000))
     got = orvadel.displacement(t, -41.3, 174.8, 20.0)
     neu = orvadel.tide(t, -41.3, 174.8, 20.0, scale="gps")
@@ -55,8 +56,8 @@ def test_outside_the_table_the_series_is_the_engine_s_tide(engine, day):
     else:
         # The table's last day takes liborvadel's road, whose station comes from the C
         # library's sines and cosines, the engine's from the library's kernel.
-        assert np.max(np.abs(np.array(got.local) - neu)) <= 1e-12
-        assert np.max(np.abs(np.array(got.earth_fixed) - xyz)) <= 1e-12
+        assert np.max(np.abs(np.array(got.local) - neu)) <= DISPLACEMENT_TOLERANCE_M
+        assert np.max(np.abs(np.array(got.earth_fixed) - xyz)) <= DISPLACEMENT_TOLERANCE_M
 
 
 def test_series_with_a_step(engine):

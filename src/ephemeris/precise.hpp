@@ -25,7 +25,7 @@
 // kept as two parts so that no precision of the day fraction is lost.  eraEpv00 and
 // eraMoon98 take TDB, for which TT stands in: |TDB - TT| < 2 ms, in which the Moon moves
 // about 2 m and the Sun (the Earth) about 60 m, 1e-8 and 4e-10 of their distances.  UT1
-// for the Earth rotation angle is TT + ut1_minus_tt; with UT1 - UTC (dut1) zero it is
+// for the Earth rotation angle is TT + ut1_minus_tt_s; with UT1 - UTC (dut1) zero it is
 // UTC, as the series take it.
 //
 // eraEpv00 gives the Earth in the barycentric frame (BCRS, TDB-compatible units); its

@@ -78,17 +78,4 @@ if(ORVADEL_INSTALL)
     install(FILES ${PROJECT_BINARY_DIR}/install-files/${_orvadel_pc}.pc
       DESTINATION ${ORVADEL_PKGCONFIG_INSTALL_DIR} COMPONENT Development)
   endforeach()
-
-  # An installed tool that links the shared library finds it relative to itself, wherever
-  # the prefix lies.
-  if(TARGET orvadel_tool)
-    get_target_property(_orvadel_tool_libs orvadel_tool LINK_LIBRARIES)
-    get_target_property(_orvadel_tool_rpath orvadel_tool INSTALL_RPATH)
-    if(NOT _orvadel_tool_rpath AND ("orvadel" IN_LIST _orvadel_tool_libs
-                                    OR "orvadel::orvadel" IN_LIST _orvadel_tool_libs))
-      file(RELATIVE_PATH _orvadel_rpath /prefix/${CMAKE_INSTALL_BINDIR}
-           /prefix/${CMAKE_INSTALL_LIBDIR})
-      set_target_properties(orvadel_tool PROPERTIES INSTALL_RPATH "$ORIGIN/${_orvadel_rpath}")
-    endif()
-  endif()
 endif()

@@ -28,11 +28,16 @@
  * the same instant gives the same bits in every pairing, batch shape, position within a
  * batch and thread count.
  *
- * State: none that a call changes.  The one thing kept between calls is the default
- * leap-second table (orvadel_leap_table_default), built by the first call that needs it
- * and immutable afterwards; it is installed without a lock, so threads may race to
- * build it and a process may fork at any moment: a child can call the engine at once.
- * Calls start their threads and join them before returning; none outlives a call.
+ * State: none that a call changes.  Two things are kept between calls, each made by the
+ * first call that needs it and immutable afterwards: the default leap-second table
+ * (orvadel_leap_table_default), and the lane width of the tide's kernels, the fastest
+ * this build and processor offer unless the environment variable ORVADEL_ISA names
+ * another they offer ("scalar", "sse2" or "avx2"; every width gives the same bits).
+ * ORVADEL_ISA is read once, at the first call that computes a tide: setting it later
+ * changes nothing in that process.  Both are installed without a lock, so threads may
+ * race to make them and a process may fork at any moment: a child can call the engine
+ * at once.  Calls start their threads and join them before returning; none outlives a
+ * call.
  */
 #ifndef ORVADEL_ENGINE_H
 #define ORVADEL_ENGINE_H

@@ -76,7 +76,7 @@ def test_series_with_a_step(engine):
                      orvadel.daily_series("2009-04-13", 10.0, 20.0)["up"])
 
 
-def test_the_engine_road_of_the_sidereal_angle_is_getghar_bit_for_bit(raw):
+def test_the_engine_road_of_the_sidereal_angle_is_getghar_bit_for_bit(engine, raw):
     # The road outside the table takes the engine's orvadel_sidereal_angle; at instants
     # where the two leap-second tables agree it must give getghar_'s bits.
     for t in (dt.datetime(2000, 1, 1, 12), dt.datetime(1980, 1, 6, 0, 0, 0, 1),

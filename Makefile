@@ -101,7 +101,9 @@ test-sanitize: test-asan test-tsan
 # repetitions are interleaved, so that the medians of a target and of its floor come from
 # the same stretch of a noisy machine.  All repetitions go to $(BUILD)-bench/bench.json;
 # the console shows the aggregates and, at the end, the two target ratios.  Then the
-# Python package's overhead over the engine for calls of 10^6 elements.
+# Python package's overhead over the engine for calls of 10^6 elements.  The build also
+# makes $(BUILD)-bench/bench/orvadel_precise_accuracy (the series' Sun, Moon and tide
+# against ERFA's; figures, not timings), which is left to be run by hand.
 BENCH_FLAGS ?= --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
                --benchmark_min_time=0.25 --benchmark_display_aggregates_only=true
 

@@ -2,8 +2,9 @@
 # relocatable CMake package with two components (orvadel: orvadel::orvadel; engine:
 # orvadel::engine; find_package(orvadel 1.1 CONFIG COMPONENTS engine)) and a pkg-config
 # file for each library (orvadel.pc, orvadel-engine.pc), all under the GNUInstallDirs
-# paths of the prefix.  The build tree exports the same targets, so a consumer may also
-# point orvadel_DIR at a build directory.
+# paths of the prefix; the engine's parts only when it is built (ORVADEL_BUILD_ENGINE).
+# The build tree exports the same targets, so a consumer may also point orvadel_DIR at a
+# build directory.
 include(CMakePackageConfigHelpers)
 
 option(ORVADEL_INSTALL "Generate the install rules" ${ORVADEL_TOP_LEVEL})
@@ -21,8 +22,10 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/orvadelConfigVersion.cmak
 # Build tree: orvadelConfig.cmake and orvadelTargets.cmake beside each other in the top
 # binary directory, naming the library where it was built.
 export(TARGETS orvadel NAMESPACE orvadel:: FILE ${PROJECT_BINARY_DIR}/orvadelTargets.cmake)
-export(TARGETS orvadel_engine NAMESPACE orvadel::
-  FILE ${PROJECT_BINARY_DIR}/orvadelEngineTargets.cmake)
+if(TARGET orvadel_engine)
+  export(TARGETS orvadel_engine NAMESPACE orvadel::
+    FILE ${PROJECT_BINARY_DIR}/orvadelEngineTargets.cmake)
+endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/orvadelConfig.cmake.in
   ${PROJECT_BINARY_DIR}/orvadelConfig.cmake
   INSTALL_DESTINATION ${PROJECT_BINARY_DIR} INSTALL_PREFIX ${PROJECT_BINARY_DIR})
@@ -34,18 +37,22 @@ if(ORVADEL_INSTALL)
             NAMELINK_COMPONENT Development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
     PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
-  install(TARGETS orvadel_engine EXPORT orvadelEngineTargets
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
-            NAMELINK_COMPONENT Development
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
-    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvadel COMPONENT Development)
+  if(TARGET orvadel_engine)
+    install(TARGETS orvadel_engine EXPORT orvadelEngineTargets
+      RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+      LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+              NAMELINK_COMPONENT Development
+      ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+      PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvadel COMPONENT Development)
+  endif()
 
   # Installed targets files: paths relative to their own location, so the prefix may move.
   install(EXPORT orvadelTargets NAMESPACE orvadel:: FILE orvadelTargets.cmake
     DESTINATION ${ORVADEL_CMAKE_INSTALL_DIR} COMPONENT Development)
-  install(EXPORT orvadelEngineTargets NAMESPACE orvadel:: FILE orvadelEngineTargets.cmake
-    DESTINATION ${ORVADEL_CMAKE_INSTALL_DIR} COMPONENT Development)
+  if(TARGET orvadel_engine)
+    install(EXPORT orvadelEngineTargets NAMESPACE orvadel:: FILE orvadelEngineTargets.cmake
+      DESTINATION ${ORVADEL_CMAKE_INSTALL_DIR} COMPONENT Development)
+  endif()
   configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/orvadelConfig.cmake.in
     ${PROJECT_BINARY_DIR}/install-files/orvadelConfig.cmake
     INSTALL_DESTINATION ${ORVADEL_CMAKE_INSTALL_DIR})
@@ -72,23 +79,14 @@ if(ORVADEL_INSTALL)
       set(ORVADEL_PC_${_orvadel_dir} "\${prefix}/${CMAKE_INSTALL_${_orvadel_dir}}")
     endif()
   endforeach()
-  foreach(_orvadel_pc orvadel orvadel-engine)
+  set(_orvadel_pcs orvadel)
+  if(TARGET orvadel_engine)
+    list(APPEND _orvadel_pcs orvadel-engine)
+  endif()
+  foreach(_orvadel_pc ${_orvadel_pcs})
     configure_file(${CMAKE_CURRENT_LIST_DIR}/${_orvadel_pc}.pc.in
       ${PROJECT_BINARY_DIR}/install-files/${_orvadel_pc}.pc @ONLY)
     install(FILES ${PROJECT_BINARY_DIR}/install-files/${_orvadel_pc}.pc
       DESTINATION ${ORVADEL_PKGCONFIG_INSTALL_DIR} COMPONENT Development)
   endforeach()
-
-  # An installed tool that links the shared library finds it relative to itself, wherever
-  # the prefix lies.
-  if(TARGET orvadel_tool)
-    get_target_property(_orvadel_tool_libs orvadel_tool LINK_LIBRARIES)
-    get_target_property(_orvadel_tool_rpath orvadel_tool INSTALL_RPATH)
-    if(NOT _orvadel_tool_rpath AND ("orvadel" IN_LIST _orvadel_tool_libs
-                                    OR "orvadel::orvadel" IN_LIST _orvadel_tool_libs))
-      file(RELATIVE_PATH _orvadel_rpath /prefix/${CMAKE_INSTALL_BINDIR}
-           /prefix/${CMAKE_INSTALL_LIBDIR})
-      set_target_properties(orvadel_tool PROPERTIES INSTALL_RPATH "$ORIGIN/${_orvadel_rpath}")
-    endif()
-  endif()
 endif()

@@ -28,11 +28,16 @@
  * the same instant gives the same bits in every pairing, batch shape, position within a
  * batch and thread count.
  *
- * State: none that a call changes.  The one thing kept between calls is the default
- * leap-second table (orvadel_leap_table_default), built by the first call that needs it
- * and immutable afterwards; it is installed without a lock, so threads may race to
- * build it and a process may fork at any moment: a child can call the engine at once.
- * Calls start their threads and join them before returning; none outlives a call.
+ * State: none that a call changes.  Two things are kept between calls, each made by the
+ * first call that needs it and immutable afterwards: the default leap-second table
+ * (orvadel_leap_table_default), and the lane width of the tide's kernels, the fastest
+ * this build and processor offer unless the environment variable ORVADEL_ISA names
+ * another they offer ("scalar", "sse2" or "avx2"; every width gives the same bits).
+ * ORVADEL_ISA is read once, at the first call that computes a tide: setting it later
+ * changes nothing in that process.  Both are installed without a lock, so threads may
+ * race to make them and a process may fork at any moment: a child can call the engine
+ * at once.  Calls start their threads and join them before returning; none outlives a
+ * call.
  */
 #ifndef ORVADEL_ENGINE_H
 #define ORVADEL_ENGINE_H
@@ -383,7 +388,16 @@ orvadel_tide_pairwise_ticks(const orvadel_options* options, const orvadel_points
                             orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
 /**
- * The Earth-fixed Sun and Moon (m) at each instant, as the tide takes them.
+ * The Earth-fixed Sun and Moon (m) at each instant, of the options' ephemeris, each
+ * formed exactly at its instant.  With the precise ephemeris these are the very bodies
+ * the tide takes.  With the series they are those of sunxyz_ and moonxyz_, turned by the
+ * sidereal angle with the options' leap seconds, while the tide takes the slowly varying
+ * part of them (the celestial Sun, the sum of the Moon's longitude terms and its
+ * distances from the ecliptic's axis and plane) from Chebyshev series over each quarter
+ * of a GPS day, exact at their nodes, and turns them by the same angle.  The bodies the
+ * tide so uses differ from these by at most 0.066 m for the Sun (4.5e-13 of its
+ * distance) and 1.0 mm for the Moon (2.5e-12 of its distance), as measured every 97 s
+ * from 1972 through 2099, which moves the displacement by less than 1e-12 m.
  * @param[out] sun, moon  3 doubles per instant each (either may be NULL); out_count is
  *             the number of doubles each holds.
  * The options' frame, points and tide_system play no part.

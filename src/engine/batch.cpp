@@ -62,10 +62,21 @@ void store(double* dst, const vec3& v) noexcept {
 
 // The lanes the batch kernels take: the fastest that this build and processor offer,
 // unless ORVADEL_ISA names another available one (scalar, sse2, avx2), which the tests
-// use to hold every path to the same bits.  Read at each call: nothing is kept.
+// use to hold every path to the same bits.  The environment is read once, by the first
+// call that takes lanes, and the choice kept for the life of the process.  It is
+// installed without a lock, as the default leap-second table is: calls racing at the
+// start may each read the environment, and all take the one choice installed first;
+// a fork at any moment leaves nothing half made.
+std::atomic<int> the_lanes{-1};  // a batch::isa once chosen
+
 batch::isa lanes_of_call() noexcept {
+  const int kept = the_lanes.load(std::memory_order_relaxed);
+  if (kept >= 0) return static_cast<batch::isa>(kept);
   const auto named = batch::isa_named(std::getenv("ORVADEL_ISA"));
-  return named && batch::isa_available(*named) ? *named : batch::best_isa();
+  int chosen = static_cast<int>(named && batch::isa_available(*named) ? *named : batch::best_isa());
+  int unset = -1;
+  if (!the_lanes.compare_exchange_strong(unset, chosen, std::memory_order_relaxed)) chosen = unset;
+  return static_cast<batch::isa>(chosen);
 }
 
 batch::tide_options options_of(const settings& s) noexcept {

@@ -17,7 +17,7 @@
 // Light time moves the Sun by 0.01" (the Sun's own barycentric motion over 499 s) and
 // the Moon by 0.76" (1.3 s of its motion); aberration (where the moving Earth sees the
 // light come from) adds about 20.5" to each, 1e-4 of a radian.  Measured over 2009 every
-// 6 h at eight stations (tools/precise_accuracy.cpp), the tide changes by at most
+// 6 h at eight stations (bench/precise_accuracy.cpp), the tide changes by at most
 // 0.0015 mm with the light time of both bodies, and by at most 0.015 mm (Sun) and
 // 0.072 mm (Moon) with light time and aberration.
 //
@@ -25,7 +25,7 @@
 // kept as two parts so that no precision of the day fraction is lost.  eraEpv00 and
 // eraMoon98 take TDB, for which TT stands in: |TDB - TT| < 2 ms, in which the Moon moves
 // about 2 m and the Sun (the Earth) about 60 m, 1e-8 and 4e-10 of their distances.  UT1
-// for the Earth rotation angle is TT + ut1_minus_tt; with UT1 - UTC (dut1) zero it is
+// for the Earth rotation angle is TT + ut1_minus_tt_s; with UT1 - UTC (dut1) zero it is
 // UTC, as the series take it.
 //
 // eraEpv00 gives the Earth in the barycentric frame (BCRS, TDB-compatible units); its
@@ -42,7 +42,7 @@
 //
 // The core's low-precision series measured against these bodies (both Earth-fixed, the
 // same GPS time pairs and leap seconds, UTC for UT1 on both sides, 6 January 1980 to
-// 30 June 2016 every 2 h; tools/precise_accuracy.cpp):
+// 30 June 2016 every 2 h; bench/precise_accuracy.cpp):
 //   Sun:  direction median 106", max 254"; distance median 2.1e-5, max 8.4e-5 relative.
 //         Most of it is a drift of the longitude, -0.32 degrees per century (the
 //         longitude of perihelion is held at 282.94 degrees): +200" in 1980, near 0 about

@@ -1,6 +1,12 @@
 // Frequency dependence of the Love and Shida numbers: IERS Conventions (2003), ch. 7,
 // Table 7.5a (diurnal band, 31 rows) and Table 7.5b (long-period band, 5 rows), in
-// printed order (summation order matters).  Multipliers of the fundamental arguments
+// printed order.  The lane kernels' step-2 sums do not add the rows in that order: they
+// group the diurnal rows by their multiplier of s' and take the groups by Horner's rule
+// in e^(i s'), from 3 down to -3, each group's rows added in the order they stand here;
+// the long-period rows are added in the order they stand here.  So the order of the rows
+// within a group of the diurnal band, and in the long-period band, sets the last bits of
+// the corrections (the reference evaluation of the tests sums in printed order and
+// agrees within its contract).  Multipliers of the fundamental arguments
 // s', h, p, N', ps are whole numbers held as doubles; amplitudes are in millimetres and
 // held in single precision, widened at use.
 #pragma once

@@ -21,6 +21,7 @@
 #include "series/station_tide.hpp"
 #include "time/leap_second_table.hpp"
 #include "time/leap_seconds.hpp"
+#include "tolerance.hpp"
 
 namespace {
 
@@ -335,7 +336,7 @@ void check_long_run(std::int32_t first_day, std::size_t count, double step_s,
       }
     }
   }
-  EXPECT_LE(worst, 1e-12);
+  EXPECT_LE(worst, orvadel::testing::displacement_tolerance_m);
   std::printf("largest difference from the plain evaluation: %.3g m\n", worst);
 }
 
@@ -363,7 +364,7 @@ TEST(Batch, SpansStayWithinAPicometreOfTheExactTerms) {
     double worst = 0.0;
     for (std::size_t i = 0; i < want.size(); ++i)
       worst = std::fmax(worst, std::fabs(got[i] - want[i]));
-    EXPECT_LE(worst, 1e-12);
+    EXPECT_LE(worst, orvadel::testing::displacement_tolerance_m);
     for (const isa which : available_isas()) {
       ASSERT_TRUE(tide_outer(which, p, 0, lat.size(), spanned.data(), n, {}, other.data()));
       expect_same_rows(other.data(), got, isa_name(which));

@@ -1,10 +1,20 @@
 // The engine on each of its lane widths (ORVADEL_ISA=scalar, sse2, avx2, as far as the
 // build and the processor offer them): the same bits for every shape, frame, tide
-// system, point kind and thread count, and a scratch-full of instants and more.
+// system, point kind and thread count, and a scratch-full of instants and more.  The
+// engine reads ORVADEL_ISA once, at its first call that computes a tide, so each width
+// is taken in a child process of its own, forked before this process has called the
+// engine: the child sets the variable, makes every call and sends the results back
+// through a pipe.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_calls.hpp"
@@ -13,13 +23,6 @@
 namespace {
 
 using namespace engine_test;
-
-// Sets ORVADEL_ISA for the life of the object (the tests run one at a time).
-class isa_setting {
- public:
-  explicit isa_setting(const char* name) { setenv("ORVADEL_ISA", name, 1); }
-  ~isa_setting() { unsetenv("ORVADEL_ISA"); }
-};
 
 // n points: a NaN one, the equator at the prime meridian (zero angles), then points
 // spread over the globe with longitudes beyond a turn either way.
@@ -73,35 +76,132 @@ std::vector<std::string> available() {
   return out;
 }
 
+// One call of the test: a shape, a point kind, a frame, a tide system, a thread count.
+struct case_of_call {
+  const call* c;
+  bool xyz;
+  int frame, system, threads;
+};
+
+std::vector<case_of_call> every_case() {
+  std::vector<case_of_call> out;
+  for (const call& c : calls)
+    for (bool xyz : {false, true})
+      for (int frame : {ORVADEL_FRAME_NEU, ORVADEL_FRAME_XYZ})
+        for (int system : {ORVADEL_TIDE_FREE, ORVADEL_MEAN_TIDE})
+          for (int threads : {1, 3}) out.push_back({&c, xyz, frame, system, threads});
+  return out;
+}
+
+std::string describe(const case_of_call& k) {
+  return std::string(k.c->why) + (k.xyz ? ", Earth-fixed points" : ", geodetic points") +
+         (k.frame == ORVADEL_FRAME_XYZ ? ", xyz" : ", neu") +
+         (k.system == ORVADEL_MEAN_TIDE ? ", mean tide" : ", tide-free") + ", threads " +
+         std::to_string(k.threads);
+}
+
+result make_call(const case_of_call& k) {
+  // A series takes a point of the spread.
+  const points p = k.c->points == 1 ? globe(3, k.xyz).only(2) : globe(k.c->points, k.xyz);
+  const orvadel_instants t = evenly(k.c->instants, 57000, 43000.5, k.c->step);
+  orvadel_options o = options(k.threads, ORVADEL_SCALE_UTC, k.frame);
+  o.tide_system = k.system;
+  o.points = k.xyz ? ORVADEL_POINTS_XYZ : ORVADEL_POINTS_GEODETIC;
+  return k.c->pairwise ? pairwise(o, p.view(), t) : outer(o, p.view(), t);
+}
+
+bool write_all(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, p, size);
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The child's whole life: every case with ORVADEL_ISA set to isa, each result as its
+// success (one byte), its count of doubles and the doubles.
+[[noreturn]] void compute_with(const char* isa, int fd) {
+  if (setenv("ORVADEL_ISA", isa, 1) != 0) _exit(3);
+  for (const case_of_call& k : every_case()) {
+    const result r = make_call(k);
+    const unsigned char ok = succeeded(r) ? 1 : 0;
+    const std::uint64_t n = r.out.size();
+    if (!write_all(fd, &ok, 1) || !write_all(fd, &n, sizeof n) ||
+        !write_all(fd, r.out.data(), n * sizeof(double)))
+      _exit(4);
+  }
+  _exit(0);
+}
+
+struct width_results {
+  std::vector<bool> ok;
+  std::vector<std::vector<double>> out;
+};
+
+// Every case computed in a child process with ORVADEL_ISA set to isa.
+::testing::AssertionResult results_with(const char* isa, width_results& w) {
+  int ends[2];
+  if (pipe(ends) != 0) return ::testing::AssertionFailure() << "pipe: " << std::strerror(errno);
+  const pid_t pid = fork();
+  if (pid < 0) return ::testing::AssertionFailure() << "fork: " << std::strerror(errno);
+  if (pid == 0) {
+    close(ends[0]);
+    compute_with(isa, ends[1]);
+  }
+  close(ends[1]);
+  std::vector<char> bytes;
+  char buffer[65536];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  close(ends[0]);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return ::testing::AssertionFailure()
+           << "the child of " << isa << " ended with status " << status;
+  }
+  std::size_t at = 0;
+  const auto take = [&](void* to, std::size_t size) {
+    if (bytes.size() - at < size) return false;
+    std::memcpy(to, bytes.data() + at, size);
+    at += size;
+    return true;
+  };
+  for (std::size_t k = 0; k < every_case().size(); ++k) {
+    unsigned char ok = 0;
+    std::uint64_t n = 0;
+    if (!take(&ok, 1) || !take(&n, sizeof n) || bytes.size() - at < n * sizeof(double)) {
+      return ::testing::AssertionFailure() << isa << ": the child sent " << k << " results";
+    }
+    std::vector<double> out(n);
+    take(out.data(), n * sizeof(double));
+    w.ok.push_back(ok != 0);
+    w.out.push_back(std::move(out));
+  }
+  if (at != bytes.size()) return ::testing::AssertionFailure() << isa << ": bytes left over";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(EngineLanes, EveryWidthGivesTheSameBits) {
-  for (const call& c : calls) {
-    SCOPED_TRACE(c.why);
-    for (bool xyz : {false, true}) {
-      // A series takes a point of the spread.
-      const points p = c.points == 1 ? globe(3, xyz).only(2) : globe(c.points, xyz);
-      const orvadel_instants t = evenly(c.instants, 57000, 43000.5, c.step);
-      for (int frame : {ORVADEL_FRAME_NEU, ORVADEL_FRAME_XYZ}) {
-        for (int system : {ORVADEL_TIDE_FREE, ORVADEL_MEAN_TIDE}) {
-          orvadel_options o = options(1, ORVADEL_SCALE_UTC, frame);
-          o.tide_system = system;
-          o.points = xyz ? ORVADEL_POINTS_XYZ : ORVADEL_POINTS_GEODETIC;
-          std::vector<double> first;
-          for (const std::string& isa : available()) {
-            SCOPED_TRACE(isa);
-            const isa_setting setting(isa.c_str());
-            for (int threads : {1, 3}) {
-              o.threads = threads;
-              const result r = c.pairwise ? pairwise(o, p.view(), t) : outer(o, p.view(), t);
-              ASSERT_TRUE(succeeded(r));
-              if (first.empty()) {
-                first = r.out;
-              } else {
-                ASSERT_TRUE(same_bits(r.out, first)) << "threads " << threads;
-              }
-            }
-          }
-        }
-      }
+  const std::vector<case_of_call> cases = every_case();
+  std::vector<width_results> widths;
+  for (const std::string& isa : available()) {
+    widths.emplace_back();
+    ASSERT_TRUE(results_with(isa.c_str(), widths.back()));
+  }
+  for (std::size_t w = 0; w < widths.size(); ++w) {
+    SCOPED_TRACE(available()[w]);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+      SCOPED_TRACE(describe(cases[k]));
+      ASSERT_TRUE(widths[w].ok[k]);
+      // Against the first width on one thread.
+      const std::size_t first = k - (cases[k].threads == 1 ? 0 : 1);
+      ASSERT_TRUE(same_bits(widths[w].out[k], widths[0].out[first]));
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "engine_calls.hpp"
 #include "orvadel/engine.h"
 #include "reference.hpp"
+#include "tolerance.hpp"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(EngineLongRuns, DayAtOneSecondAsAStack) {
   ASSERT_EQ(r.status, ORVADEL_OK) << r.report.message;
   const double worst =
       largest_difference(r.out, stations, 57000, 1.0, n, n, [&](std::size_t e) { return e / n; });
-  EXPECT_LE(worst, 1e-12);
+  EXPECT_LE(worst, orvadel::testing::displacement_tolerance_m);
   std::printf("a day at 1 s: largest difference from the plain evaluation %.3g m\n", worst);
 }
 
@@ -86,8 +87,8 @@ TEST(EngineLongRuns, YearAtThirtySecondsAsASeriesAndATrack) {
   ASSERT_EQ(pairs.status, ORVADEL_OK) << pairs.report.message;
   const double worst_track = largest_difference(pairs.out, stations, 56658, 30.0, n, n,
                                                 [](std::size_t e) { return e % 3; });
-  EXPECT_LE(worst_series, 1e-12);
-  EXPECT_LE(worst_track, 1e-12);
+  EXPECT_LE(worst_series, orvadel::testing::displacement_tolerance_m);
+  EXPECT_LE(worst_track, orvadel::testing::displacement_tolerance_m);
   std::printf(
       "a year at 30 s: largest difference from the plain evaluation %.3g m (series), "
       "%.3g m (track)\n",

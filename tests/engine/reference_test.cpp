@@ -16,6 +16,7 @@
 #include "engine_calls.hpp"
 #include "orvadel.h"
 #include "orvadel/engine.h"
+#include "tolerance.hpp"
 
 namespace {
 
@@ -115,8 +116,8 @@ TEST(EngineReference, SameAsTheLibraryPathIn1980To2016) {
           largest = std::max(largest, d);
           identical += orvadel_test::same_double(pair[0], pair[1]) ? 1 : 0;
           ++total;
-          ASSERT_LE(d, 1e-12) << "day " << t.mjd[j] << ", " << t.seconds[j] << " s, component "
-                              << k;
+          ASSERT_LE(d, orvadel::testing::displacement_tolerance_m)
+              << "day " << t.mjd[j] << ", " << t.seconds[j] << " s, component " << k;
         }
       }
     }

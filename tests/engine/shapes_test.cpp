@@ -11,6 +11,7 @@
 #include "engine_calls.hpp"
 #include "orvadel.h"
 #include "orvadel/engine.h"
+#include "tolerance.hpp"
 
 namespace {
 
@@ -229,7 +230,8 @@ TEST(EngineShapes, EarthFixedPointsGiveTheTideOfTheirGeodeticPoints) {
     // the library's own sines and cosines of its latitude and longitude, geoxyz_ from the
     // C library's.
     for (std::size_t e = 0; e < from_geo.out.size(); ++e) {
-      ASSERT_NEAR(from_xyz.out[e], from_geo.out[e], 1e-12) << "element " << e;
+      ASSERT_NEAR(from_xyz.out[e], from_geo.out[e], orvadel::testing::displacement_tolerance_m)
+          << "element " << e;
     }
   }
 }

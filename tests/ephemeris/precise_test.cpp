@@ -179,7 +179,7 @@ TEST(PreciseBodies, Dut1Range) {
 // ---- the series against the precise bodies ---------------------------------------------
 
 // The accuracy stated for the series (Earth-fixed, 1980-2016, UTC for UT1, measured by
-// tools/precise_accuracy.cpp every 2 h): Sun 254" and 8.4e-5 of its distance, Moon 323"
+// bench/precise_accuracy.cpp every 2 h): Sun 254" and 8.4e-5 of its distance, Moon 323"
 // and 1.33e-3 at most.  A sample of that span every 3.37 days, at every hour of the day
 // in turn, stays within those bounds.
 TEST(PreciseBodies, SeriesWithinTheirStatedAccuracy) {

@@ -20,7 +20,7 @@ def main(argv):
     reference = so.parse_rows(so.run([argv[1]]), "reference")
     so.check_reference(reference)
     series = so.parse_rows(so.run([argv[2], "series"]), "engine series")
-    so.compare(reference, series, "engine series", tolerance=1e-12)
+    so.compare(reference, series, "engine series", tolerance=so.DISPLACEMENT_TOLERANCE_M)
 
     grid = [so.numbers(line) for line in so.run([argv[2], "grid"]).splitlines() if line.strip()]
     if len(grid) != 9 or any(len(row) != 5 for row in grid):
@@ -36,8 +36,8 @@ def main(argv):
     noon = [row for row in series if row[0] == 43200.0]
     if len(centre) != 1 or centre[0][2:] != noon[0][1:]:
         sys.exit(f"engine grid: the centre {centre} is not the series at 12:00 {noon}")
-    print("engine host: the series is the C host's within 1e-12 m, the grid's centre the "
-          "series' to the last bit")
+    print(f"engine host: the series is the C host's within {so.DISPLACEMENT_TOLERANCE_M:g} m, "
+          "the grid's centre the series' to the last bit")
     return 0
 
 

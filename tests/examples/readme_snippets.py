@@ -187,10 +187,10 @@ def main():
     # point's sines and cosines from the library's kernel and an instant's slowly varying
     # terms from its spans: its displacements lie within 1e-12 m of calctide_'s, not on
     # its bits.
-    tolerance = 1e-12 if args.snippet in ("engine", "python") else 0.0
+    tolerance = so.DISPLACEMENT_TOLERANCE_M if args.snippet in ("engine", "python") else 0.0
     so.compare(reference, rows, f"snippet {args.snippet}", by_time=True, tolerance=tolerance)
     print(f"snippet {args.snippet}: {len(rows)} rows "
-          + ("within 1e-12 m of" if tolerance else "identical to") + " the C host")
+          + (f"within {tolerance:g} m of" if tolerance else "identical to") + " the C host")
     return 0
 
 

@@ -1,8 +1,13 @@
 """Reading and comparing the printed daily series of the example hosts."""
 import math
+import pathlib
 import struct
 import subprocess
 import sys
+
+# The displacement contract (tests/support/tolerance.py, from the C++ tests' header).
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from tolerance import DISPLACEMENT_TOLERANCE_M  # noqa: E402
 
 ROWS = 1441
 

@@ -12,6 +12,7 @@
 #include "golden_cases.hpp"
 #include "orvadel.h"
 #include "reference.hpp"
+#include "tolerance.hpp"
 
 namespace golden {
 
@@ -198,7 +199,7 @@ struct output_set {
 inline void PrintTo(const output_set& s, std::ostream* os) { *os << s.name; }
 
 // The contract between the library and the reference.
-constexpr double displacement_tolerance_m = 1e-12;
+using orvadel::testing::displacement_tolerance_m;
 constexpr double body_tolerance_relative = 1e-9;
 constexpr double sidereal_tolerance_rad = 1e-12 * 6.283185307179586;  // 1e-12 of a turn
 

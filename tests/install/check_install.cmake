@@ -5,13 +5,20 @@
 # engine) and through pkg-config (orvadel-engine).  Then the prefix is moved (the old
 # path disappears) and every consumer is built and run again, so that every path in the
 # package files is shown to follow the prefix.  Consumers of the build tree's own
-# package (orvadel_DIR=<build>) run first.
+# package (orvadel_DIR=<build>) run first.  A build without the engine (no
+# -DENGINE_LIB_FILE_NAME) installs none of the engine's files, and only the library's
+# consumers are built.
 cmake_minimum_required(VERSION 3.20)
 
-foreach(var BUILD_DIR WORK_DIR SOURCE_DIR HEADER ENGINE_HEADER VERSION GENERATOR C_COMPILER
-            CXX_COMPILER PKG_CONFIG LIBDIR INCLUDEDIR BINDIR CMAKEDIR PKGCONFIGDIR LIBRARY
-            LIB_FILE_NAME SONAME_FILE_NAME LINKER_FILE_NAME ENGINE_LIB_FILE_NAME
-            ENGINE_SONAME_FILE_NAME ENGINE_LINKER_FILE_NAME)
+set(required BUILD_DIR WORK_DIR SOURCE_DIR HEADER ENGINE_HEADER VERSION GENERATOR C_COMPILER
+    CXX_COMPILER PKG_CONFIG LIBDIR INCLUDEDIR BINDIR CMAKEDIR PKGCONFIGDIR LIBRARY
+    LIB_FILE_NAME SONAME_FILE_NAME LINKER_FILE_NAME)
+set(with_engine FALSE)
+if(ENGINE_LIB_FILE_NAME)
+  set(with_engine TRUE)
+  list(APPEND required ENGINE_SONAME_FILE_NAME ENGINE_LINKER_FILE_NAME)
+endif()
+foreach(var ${required})
   if("${${var}}" STREQUAL "")
     message(FATAL_ERROR "check_install.cmake needs -D${var}=...")
   endif()
@@ -114,11 +121,15 @@ endfunction()
 # Both consumers of each library, against a package at <dir> or a prefix.
 function(all_cmake_consumers tag expected_dir)
   cmake_consumer(consumer_cmake ${tag} "${expected_dir}" ${ARGN})
-  cmake_consumer(consumer_engine ${tag} "${expected_dir}" ${ARGN})
+  if(with_engine)
+    cmake_consumer(consumer_engine ${tag} "${expected_dir}" ${ARGN})
+  endif()
 endfunction()
 function(all_pkgconfig_consumers tag prefix)
   pkgconfig_consumer(orvadel consumer_pkgconfig.c ${tag} "${prefix}")
-  pkgconfig_consumer(orvadel-engine consumer_engine.c ${tag} "${prefix}")
+  if(with_engine)
+    pkgconfig_consumer(orvadel-engine consumer_engine.c ${tag} "${prefix}")
+  endif()
 endfunction()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -147,21 +158,31 @@ if(IS_SYMLINK "${prefix}/${LIBDIR}/${LIB_FILE_NAME}")
 endif()
 expect_link("${prefix}/${LIBDIR}/${SONAME_FILE_NAME}" "${LIB_FILE_NAME}")
 expect_link("${prefix}/${LIBDIR}/${LINKER_FILE_NAME}" "${SONAME_FILE_NAME}")
-expect_file("${prefix}/${INCLUDEDIR}/orvadel/engine.h")
-file(SHA256 "${ENGINE_HEADER}" header_source)
-file(SHA256 "${prefix}/${INCLUDEDIR}/orvadel/engine.h" header_installed)
-if(NOT header_source STREQUAL header_installed)
-  message(FATAL_ERROR "the installed orvadel/engine.h differs from ${ENGINE_HEADER}")
-endif()
-expect_file("${prefix}/${LIBDIR}/${ENGINE_LIB_FILE_NAME}")
-expect_link("${prefix}/${LIBDIR}/${ENGINE_SONAME_FILE_NAME}" "${ENGINE_LIB_FILE_NAME}")
-expect_link("${prefix}/${LIBDIR}/${ENGINE_LINKER_FILE_NAME}" "${ENGINE_SONAME_FILE_NAME}")
-foreach(f orvadelConfig.cmake orvadelConfigVersion.cmake orvadelTargets.cmake
-          orvadelEngineTargets.cmake)
+foreach(f orvadelConfig.cmake orvadelConfigVersion.cmake orvadelTargets.cmake)
   expect_file("${prefix}/${CMAKEDIR}/${f}")
 endforeach()
 expect_file("${prefix}/${PKGCONFIGDIR}/orvadel.pc")
-expect_file("${prefix}/${PKGCONFIGDIR}/orvadel-engine.pc")
+set(engine_files "${prefix}/${INCLUDEDIR}/orvadel/engine.h"
+    "${prefix}/${CMAKEDIR}/orvadelEngineTargets.cmake" "${prefix}/${PKGCONFIGDIR}/orvadel-engine.pc")
+if(with_engine)
+  foreach(f ${engine_files})
+    expect_file("${f}")
+  endforeach()
+  file(SHA256 "${ENGINE_HEADER}" header_source)
+  file(SHA256 "${prefix}/${INCLUDEDIR}/orvadel/engine.h" header_installed)
+  if(NOT header_source STREQUAL header_installed)
+    message(FATAL_ERROR "the installed orvadel/engine.h differs from ${ENGINE_HEADER}")
+  endif()
+  expect_file("${prefix}/${LIBDIR}/${ENGINE_LIB_FILE_NAME}")
+  expect_link("${prefix}/${LIBDIR}/${ENGINE_SONAME_FILE_NAME}" "${ENGINE_LIB_FILE_NAME}")
+  expect_link("${prefix}/${LIBDIR}/${ENGINE_LINKER_FILE_NAME}" "${ENGINE_SONAME_FILE_NAME}")
+else()
+  foreach(f ${engine_files})
+    if(EXISTS "${f}")
+      message(FATAL_ERROR "a build without the engine installed ${f}")
+    endif()
+  endforeach()
+endif()
 if(TOOL_FILE_NAME)
   expect_file("${prefix}/${BINDIR}/${TOOL_FILE_NAME}")
 endif()

@@ -7,6 +7,7 @@ import ctypes
 import datetime as dt
 import math
 import os
+import sys
 from pathlib import Path
 from typing import Optional, Tuple
 
@@ -14,6 +15,9 @@ import numpy as np
 import pytest
 
 SOURCE_DIR = Path(__file__).resolve().parents[2]
+# The displacement contract, the C++ tests' number (tests/support/tolerance.py).
+sys.path.insert(0, str(SOURCE_DIR / "tests" / "support"))
+from tolerance import DISPLACEMENT_TOLERANCE_M  # noqa: E402,F401
 # The package as the build stages it, with its _version.py (ctest names it).
 PACKAGE_SOURCE = Path(os.environ.get("ORVADEL_PYTHON_PACKAGE", SOURCE_DIR / "build" / "python"))
 HEADER = SOURCE_DIR / "include" / "orvadel.h"

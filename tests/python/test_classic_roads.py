@@ -9,11 +9,9 @@ import numpy as np
 import pytest
 
 import orvadel
-from conftest import F64, I32, same_bits
+from conftest import DISPLACEMENT_TOLERANCE_M, F64, I32, same_bits
 
 pytestmark = pytest.mark.usefixtures("engine")
-
-TOLERANCE_M = 1e-12  # the engine's contract with the model
 
 
 def _gps_times(day, step=60):
@@ -59,12 +57,12 @@ def test_liborvadel_s_routines_lie_within_the_contract(raw, day, lat, lon, why):
     table = raw.calctide(day.year, day.month, day.day, lat, lon)
     assert same_bits(rows["seconds"], table[:, 0])
     for k, name in enumerate(("north", "east", "up")):
-        assert _max_deviation(rows[name], table[:, k + 1]) <= TOLERANCE_M, (why, name)
+        assert _max_deviation(rows[name], table[:, k + 1]) <= DISPLACEMENT_TOLERANCE_M, (why, name)
     t = dt.datetime.combine(day, dt.time(7, 30, 0, 125000))
     got = orvadel.displacement(t, lat, lon, 350.0)
     xyz, neu = raw.displacement(t, lat, lon, 350.0)
-    assert _max_deviation(got.earth_fixed, xyz) <= TOLERANCE_M, why
-    assert _max_deviation(got.local, neu) <= TOLERANCE_M, why
+    assert _max_deviation(got.earth_fixed, xyz) <= DISPLACEMENT_TOLERANCE_M, why
+    assert _max_deviation(got.local, neu) <= DISPLACEMENT_TOLERANCE_M, why
 
 
 def test_after_a_leap_second_the_engine_keeps_the_old_offset_up_to_its_utc_instant(raw):
@@ -84,7 +82,7 @@ def test_after_a_leap_second_the_engine_keeps_the_old_offset_up_to_its_utc_insta
     rows = orvadel.daily_series("2015-07-01", 35.0, 139.0)
     table = raw.calctide(2015, 7, 1, 35.0, 139.0)
     assert 1e-7 < _max_deviation([rows["up"][0]], [table[0, 3]]) < 5e-5
-    assert _max_deviation(rows["up"][1:], table[1:, 3]) <= TOLERANCE_M
+    assert _max_deviation(rows["up"][1:], table[1:, 3]) <= DISPLACEMENT_TOLERANCE_M
 
 
 def test_the_classic_functions_leave_liborvadel_s_reference_day_alone(raw):

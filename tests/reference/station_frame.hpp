@@ -18,8 +18,8 @@ struct station_frame {
 
 // sin(lambda) and cos(lambda) come from two divisions each, y / cos(phi) / r.  On the
 // polar axis (x = y = 0, r > 0) they would be 0/0; the longitude is taken as 0 there, as
-// the library does (src/tide/station_geometry.hpp), which gives the finite limit toward
-// the axis.  At the geocentre the NaNs of the plain arithmetic stay.
+// the library's station geometry does, which gives the finite limit toward the axis.
+// At the geocentre the NaNs of the plain arithmetic stay.
 inline station_frame make_station_frame(const vec3& station) {
   const double x = station[0], y = station[1], z = station[2];
   station_frame g{};

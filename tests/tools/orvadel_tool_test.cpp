@@ -31,6 +31,7 @@
 #include "orvadel.h"
 #include "orvadel/engine.h"
 #include "same_double.hpp"
+#include "tolerance.hpp"
 
 extern char** environ;
 
@@ -373,7 +374,8 @@ TEST(OrvadelSeries, OneDayIsTheLibrarySeries) {
     // ends with a leap second it is a second of UTC off, where the engine converts the
     // instant itself (GPS 24:00 is still 23:59:4x UTC, before the leap).  That row is
     // within the tide's change over a second of the library's.
-    const double end_tolerance = 1e-12 + (ends_with_leap_second(c.mjd) ? 5e-5 : 0.0);
+    const double end_tolerance =
+        orvadel::testing::displacement_tolerance_m + (ends_with_leap_second(c.mjd) ? 5e-5 : 0.0);
     for (std::size_t k = 0; k < table.rows.size(); ++k) {
       const auto& f = table.rows[k];
       ASSERT_EQ(f.size(), 4u);
@@ -381,7 +383,7 @@ TEST(OrvadelSeries, OneDayIsTheLibrarySeries) {
       for (int c2 = 0; c2 < 3; ++c2) {
         const double v = number(f[static_cast<std::size_t>(c2) + 1]);
         ASSERT_PRED_FORMAT3(::orvadel_test::Near, v, want.at(static_cast<int>(k), c2 + 2),
-                            k == 1440 ? end_tolerance : 1e-12)
+                            k == 1440 ? end_tolerance : orvadel::testing::displacement_tolerance_m)
             << "row " << k;
         ASSERT_SAME_DOUBLE_OR_FAIL(v, engine[3 * k + static_cast<std::size_t>(c2)]);
       }

@@ -11,6 +11,7 @@ tide_settings settings_from(const parsed_args& args) {
   tide_settings s;
   s.scale = parse_scale(args.value("--scale", "gps"));
   s.leap_seconds = args.value("--leap-seconds", "");
+  read_instants_with(leap_seconds_path(s));
   s.quiet = args.has("--quiet");
   if (args.has("--frame")) s.frame = parse_frame(args.value("--frame", "neu"));
   s.ephemeris = parse_ephemeris(args.value("--ephemeris", "series"));
@@ -30,9 +31,10 @@ const char* ephemeris_name(orvadel_ephemeris ephemeris) noexcept {
 
 double parse_dut1(std::string_view text) {
   const double v = parse_number(text, "--dut1");
-  if (!(v > -0.9 && v < 0.9)) {
-    throw input_error("--dut1 " + quote(text) +
-                      " is outside (-0.9, 0.9) seconds, where UT1 - UTC lies");
+  const double limit = limits().max_abs_dut1;
+  if (!(v > -limit && v < limit)) {
+    throw input_error("--dut1 " + quote(text) + " is outside (" + plain_decimal(-limit) + ", " +
+                      plain_decimal(limit) + ") seconds, where UT1 - UTC lies");
   }
   return v;
 }

@@ -100,8 +100,14 @@ outcome parse(const orvadel_options* options, const char* text, std::int32_t* mj
     case time::iso_fault::zone_scale:
       return refused(" carries a time zone, which only the UTC scale takes (the scale is %s)",
                      time::scale_name(s.scale));
-    case time::iso_fault::not_leap_day:
-      return refused(": that UTC day does not end with a leap second in the leap-second table");
+    case time::iso_fault::not_leap_day: {
+      const auto day = time::mjd_to_gregorian(r.mjd);  // the UTC day, after a zone's offset
+      return refused(
+          ": the UTC day %04d-%02d-%02d does not end with a leap second in the "
+          "leap-second table",
+          static_cast<int>(day ? day->year : 0), static_cast<int>(day ? day->month : 0),
+          static_cast<int>(day ? day->day : 0));
+    }
     case time::iso_fault::too_long:
       return refused(": more than %d decimals of the second", static_cast<int>(time::max_decimals));
   }

@@ -868,7 +868,9 @@ TEST(OrvadelPoints, BadFilesNameTheLine) {
       {"name,lat,lon\n\"A,1,2\n", {"--at", "2009-04-13"}, "line 2: a quoted field is not closed"},
       {"name,lat,lon\n", {"--at", "2009-04-13"}, "has no stations"},
       {"name,lat,lon\nA,1,2\n", {}, "give the instants"},
-      {"name,lat,lon,time\nA,1,2,2009-04-13T25:00\n", {}, "line 2: time: invalid time"},
+      {"name,lat,lon,time\nA,1,2,2009-04-13T25:00\n",
+       {},
+       "line 2: time: '2009-04-13T25:00': the hour must be 00 to 23"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -1646,7 +1648,7 @@ TEST(OrvadelErrors, BadInputExitsWithStatus2AndAMessage) {
        "longitude '1e400' is not a finite number",
        "overflow"},
       {{"series", "2015-02-30", "0", "0"},
-       "invalid date '2015-02-30': February 2015 has 28 days",
+       "'2015-02-30': February 2015 has 28 days",
        "impossible day"},
       {{"series", "1971-12-31", "0", "0"}, "outside the years 1972 to 2099", "too early"},
       {{"point", "2016-12-30T23:59:60", "0", "0", "--scale", "utc"},

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -359,6 +360,81 @@ TEST(EngineFacts, TextThatIsNoInstantIsRefusedWithItsReason) {
   EXPECT_EQ(orvadel_parse_instant(nullptr, nullptr, &mjd, &seconds, &r), ORVADEL_ERROR_ARGUMENT);
   EXPECT_EQ(orvadel_parse_instant(nullptr, "2009-04-13", nullptr, &seconds, &r),
             ORVADEL_ERROR_ARGUMENT);
+}
+
+TEST(EngineFacts, TextOfAnyInstantReadsBackToTheMicrosecond) {
+  // Random days of the domain and times to the microsecond: the day read is the day
+  // written, and the seconds are the exact quotient of the day's microseconds by 10^6
+  // rounded once (one IEEE division of two exact doubles), whatever the digits.
+  std::uint64_t x = 0x2545f4914f6cdd1dULL;
+  const auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  const orvadel_limits l = limits();
+  for (int n = 0; n < 20000; ++n) {
+    const auto mjd =
+        static_cast<std::int32_t>(l.first_mjd + next() % (l.last_mjd - l.first_mjd + 1));
+    const std::int64_t micro = static_cast<std::int64_t>(next() % 86400000000ULL);
+    std::int32_t y = 0, m = 0, d = 0;
+    ASSERT_EQ(orvadel_date_of_mjd(mjd, &y, &m, &d, nullptr), ORVADEL_OK);
+    char text[64];
+    const std::int64_t s = micro / 1000000;
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06d", static_cast<int>(y),
+                  static_cast<int>(m), static_cast<int>(d), static_cast<int>(s / 3600),
+                  static_cast<int>(s / 60 % 60), static_cast<int>(s % 60),
+                  static_cast<int>(micro % 1000000));
+    std::int32_t got_mjd = 0;
+    double got_seconds = 0;
+    ASSERT_EQ(orvadel_parse_instant(nullptr, text, &got_mjd, &got_seconds, nullptr), ORVADEL_OK)
+        << text;
+    ASSERT_EQ(got_mjd, mjd) << text;
+    ASSERT_SAME_DOUBLE_OR_FAIL(got_seconds, static_cast<double>(micro) / 1e6) << text;
+  }
+}
+
+TEST(EngineFacts, MangledTextIsReadOrRefusedWithAQuotation) {
+  // Every text one byte away from good ones: read as an instant of the domain's days,
+  // or refused with a message that quotes it; nothing else.
+  std::uint64_t x = 0x9e3779b97f4a7c15ULL;
+  const auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  const char* good[] = {"2016-12-31T23:59:60.5", "2026-03-01T00:30+01:00", "2009-04-13",
+                        "2099-12-31T24:00"};
+  const char bytes[] = "0123456789-:T .,Z+\x7f";
+  const orvadel_options utc = options(1, ORVADEL_SCALE_UTC);
+  for (int n = 0; n < 20000; ++n) {
+    std::string text = good[next() % 4];
+    const std::size_t at = next() % (text.size() + 1);
+    switch (next() % 3) {
+      case 0:
+        if (at < text.size()) text.erase(at, 1);
+        break;
+      case 1:
+        text.insert(at, 1, bytes[next() % (sizeof bytes - 1)]);
+        break;
+      default:
+        if (at < text.size()) text[at] = bytes[next() % (sizeof bytes - 1)];
+    }
+    std::int32_t mjd = 0;
+    double seconds = 0;
+    orvadel_report r{};
+    const orvadel_status status = orvadel_parse_instant(&utc, text.c_str(), &mjd, &seconds, &r);
+    if (status == ORVADEL_OK) {
+      ASSERT_GE(mjd, limits().first_mjd - 1) << text;
+      ASSERT_LE(mjd, limits().last_mjd + 1) << text;
+      ASSERT_TRUE(seconds >= 0.0 && seconds < 86401.0) << text;
+    } else {
+      ASSERT_EQ(status, ORVADEL_ERROR_DOMAIN) << text;
+      ASSERT_EQ(r.message[0], '\'') << text << ": " << r.message;
+    }
+  }
 }
 
 TEST(EngineFacts, TheDayEndAndTheNextDayGiveTheSameTide) {

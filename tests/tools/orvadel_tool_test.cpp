@@ -1371,6 +1371,26 @@ TEST(OrvadelEphemeris, OutputsNameTheEphemeris) {
 
 // ---- leap seconds -----------------------------------------------------------------------
 
+TEST(OrvadelLeapSeconds, ASixtiethSecondIsReadAgainstTheRunsList) {
+  // The fixture list without its 2017 leap second: 2016-12-31 has no 23:59:60 by it.
+  std::string text;
+  for (const std::string& line : lines_of(slurp(data_dir + "/leap_2017.list"))) {
+    if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0) text += line + "\n";
+  }
+  const std::string list = temp_path(".list");
+  spit(list, text);
+  const std::vector<std::string> args = {
+      "point", "2016-12-31T23:59:60", "10", "10", "--scale", "utc", "-q"};
+  const auto by_default = run(args);
+  EXPECT_EQ(by_default.status, 0) << by_default.err;
+  auto with_file = args;
+  with_file.insert(with_file.end(), {"--leap-seconds", list});
+  const auto from_file = run(with_file);
+  EXPECT_EQ(from_file.status, 2);
+  EXPECT_TRUE(contains(from_file.err, "2016-12-31 does not end with a leap second"))
+      << from_file.err;
+}
+
 TEST(OrvadelLeapSeconds, FileAndEnvironmentOverrideTheDefault) {
   // The fixture list without its last leap second (2017-01-01) and its hash line: a UTC
   // instant after it converts differently from the default table.

@@ -62,11 +62,10 @@ outcome parse(const orvadel_options* options, const char* text, std::int32_t* mj
   const time::iso_result r = time::parse_iso8601(text, s.scale, s.table);
   char q[4 * quoted_chars + 1];
   escaped(text, quoted_chars, q);
-  const auto refused = [&](const char* format, auto... args) {
-    char why[160];
-    std::snprintf(why, sizeof why, format, args...);
+  const auto refused = [&q](const char* why) {
     return failure(ORVADEL_ERROR_DOMAIN, 0, "'%s'%s", q, why);
   };
+  char why[160];
   switch (r.fault) {
     case time::iso_fault::none:
       *mjd = r.mjd;
@@ -79,13 +78,15 @@ outcome parse(const orvadel_options* options, const char* text, std::int32_t* mj
     case time::iso_fault::month:
       return refused(": the month must be 01 to 12");
     case time::iso_fault::day:
-      return refused(": %s %d has %d days", month_names[r.date.month - 1],
-                     static_cast<int>(r.date.year), static_cast<int>(r.month_days));
+      std::snprintf(why, sizeof why, ": %s %d has %d days", month_names[r.date.month - 1],
+                    static_cast<int>(r.date.year), static_cast<int>(r.month_days));
+      return refused(why);
     case time::iso_fault::year:
-      return refused(": %04d-%02d-%02d lies outside the years %d to %d",
-                     static_cast<int>(r.date.year), static_cast<int>(r.date.month),
-                     static_cast<int>(r.date.day), static_cast<int>(time::first_instant_year),
-                     static_cast<int>(time::last_instant_year));
+      std::snprintf(why, sizeof why, ": %04d-%02d-%02d lies outside the years %d to %d",
+                    static_cast<int>(r.date.year), static_cast<int>(r.date.month),
+                    static_cast<int>(r.date.day), static_cast<int>(time::first_instant_year),
+                    static_cast<int>(time::last_instant_year));
+      return refused(why);
     case time::iso_fault::hour:
       return refused(": the hour must be 00 to 23 (or 24:00, the day's end)");
     case time::iso_fault::minute:
@@ -98,18 +99,23 @@ outcome parse(const orvadel_options* options, const char* text, std::int32_t* mj
     case time::iso_fault::zone:
       return refused(": the zone's offset must lie within 23:59 of UTC");
     case time::iso_fault::zone_scale:
-      return refused(" carries a time zone, which only the UTC scale takes (the scale is %s)",
-                     time::scale_name(s.scale));
+      std::snprintf(why, sizeof why,
+                    " carries a time zone, which only the UTC scale takes (the scale is %s)",
+                    time::scale_name(s.scale));
+      return refused(why);
     case time::iso_fault::not_leap_day: {
       const auto day = time::mjd_to_gregorian(r.mjd);  // the UTC day, after a zone's offset
-      return refused(
-          ": the UTC day %04d-%02d-%02d does not end with a leap second in the "
-          "leap-second table",
-          static_cast<int>(day ? day->year : 0), static_cast<int>(day ? day->month : 0),
-          static_cast<int>(day ? day->day : 0));
+      std::snprintf(why, sizeof why,
+                    ": the UTC day %04d-%02d-%02d does not end with a leap second in the "
+                    "leap-second table",
+                    static_cast<int>(day ? day->year : 0), static_cast<int>(day ? day->month : 0),
+                    static_cast<int>(day ? day->day : 0));
+      return refused(why);
     }
     case time::iso_fault::too_long:
-      return refused(": more than %d decimals of the second", static_cast<int>(time::max_decimals));
+      std::snprintf(why, sizeof why, ": more than %d decimals of the second",
+                    static_cast<int>(time::max_decimals));
+      return refused(why);
   }
   return failure(ORVADEL_ERROR_DOMAIN, 0, "'%s' could not be read", q);
 }

@@ -13,9 +13,10 @@ const char* ephemeris_name(orvadel_ephemeris ephemeris) noexcept {
 
 double parse_dut1(std::string_view text) {
   const double v = parse_number(text, "--dut1");
-  if (!(v > -0.9 && v < 0.9)) {
-    throw input_error("--dut1 " + quote(text) +
-                      " is outside (-0.9, 0.9) seconds, where UT1 - UTC lies");
+  const double limit = limits().max_abs_dut1;
+  if (!(v > -limit && v < limit)) {
+    throw input_error("--dut1 " + quote(text) + " is outside (" + plain_decimal(-limit) + ", " +
+                      plain_decimal(limit) + ") seconds, where UT1 - UTC lies");
   }
   return v;
 }

@@ -53,6 +53,12 @@ char* shortest(char* out, double value) {
   return std::to_chars(out, out + 32, value).ptr;  // 32 characters hold every double
 }
 
+std::string plain_decimal(double value) {
+  char buf[400];  // the longest fixed form of a double has some 330 characters
+  return std::string(buf,
+                     std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr);
+}
+
 std::string shortest(double value) {
   char buf[32];
   return std::string(buf, shortest(buf, value));
@@ -60,10 +66,22 @@ std::string shortest(double value) {
 
 double reduce_longitude(double degrees) { return std::fmod(degrees, 360.0); }
 
+const orvadel_limits& limits() noexcept {
+  static const orvadel_limits l = [] {
+    orvadel_limits v{};
+    orvadel_limits_get(&v);
+    return v;
+  }();
+  return l;
+}
+
 double parse_latitude(std::string_view text, std::string_view what) {
   const double lat = parse_number(text, what);
-  if (lat < -90.0 || lat > 90.0) {
-    throw input_error(std::string(what) + " " + quote(text) + " is outside [-90, 90] degrees");
+  const orvadel_limits& l = limits();
+  if (lat < l.min_latitude || lat > l.max_latitude) {
+    throw input_error(std::string(what) + " " + quote(text) + " is outside [" +
+                      plain_decimal(l.min_latitude) + ", " + plain_decimal(l.max_latitude) +
+                      "] degrees");
   }
   return lat;
 }
@@ -74,9 +92,11 @@ double parse_longitude(std::string_view text, std::string_view what) {
 
 double parse_height(std::string_view text, std::string_view what) {
   const double h = parse_number(text, what);
-  if (h < lowest_height_m || h > highest_height_m) {
-    throw input_error(std::string(what) + " " + quote(text) +
-                      " is outside [-12000, 100000] metres (ellipsoidal height)");
+  const orvadel_limits& l = limits();
+  if (h < l.min_height || h > l.max_height) {
+    throw input_error(std::string(what) + " " + quote(text) + " is outside [" +
+                      plain_decimal(l.min_height) + ", " + plain_decimal(l.max_height) +
+                      "] metres (ellipsoidal height)");
   }
   return h;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "orvadel/engine.h"
+
 namespace orvadel::cli {
 
 // The whole of text as a finite double (a leading '+' allowed); anything else throws
@@ -23,17 +25,18 @@ std::string json_string(std::string_view text);
 // Writes at most 32 characters at out and returns their end.
 char* shortest(char* out, double value);
 std::string shortest(double value);
+// The shortest plain decimal (no exponent) that reads back as value: "100000", "0.9".
+std::string plain_decimal(double value);
 
 // A longitude reduced to (-360, 360) by the exact remainder, so that any finite angle
 // and its reduced value name the same point.
 double reduce_longitude(double degrees);
 
-// Ellipsoidal heights the tool takes, metres: from the deepest ocean trench to the
-// edge of space.
-inline constexpr double lowest_height_m = -12000.0;
-inline constexpr double highest_height_m = 100000.0;
+// The engine's domain (orvadel_limits_get): latitudes, ellipsoidal heights, dut1.
+const orvadel_limits& limits() noexcept;
 
-// Parses and checks one value of a station; messages name `what` and quote the text.
+// Parses and checks one value of a station against the engine's domain; messages name
+// `what` and quote the text.
 double parse_latitude(std::string_view text, std::string_view what = "latitude");
 double parse_longitude(std::string_view text, std::string_view what = "longitude");
 double parse_height(std::string_view text, std::string_view what = "--height");

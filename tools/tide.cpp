@@ -115,28 +115,8 @@ void tide_engine::check(orvadel_status status, const orvadel_report& report, con
   }
 }
 
-void tide_engine::check_leap_labels(const orvadel_instants& instants) const {
-  if (settings_.scale != ORVADEL_SCALE_UTC || !instants.seconds) return;
-  const orvadel_options o = options_in(ORVADEL_FRAME_NEU);
-  for (std::size_t i = 0; i < instants.count; ++i) {
-    if (instants.seconds[i] < 86400.0) continue;
-    // GPS - UTC at noon of the day and of the next: a leap second lies between.
-    const std::int32_t days[2] = {instants.mjd[i], instants.mjd[i] + 1};
-    const double noon[2] = {43200.0, 43200.0};
-    const orvadel_instants t{2, days, noon, 0, 0.0, 0.0};
-    double offset[2] = {0.0, 0.0};
-    orvadel_report report{};
-    if (orvadel_gps_minus_utc(&o, &t, offset, 2, &report) != ORVADEL_OK || offset[0] == offset[1]) {
-      throw input_error(format_instant({instants.mjd[i], instants.seconds[i]}) +
-                        " UTC: " + date_text(instants.mjd[i]) +
-                        " does not end with a leap second in the table, so it has no 23:59:60");
-    }
-  }
-}
-
 void tide_engine::outer(const orvadel_points& points, const orvadel_instants& instants, double* out,
                         std::size_t out_count, const describe& what) {
-  check_leap_labels(instants);
   const orvadel_options o = options_in(settings_.frame);
   orvadel_report report{};
   const orvadel_status status = orvadel_tide_outer(&o, &points, &instants, out, out_count, &report);
@@ -147,7 +127,6 @@ void tide_engine::outer(const orvadel_points& points, const orvadel_instants& in
 
 void tide_engine::pairwise(const orvadel_points& points, const orvadel_instants& instants,
                            double* out, std::size_t out_count, const describe& what) {
-  check_leap_labels(instants);
   const orvadel_options o = options_in(settings_.frame);
   orvadel_report report{};
   const orvadel_status status =

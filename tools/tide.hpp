@@ -51,9 +51,6 @@ class tide_engine {
  private:
   void check(orvadel_status status, const orvadel_report& report, const double* out,
              std::size_t out_count, const orvadel_instants& instants, const describe& what);
-  // On the UTC scale a second of 86400 or more is a 23:59:60 label: its day must end
-  // with a leap second.
-  void check_leap_labels(const orvadel_instants& instants) const;
 
   tide_settings settings_;
   orvadel_leap_table* table_ = nullptr;

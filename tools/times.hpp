@@ -1,5 +1,7 @@
 // Dates, instants and durations on the command line: ISO 8601 text on the Gregorian
-// calendar, on the time scale the user names (GPS by default).
+// calendar, on the time scale the user names (GPS by default).  The engine reads the
+// text, knows the calendar and names the scales (orvadel/engine.h); this adds the
+// command line's own forms (a bare date as the end of a span, durations) and writing.
 #pragma once
 
 #include <cstdint>
@@ -21,24 +23,27 @@ struct instant {
   double seconds;
 };
 
-// The dates the engine computes: 1972-01-01, the start of UTC with leap seconds (the
-// Earth's rotation is taken on UTC whatever the scale), through 2099-12-31.
-inline constexpr std::int32_t first_mjd = 41317;  // 1972-01-01
-inline constexpr std::int32_t last_mjd = 88068;   // 2099-12-31
+// The Gregorian date of a day number and back (orvadel_date_of_mjd, orvadel_mjd_of_date),
+// from 1900-03-01 through 2100-02-28; another day throws failure.
+std::int32_t mjd_of(const civil_date& d);
+civil_date date_of_mjd(std::int32_t mjd);
 
-std::int32_t mjd_of(const civil_date& d) noexcept;  // Gregorian
-civil_date date_of_mjd(std::int32_t mjd) noexcept;
-
-// "gps", "utc", "tai" or "tt"; anything else throws input_error.
+// A scale by its name in any case ("gps", "UTC"); anything else throws input_error.
 orvadel_scale parse_scale(std::string_view text);
 const char* scale_name(orvadel_scale scale) noexcept;  // "GPS", "UTC", "TAI", "TT"
+
+// The leap-second list whose days may hold 23:59:60 when instants are read: the run's
+// (settings_from names it); empty, or a list that cannot be read, the engine's default
+// table (the run then stops on the list when the engine loads it).
+void read_instants_with(const std::string& leap_seconds_path);
 
 // YYYY-MM-DD, a real date within 1972-2099.  `what` leads the message ("--from").
 civil_date parse_date(std::string_view text, std::string_view what);
 
-// YYYY-MM-DD[THH:MM[:SS[.fff...]]], with a space allowed for the T; a bare date is its
-// 0h.  Second 60 is taken only on the UTC scale (the engine checks that the day ends
-// with a leap second).
+// An instant as the engine reads ISO 8601 text (orvadel_parse_instant): YYYY-MM-DD
+// [THH:MM[:SS[.fff...]]], a space allowed for the T, a bare date its 0h, 24:00 the next
+// day's 0h; on the UTC scale a zone, and second 60 at 23:59 of a day that ends with a
+// leap second.  The engine's reason follows `what` in the message.
 instant parse_instant(std::string_view text, std::string_view what, orvadel_scale scale);
 
 // A date alone ("2009-04-13") or an instant; end_of_day says that a bare date stands

@@ -428,6 +428,131 @@ ORVADEL_ENGINE_API orvadel_status orvadel_sidereal_angle(
     const orvadel_options* options, const orvadel_instants* instants, double* out, size_t out_count,
     orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
+/* ------------------------------------------------------------------------------------
+ * Facts of the interface: the domain, the time scales, dates and instants written as
+ * text, the sizes of the structs.  For hosts that check or explain input before a call
+ * and for bindings that mirror the structs; none of these keeps or reads any state.
+ * ---------------------------------------------------------------------------------- */
+
+/* The bounds of the domain that ORVADEL_ERROR_DOMAIN and the options refer to. */
+typedef struct orvadel_limits {
+  double min_latitude, max_latitude; /* -90 and 90 degrees, both allowed */
+  double min_height, max_height;     /* -12000 and 100000 m (ellipsoidal), both allowed */
+  double min_geocentric_distance;    /* 6.0e6 m: an Earth-fixed point's distance from the */
+  double max_geocentric_distance;    /* geocentre lies within [6.0e6, 6.6e6] */
+  double max_abs_dut1;               /* 0.9 s: options.dut1 lies within (-0.9, 0.9) */
+  int32_t first_mjd;                 /* 41317, 1972-01-01: no instant before its 0h UTC */
+  int32_t last_mjd;                  /* 88068, 2099-12-31: the last day on any scale */
+  int32_t first_year, last_year;     /* 1972 and 2099: the years orvadel_parse_instant reads */
+  int32_t first_date_mjd;            /* 15079 and 88127 (1900-03-01, 2100-02-28): the day */
+  int32_t last_date_mjd;             /* numbers of orvadel_mjd_of_date, orvadel_date_of_mjd */
+} orvadel_limits;
+
+/** Fills limits (NULL: nothing written). */
+ORVADEL_ENGINE_API void orvadel_limits_get(orvadel_limits* limits) ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * Checks one point against the domain as the tide calls do, on the options' point kind
+ * (NULL: the defaults): coordinates a, b, c as in orvadel_points (c is the height, 0 when
+ * none is given).
+ * @return ORVADEL_ERROR_DOMAIN when the tide calls would refuse it, report->index then
+ *         naming the coordinate at fault: 0, 1 or 2 for a, b or c, 3 for an Earth-fixed
+ *         point's distance from the geocentre; the message is the tide calls' without
+ *         the element's number ("latitude 91 outside [-90, 90] degrees").
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_check_point(const orvadel_options* options, double a,
+                                                      double b, double c, orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * Checks one instant (day number, seconds of that day on the options' scale, through the
+ * options' leap-second table) as the tide calls do.
+ * @return ORVADEL_ERROR_DOMAIN when they would refuse it (report->index 0), with their
+ *         message without the element's number; ORVADEL_OK with the warning
+ *         ORVADEL_WARNING_LEAP_TABLE_EXPIRED past the table's expiry.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_check_instant(const orvadel_options* options, int32_t mjd,
+                                                        double seconds, orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT;
+
+/* The time scales: orvadel_scale codes 0 to orvadel_scale_count() - 1. */
+ORVADEL_ENGINE_API int orvadel_scale_count(void) ORVADEL_ENGINE_NOEXCEPT;
+
+/** The name of a scale as messages write it, "GPS", "UTC", "TAI" or "TT"; NULL for a code
+ * that is no orvadel_scale.  The string is static. */
+ORVADEL_ENGINE_API const char* orvadel_scale_name(int scale) ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * The scale of a name, in any case ("utc", "UTC", "Utc").
+ * @param[out] scale  the orvadel_scale code.
+ * @return ORVADEL_ERROR_ARGUMENT for a NULL name or scale, or a name of no scale (the
+ *         message quotes it and lists the names: "scale 'ut1' is not one of gps, utc,
+ *         tai, tt").
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_scale_from_name(
+    const char* name, int* scale, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * The day number (MJD) of a date of the Gregorian calendar, from 1900-03-01 through
+ * 2100-02-28 (15079 to 88127): the calendar of the rest of the interface, which agrees
+ * with the Gregorian one over that span.
+ * @return ORVADEL_ERROR_DOMAIN (report->index 0) for fields that name no date ("February
+ *         2015 has 28 days") or a date outside the span; ORVADEL_ERROR_ARGUMENT for a NULL
+ *         mjd.  Nothing written then.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_mjd_of_date(int32_t year, int32_t month, int32_t day,
+                                                      int32_t* mjd, orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * The Gregorian date of a day number from 15079 through 88127.
+ * @return ORVADEL_ERROR_DOMAIN (report->index 0) for another day; ORVADEL_ERROR_ARGUMENT
+ *         for a NULL output.  Nothing written then.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_date_of_mjd(int32_t mjd, int32_t* year, int32_t* month,
+                                                      int32_t* day, orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * An instant written in ISO 8601, on the options' scale (NULL: the defaults, GPS):
+ *   YYYY-MM-DD                    0h of that day;
+ *   YYYY-MM-DDThh:mm[:ss[.f...]]  a space may stand for the T, a comma for the point;
+ *   ...Z, ...+hh:mm, ...-hhmm     a zone, on the UTC scale alone: the instant moved to
+ *                                 UTC by its offset.
+ * A Gregorian date of the years 1972 through 2099, hours 00 to 23; 24:00 (24:00:00, any
+ * zero decimals) is the day's end and reads as 0h of the next day, which on a UTC day
+ * ending with a leap second lies after 23:59:60.  Second 60 is read on the UTC scale at
+ * 23:59 UTC of a day that ends with a leap second of the options' table.  Nothing around
+ * the text (no spaces).  The seconds are hour * 3600 + minute * 60 + second of the day
+ * (the zone's) as the text writes them, rounded once to the nearest double: the same
+ * bits as the same instant given as day and seconds.
+ * @param[out] mjd, seconds  the instant as orvadel_instants takes it: seconds in [0,
+ *             86400), up to 86401 within a leap second.
+ * @return ORVADEL_ERROR_DOMAIN (report->index 0) for text that is no such instant, with a
+ *         message that quotes the text and says why ("'2015-02-29': February 2015 has 28
+ *         days"); ORVADEL_ERROR_ARGUMENT for a NULL text or output or bad options.
+ *         Nothing written then.  The instant itself is checked by the tide calls (a UTC
+ *         instant before 1972-01-01 0h, for one, written on another scale).
+ */
+ORVADEL_ENGINE_API orvadel_status
+orvadel_parse_instant(const orvadel_options* options, const char* text, int32_t* mjd,
+                      double* seconds, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+
+/* The structs of this header, for bindings that mirror them to check their layout. */
+typedef enum orvadel_struct_kind {
+  ORVADEL_STRUCT_REPORT = 0,
+  ORVADEL_STRUCT_OPTIONS = 1,
+  ORVADEL_STRUCT_POINTS = 2,
+  ORVADEL_STRUCT_POINT_ARRAY = 3,
+  ORVADEL_STRUCT_INSTANTS = 4,
+  ORVADEL_STRUCT_TICK_INSTANTS = 5,
+  ORVADEL_STRUCT_LIMITS = 6
+} orvadel_struct_kind;
+
+/** sizeof the struct of an orvadel_struct_kind as the engine was built; 0 for another
+ * value. */
+ORVADEL_ENGINE_API size_t orvadel_struct_size(int kind) ORVADEL_ENGINE_NOEXCEPT;
+
 /** The release, "MAJOR.MINOR.PATCH". */
 ORVADEL_ENGINE_API const char* orvadel_engine_version(void) ORVADEL_ENGINE_NOEXCEPT;
 

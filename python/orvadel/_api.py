@@ -15,18 +15,6 @@ from ._times import convert, describe_index, evenly_spaced, scale_code, tick_uni
 
 __all__ = ["tide", "tide_xyz"]
 
-# The engine's domain (orvadel/engine.h), checked here only after the engine refused a
-# call, to name the argument, the element and its value.
-_LAT_RANGE = (-90.0, 90.0)
-_HEIGHT_RANGE = (-12000.0, 100000.0)
-_RADIUS_RANGE = (6.0e6, 6.6e6)
-_LAST_MJD = 88068  # 2099-12-31
-_FIRST_UTC_MJD = 41317  # 1972-01-01
-
-# UT1 - UTC is kept within 0.9 s by the leap seconds; the engine takes |dut1| < 0.9 s.
-_DUT1_LIMIT = 0.9
-
-
 def _choice(value: Any, name: str, table: dict) -> int:
     if not isinstance(value, str):
         raise TypeError(f"{name} must be one of {', '.join(map(repr, table))}, got "
@@ -42,7 +30,7 @@ def _ephemeris(value: Any) -> int:
 
 
 def _dut1(value: Any) -> float:
-    """UT1 - UTC in seconds: a finite real number with |dut1| < 0.9."""
+    """UT1 - UTC in seconds: a finite real number within the engine's limit, |dut1| < 0.9."""
     if isinstance(value, (bool, np.bool_, str, bytes)) or not isinstance(value, numbers.Real):
         raise TypeError(f"dut1 must be a real number of seconds (UT1 - UTC), got "
                         f"{_short(value)}")
@@ -50,9 +38,10 @@ def _dut1(value: Any) -> float:
         seconds = float(value)
     except OverflowError:
         seconds = math.inf
-    if not math.isfinite(seconds) or not -_DUT1_LIMIT < seconds < _DUT1_LIMIT:
+    limit = E.engine().limits.max_abs_dut1
+    if not math.isfinite(seconds) or not -limit < seconds < limit:
         raise ValueError(f"dut1 = {seconds!r} s is not UT1 - UTC: it must be finite and lie "
-                         "within (-0.9, 0.9) s")
+                         f"within ({-limit!r}, {limit!r}) s")
     return seconds
 
 
@@ -109,10 +98,12 @@ def _flat(array: np.ndarray, target: Tuple[int, ...]) -> np.ndarray:
 class _Times:
     """Instants as the engine takes them, with the arrays they point into."""
 
-    def __init__(self, instants: "E.Instants", count: int, arrays: Any) -> None:
+    def __init__(self, instants: "E.Instants", count: int, arrays: Any,
+                 shape: Tuple[int, ...]) -> None:
         self.instants = instants
         self.count = count
         self.arrays = arrays  # kept alive while the engine reads them
+        self.shape = shape  # the broadcast shape they were flattened over
 
 
 class _Call:
@@ -140,10 +131,8 @@ class _Call:
         self.mjd: Optional[np.ndarray] = None
         self.seconds: Optional[np.ndarray] = None
         if self.even is None and tick_unit(time) is None:
-            leap_labels: list = []
-            self.mjd, self.seconds = convert(time, self.scale, leap_labels=leap_labels,
-                                             threads=self.options.threads)
-            self._check_leap_labels(leap_labels)
+            self.mjd, self.seconds = convert(time, self.scale, threads=self.options.threads,
+                                             leap_table=table)
             time_shape = self.mjd.shape
         else:
             time_shape = time.shape
@@ -158,36 +147,21 @@ class _Call:
             described = ", ".join(f"{n} {s}" for n, s in zip(("time",) + self.names, shapes))
             raise ValueError(f"the shapes do not broadcast together: {described}") from None
 
-    def _check_leap_labels(self, labels: list) -> None:
-        """23:59:60 only on a UTC day that ends with a leap second: the engine takes 86400 s
-        as the end of any day, so the label is checked by asking for the second after
-        it, which exists on such a day alone."""
-        for name, text, mjd in labels:
-            day = np.array([mjd], dtype=np.int32)
-            second = np.array([86400.5])
-            out = np.empty(1)
-            report = E.Report()
-            status = self.engine.cdll.orvadel_gps_minus_utc(
-                ctypes.byref(self.options), ctypes.byref(E.instants_explicit(day, second)),
-                out.ctypes.data, 1, ctypes.byref(report))
-            if status != E.OK:
-                raise ValueError(f"{name} = {text!r}: that UTC day does not end with a leap "
-                                 "second in the leap-second table")
-
     def _arrays(self) -> None:
         """The day numbers and seconds of the times, where they were not formed."""
         if self.mjd is None:
-            self.mjd, self.seconds = convert(self.time, self.scale, threads=self.options.threads)
+            self.mjd, self.seconds = convert(self.time, self.scale, threads=self.options.threads,
+                                             leap_table=self.options.leap_table)
 
     def _times(self, target: Tuple[int, ...]) -> "_Times":
         """The times broadcast to target, flattened, as the engine takes them."""
         if self.even is not None and math.prod(target) == self.even[3]:
             mjd, start, step, count = self.even
-            return _Times(E.instants_even(count, mjd, start, step), count, None)
+            return _Times(E.instants_even(count, mjd, start, step), count, None, target)
         self._arrays()
         mjd = _flat(self.mjd, target)
         seconds = _flat(self.seconds, target)
-        return _Times(E.instants_explicit(mjd, seconds), mjd.size, (mjd, seconds))
+        return _Times(E.instants_explicit(mjd, seconds), mjd.size, (mjd, seconds), target)
 
     def _ticks(self, target: Tuple[int, ...]) -> Optional["_Times"]:
         """The times as the counts of their datetime64 ticks, where they are those of the
@@ -201,7 +175,7 @@ class _Call:
             return None
         counts = self.time.reshape(-1).view(np.int64)
         instants = E.TickInstants(counts.size, counts.ctypes.data, unit[0], unit[1])
-        return _Times(instants, counts.size, counts)
+        return _Times(instants, counts.size, counts, target)
 
     def run(self, stacklevel: int) -> np.ndarray:
         shape, ndim = self.shape, len(self.shape)
@@ -234,7 +208,7 @@ class _Call:
         if out is None:
             coords = [None if c is None else _flat(c, point_shape) for c in self.coords]
             out = self._call(E.engine().cdll.orvadel_tide_outer, coords, times,
-                             n_points * times.count, stacklevel + 1)
+                             n_points * times.count, stacklevel + 1, point_shape)
         order = point_axes + time_axes
         out = out.reshape([shape[i] for i in order] + [3])
         if order != sorted(order):
@@ -254,13 +228,16 @@ class _Call:
             ctypes.byref(self.options), ctypes.byref(points), ctypes.byref(times.instants),
             out.ctypes.data, out.size, ctypes.byref(report))
         if status == E.ERROR_DOMAIN:
-            self._explain()  # raises when it finds the offending element
+            self._explain(report, point_shape, times.shape)
         if status != E.OK:
             self._raise(status, report)
         self.engine.warn_expired(report, self.table_key, stacklevel + 1)
         return out
 
-    def _call(self, routine, coords, times: "_Times", elements, stacklevel) -> np.ndarray:
+    def _call(self, routine, coords, times: "_Times", elements, stacklevel,
+              point_shape: Optional[Tuple[int, ...]] = None) -> np.ndarray:
+        """A call of routine; point_shape is the shape the points of an outer call were
+        flattened over (None for a pairwise one)."""
         out = np.empty((elements, 3), dtype=np.float64)
         report = E.Report()
         points = E.points_of(*coords)
@@ -268,7 +245,7 @@ class _Call:
                          ctypes.byref(times.instants), out.ctypes.data, out.size,
                          ctypes.byref(report))
         if status == E.ERROR_DOMAIN:
-            self._explain()  # raises when it finds the offending element
+            self._explain(report, point_shape, times.shape)
         if status != E.OK:
             self._raise(status, report)
         self.engine.warn_expired(report, self.table_key, stacklevel + 1)
@@ -283,47 +260,56 @@ class _Call:
             raise ValueError(f"leap_seconds: {text}")
         raise E.EngineError(text)
 
-    def _explain(self) -> None:
-        """Raises a ValueError naming the first out-of-domain element of an argument."""
-        self._arrays()
-        def first(mask: np.ndarray, array: np.ndarray, name: str, what: str) -> None:
-            if mask.any():
-                flat = int(np.flatnonzero(mask.reshape(-1))[0])
-                value = array.reshape(-1)[flat].item()
-                raise ValueError(f"{name}{describe_index(array.shape, flat)} = {value!r} "
-                                 f"{what}")
+    def _explain(self, report: "E.Report", point_shape: Optional[Tuple[int, ...]],
+                 time_shape: Tuple[int, ...]) -> None:
+        """Raises a ValueError that names the argument, the element and the engine's
+        reason for a call the engine refused for its domain.  point_shape and time_shape
+        are the broadcast shapes the points and the instants were flattened over; a
+        point_shape of None is a pairwise call, whose index is the pair's in time_shape.
 
-        with np.errstate(invalid="ignore"):
-            if self.kind == E.POINTS_GEODETIC:
-                lat, lon, height = self.coords
-                first((lat < _LAT_RANGE[0]) | (lat > _LAT_RANGE[1]), lat, self.names[0],
-                      "lies outside [-90, 90] degrees")
-                if height is not None:
-                    first((height < _HEIGHT_RANGE[0]) | (height > _HEIGHT_RANGE[1]), height,
-                          self.names[2], "lies outside [-12000, 100000] m")
-                first(np.isinf(lon), lon, self.names[1], "is not a finite longitude")
-            else:
-                x, y, z = np.broadcast_arrays(*self.coords)
-                radius = np.sqrt(x * x + y * y + z * z)
-                bad = (radius < _RADIUS_RANGE[0]) | (radius > _RADIUS_RANGE[1])
-                if bad.any():
-                    flat = int(np.flatnonzero(bad.reshape(-1))[0])
-                    at = describe_index(x.shape, flat)
-                    raise ValueError(
-                        f"point (x, y, z){at} = ({x.reshape(-1)[flat].item()!r}, "
-                        f"{y.reshape(-1)[flat].item()!r}, {z.reshape(-1)[flat].item()!r}) lies "
-                        f"{radius.reshape(-1)[flat]:.6g} m from the geocentre, outside "
-                        "[6.0e6, 6.6e6] m")
-            seconds, mjd = self.seconds, self.mjd
-            limit = 86401.0 if self.scale == 1 else 86400.0
-            first((seconds < 0) | (seconds > limit), seconds, "time",
-                  "seconds of the day are out of range")
-            finite = ~np.isnan(seconds)
-            first((mjd > _LAST_MJD) & finite, mjd, "time (MJD)", "lies after 2099")
-            # The leap-second table, and with it every scale's tie to UTC, begins with
-            # 1972: UTC had no whole-second offset from TAI before.
-            first((mjd < _FIRST_UTC_MJD) & finite, mjd, "time (MJD)",
-                  "lies before 1972-01-01, where the leap-second table begins")
+        The engine's index names a point or an instant (points are checked first, and a
+        pair's point before its instant): the point at that index is asked about alone,
+        and when the engine takes it, the instant is."""
+        index = int(report.index)
+        pairwise = point_shape is None
+        if pairwise:
+            point_shape = time_shape
+        n_points = math.prod(point_shape)
+        if 0 <= index < n_points:
+            at = np.unravel_index(index, point_shape)
+            values = [0.0 if c is None else float(np.broadcast_to(c, point_shape)[at])
+                      for c in self.coords]
+            fault = self.engine.check_point(self.options, *values)
+            if fault is not None:
+                coordinate, reason = fault
+                if coordinate == 3:
+                    shape = np.broadcast_shapes(*(c.shape for c in self.coords))
+                    where = "point (x, y, z)" + _where(shape, _own(at, shape))
+                else:
+                    own = self.coords[coordinate].shape
+                    where = self.names[coordinate] + _where(own, _own(at, own))
+                raise ValueError(f"{where}: {reason}")
+        if 0 <= index < math.prod(time_shape):
+            self._arrays()
+            at = np.unravel_index(index, time_shape)
+            own = self.mjd.shape
+            k = _own(at, own)
+            reason = self.engine.check_instant(self.options, int(self.mjd[k]),
+                                               float(self.seconds[k]))
+            if reason is not None:
+                raise ValueError(f"time{_where(own, k)}: {reason}")
+        self._raise(report.status, report)
+
+
+def _where(shape: Tuple[int, ...], index: Tuple[int, ...]) -> str:
+    """'' for a scalar, '[i, j]' for the element of an array of that shape."""
+    return describe_index(shape, int(np.ravel_multi_index(index, shape)) if shape else 0)
+
+
+def _own(at: Tuple[int, ...], shape: Tuple[int, ...]) -> Tuple[int, ...]:
+    """The index in an argument of ``shape`` of the element broadcast to index ``at``."""
+    at = tuple(at)[len(at) - len(shape):] if shape else ()
+    return tuple(0 if n == 1 else int(i) for i, n in zip(at, shape))
 
 
 def _has_xarray(*values: Any) -> bool:
@@ -346,9 +332,10 @@ def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
 
     Args:
         time: the instants: datetime.datetime, datetime.date (0h), an ISO 8601 string
-            ("2026-03-01T12:00:00", "2016-12-31T23:59:60" on the UTC scale, a zone such
-            as "+01:00" on the UTC scale), numpy.datetime64 of any unit, or an array of
-            them (a pandas DatetimeIndex works through numpy).  NaT gives NaN.
+            read by the engine ("2026-03-01T12:00:00", "2016-12-31T23:59:60" on the UTC
+            scale, "2016-12-31T24:00" the next day's 0h, a zone such as "+01:00" on the
+            UTC scale; years 1972 through 2099), numpy.datetime64 of any unit, or an
+            array of them (a pandas DatetimeIndex works through numpy).  NaT gives NaN.
         lat, lon: geodetic latitude and longitude, degrees (GRS80).
         height: ellipsoidal height, metres.
         scale: the time scale of ``time``, required: "utc", "gps", "tai" or "tt".  A

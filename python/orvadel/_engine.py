@@ -32,7 +32,6 @@ ERROR_LEAP_TABLE = 3
 ERROR_RESOURCES = 4
 WARNING_LEAP_TABLE_EXPIRED = 1
 
-SCALES = {"gps": 0, "utc": 1, "tai": 2, "tt": 3}
 FRAMES = {"neu": 0, "xyz": 1}
 SYSTEMS = {"tide_free": 0, "mean_tide": 1}
 EPHEMERIDES = {"series": 0, "precise": 1}
@@ -132,6 +131,54 @@ class TickInstants(ctypes.Structure):
     ]
 
 
+class Limits(ctypes.Structure):
+    _fields_ = [
+        ("min_latitude", ctypes.c_double),
+        ("max_latitude", ctypes.c_double),
+        ("min_height", ctypes.c_double),
+        ("max_height", ctypes.c_double),
+        ("min_geocentric_distance", ctypes.c_double),
+        ("max_geocentric_distance", ctypes.c_double),
+        ("max_abs_dut1", ctypes.c_double),
+        ("first_mjd", ctypes.c_int32),
+        ("last_mjd", ctypes.c_int32),
+        ("first_year", ctypes.c_int32),
+        ("last_year", ctypes.c_int32),
+        ("first_date_mjd", ctypes.c_int32),
+        ("last_date_mjd", ctypes.c_int32),
+    ]
+
+
+#: The package's mirror of each struct of orvadel/engine.h, by its orvadel_struct_kind:
+#: checked against the engine's own sizes when the library is loaded.
+STRUCTS = {
+    0: Report,
+    1: Options,
+    2: Points,
+    3: PointArray,
+    4: Instants,
+    5: TickInstants,
+    6: Limits,
+}
+
+
+class StructLayoutError(ValueError):
+    """A ctypes mirror of the package differs in size from the engine's struct: the
+    engine library is of another release than the package."""
+
+
+def check_struct_sizes(cdll: ctypes.CDLL, structs: Dict[int, type]) -> None:
+    """Raises StructLayoutError when the engine's size of a struct (orvadel_struct_size)
+    is not ctypes.sizeof of the package's mirror."""
+    for kind, mirror in structs.items():
+        size = int(cdll.orvadel_struct_size(kind))
+        if size != ctypes.sizeof(mirror):
+            raise StructLayoutError(
+                f"the engine's struct of kind {kind} ({mirror.__name__}) is {size} bytes, the "
+                f"package's mirror {ctypes.sizeof(mirror)}: the engine library and the "
+                "package are of different releases")
+
+
 _P = ctypes.POINTER
 _VP = ctypes.c_void_p
 _PROTOTYPES = {
@@ -177,6 +224,28 @@ _PROTOTYPES = {
         [_P(Options), _VP, ctypes.c_size_t, ctypes.c_int64, ctypes.c_int64, _VP, _VP,
          ctypes.c_size_t, _P(Report)],
     ),
+    "orvadel_limits_get": (None, [_P(Limits)]),
+    "orvadel_check_point": (
+        ctypes.c_int,
+        [_P(Options), ctypes.c_double, ctypes.c_double, ctypes.c_double, _P(Report)],
+    ),
+    "orvadel_check_instant": (
+        ctypes.c_int, [_P(Options), ctypes.c_int32, ctypes.c_double, _P(Report)]),
+    "orvadel_scale_count": (ctypes.c_int, []),
+    "orvadel_scale_name": (ctypes.c_char_p, [ctypes.c_int]),
+    "orvadel_scale_from_name": (
+        ctypes.c_int, [ctypes.c_char_p, _P(ctypes.c_int), _P(Report)]),
+    "orvadel_mjd_of_date": (
+        ctypes.c_int,
+        [ctypes.c_int32, ctypes.c_int32, ctypes.c_int32, _INT32_P, _P(Report)],
+    ),
+    "orvadel_date_of_mjd": (
+        ctypes.c_int, [ctypes.c_int32, _INT32_P, _INT32_P, _INT32_P, _P(Report)]),
+    "orvadel_parse_instant": (
+        ctypes.c_int,
+        [_P(Options), ctypes.c_char_p, _INT32_P, _DOUBLE_P, _P(Report)],
+    ),
+    "orvadel_struct_size": (ctypes.c_size_t, [ctypes.c_int]),
     "orvadel_engine_version": (ctypes.c_char_p, []),
 }
 
@@ -188,6 +257,11 @@ class Engine:
         path: the absolute file path that was loaded.
         cdll: the ``ctypes.CDLL`` with every prototype of ``orvadel/engine.h`` set.
         version: what ``orvadel_engine_version`` returns.
+        limits: the engine's domain (``orvadel_limits``).
+        scales: the names of the time scales in lower case, by their codes.
+
+    Loading checks the size of every ctypes mirror of the engine's structs against the
+    engine's (StructLayoutError, a ValueError, on a mismatch).
     """
 
     def __init__(self, path: str, cdll: ctypes.CDLL) -> None:
@@ -198,6 +272,12 @@ class Engine:
             routine.restype = restype
             routine.argtypes = argtypes
         self.version = cdll.orvadel_engine_version().decode()
+        check_struct_sizes(cdll, STRUCTS)
+        self.limits = Limits()
+        cdll.orvadel_limits_get(ctypes.byref(self.limits))
+        #: The scales' names in lower case, by their codes: ("gps", "utc", "tai", "tt").
+        self.scales = tuple(cdll.orvadel_scale_name(k).decode().lower()
+                            for k in range(cdll.orvadel_scale_count()))
         # Leap-second tables read from files: (absolute path, mtime_ns, size) -> handle.
         self._tables: Dict[Tuple[str, int, int], int] = {}
         self._warned: set = set()
@@ -294,6 +374,68 @@ class Engine:
         options.leap_table = leap_table
         options.dut1 = dut1
         return options
+
+    # -- what the engine holds true --------------------------------------------------
+    def scale_code(self, name: str) -> int:
+        """The orvadel_scale of a name in any case; ValueError with the engine's message
+        for a name of no scale."""
+        code = ctypes.c_int(-1)
+        report = Report()
+        if self.cdll.orvadel_scale_from_name(name.encode("utf-8", "replace"), ctypes.byref(code),
+                                             ctypes.byref(report)) != OK:
+            raise ValueError(report.text)
+        return code.value
+
+    def parse_instant(self, text: str, options: Options) -> Tuple[int, float]:
+        """(day number, seconds) of ISO 8601 text on the options' scale, its 23:59:60 checked
+        against their leap-second table; ValueError with the engine's message."""
+        mjd, seconds = ctypes.c_int32(), ctypes.c_double()
+        report = Report()
+        data = text.encode("utf-8", "replace")
+        if b"\0" in data:
+            raise ValueError(f"{text[:40]!r} holds a NUL character")
+        status = self.cdll.orvadel_parse_instant(ctypes.byref(options), data, ctypes.byref(mjd),
+                                                 ctypes.byref(seconds), ctypes.byref(report))
+        if status != OK:
+            raise ValueError(report.text)
+        return mjd.value, seconds.value
+
+    def mjd_of_date(self, year: int, month: int, day: int) -> int:
+        """The day number of a Gregorian date (1900-03-01 through 2100-02-28); ValueError
+        with the engine's message otherwise."""
+        mjd = ctypes.c_int32()
+        report = Report()
+        if self.cdll.orvadel_mjd_of_date(year, month, day, ctypes.byref(mjd),
+                                         ctypes.byref(report)) != OK:
+            raise ValueError(report.text)
+        return mjd.value
+
+    def date_of_mjd(self, mjd: int) -> Tuple[int, int, int]:
+        """(year, month, day) of a day number from 15079 through 88127."""
+        fields = [ctypes.c_int32() for _ in range(3)]
+        report = Report()
+        if self.cdll.orvadel_date_of_mjd(mjd, *(ctypes.byref(f) for f in fields),
+                                         ctypes.byref(report)) != OK:
+            raise ValueError(report.text)
+        return fields[0].value, fields[1].value, fields[2].value
+
+    def check_point(self, options: Options, a: float, b: float,
+                    c: float) -> Optional[Tuple[int, str]]:
+        """None when the tide calls take the point; else (the coordinate at fault, 0 to 2,
+        or 3 for an Earth-fixed point's distance, and the engine's reason)."""
+        report = Report()
+        if self.cdll.orvadel_check_point(ctypes.byref(options), a, b, c,
+                                         ctypes.byref(report)) == OK:
+            return None
+        return int(report.index), report.text
+
+    def check_instant(self, options: Options, mjd: int, seconds: float) -> Optional[str]:
+        """None when the tide calls take the instant; else the engine's reason."""
+        report = Report()
+        if self.cdll.orvadel_check_instant(ctypes.byref(options), mjd, seconds,
+                                           ctypes.byref(report)) == OK:
+            return None
+        return report.text
 
     def warn_expired(self, report: Report, table_key: str, stacklevel: int) -> None:
         if not report.warnings & WARNING_LEAP_TABLE_EXPIRED or table_key in self._warned:

@@ -1,5 +1,9 @@
 """Instants of any kind -> the engine's (day number, seconds of day) on a time scale.
 
+ISO 8601 strings are read by the engine (orvadel_parse_instant), dates and datetimes
+take their day numbers from its calendar (orvadel_mjd_of_date), and the scales are its
+own (orvadel_scale_name): nothing here restates them.
+
 datetime64 values are split by the engine, by integer arithmetic on their count: whole
 days, then the ticks of the day, divided once by the ticks of a second (units down to the
 nanosecond, where a day's ticks stay below 2**53) or as whole seconds plus a fraction
@@ -11,40 +15,34 @@ from __future__ import annotations
 
 import ctypes
 import datetime as _dt
-import re
 from typing import Any, Optional, Tuple
 
 import numpy as np
 
-__all__ = ["SCALE_NAMES", "convert", "describe_index", "scale_code"]
+__all__ = ["convert", "describe_index", "scale_code", "scale_names"]
 
-_ORDINAL_MJD0 = _dt.date(1858, 11, 17).toordinal()
 _MJD_OF_1970 = 40587
-_SECONDS_PER_DAY = 86400
-
-SCALE_NAMES = ("utc", "gps", "tai", "tt")
-_SCALE_CODES = {"gps": 0, "utc": 1, "tai": 2, "tt": 3}
 
 # Ticks per second of the datetime64 units finer than a second, and seconds per tick
 # of the coarser linear ones.
 _SUBSECOND = {"ms": 10**3, "us": 10**6, "ns": 10**9, "ps": 10**12, "fs": 10**15, "as": 10**18}
 _SECONDS_PER_UNIT = {"s": 1, "m": 60, "h": 3600, "D": 86400, "W": 7 * 86400}
 
-_ISO = re.compile(
-    r"^\s*(\d{4})-(\d{2})-(\d{2})"
-    r"(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,18}))?)?)?"
-    r"\s*(Z|[+-]\d{2}:?\d{2})?\s*$"
-)
+
+def scale_names() -> Tuple[str, ...]:
+    """The engine's time scales in lower case, by their codes."""
+    from . import _engine as E
+
+    return E.engine().scales
 
 
 def scale_code(scale: Any) -> int:
+    from . import _engine as E
+
     if not isinstance(scale, str):
-        raise TypeError(f"scale must be one of {', '.join(map(repr, SCALE_NAMES))}, got "
+        raise TypeError(f"scale must be one of {', '.join(map(repr, scale_names()))}, got "
                         f"{type(scale).__name__}")
-    code = _SCALE_CODES.get(scale.lower())
-    if code is None:
-        raise ValueError(f"scale {scale!r} is not one of {', '.join(map(repr, SCALE_NAMES))}")
-    return code
+    return E.engine().scale_code(scale)
 
 
 def describe_index(shape: Tuple[int, ...], flat: int) -> str:
@@ -152,52 +150,23 @@ def evenly_spaced(time: Any) -> Optional[Tuple[int, float, float, int]]:
     return mjd, float(seconds), float(step), n
 
 
-def _parse_string(text: str, scale: int, name: str,
-                  leap_labels: Optional[list] = None) -> Tuple[int, float]:
-    m = _ISO.match(text)
-    if m is None:
-        raise ValueError(f"{name} = {_short(text)} is not an ISO 8601 date and time "
-                         "(YYYY-MM-DD or YYYY-MM-DDThh:mm[:ss[.fff]])")
-    year, month, day = int(m.group(1)), int(m.group(2)), int(m.group(3))
-    hour = int(m.group(4) or 0)
-    minute = int(m.group(5) or 0)
-    second = int(m.group(6) or 0)
-    digits = m.group(7) or ""
+def _parse_string(text: str, options: Any, name: str) -> Tuple[int, float]:
+    """The engine's reading of ISO 8601 text; spaces around it are let go."""
+    from . import _engine as E
+
     try:
-        date = _dt.date(year, month, day)
+        return E.engine().parse_instant(text.strip(), options)
     except ValueError as error:
-        raise ValueError(f"{name} = {_short(text)}: {error}") from None
-    end_of_day = hour == 24 and minute == 0 and second == 0 and not digits.strip("0")
-    if (hour > 23 and not end_of_day) or minute > 59 or second > 60:
-        raise ValueError(f"{name} = {_short(text)}: the time of day is out of range")
-    if second == 60 and scale != 1:
-        raise ValueError(f"{name} = {_short(text)}: a 60th second exists only on the UTC "
-                         "scale (scale='utc')")
-    mjd = date.toordinal() - _ORDINAL_MJD0
-    whole = hour * 3600 + minute * 60 + second
-    fraction = int(digits) / 10 ** len(digits) if digits else 0.0
-    zone = m.group(8)
-    if zone is not None:
-        if scale != 1:
-            raise ValueError(f"{name} = {_short(text)} carries a time zone, which only the "
-                             "UTC scale takes (scale='utc')")
-        if zone != "Z":
-            sign = -1 if zone[0] == "-" else 1
-            digits_zone = zone[1:].replace(":", "")
-            offset = sign * (int(digits_zone[:2]) * 3600 + int(digits_zone[2:]) * 60)
-            # A 60th second stays the last second of its UTC day: shift the second
-            # before it, then put it back.
-            leap = 1 if second == 60 else 0
-            shift, whole = divmod(whole - leap - offset, _SECONDS_PER_DAY)
-            whole += leap
-            mjd += shift
-    if second == 60 and leap_labels is not None:
-        leap_labels.append((name, text, mjd))
-    return mjd, whole + fraction
+        raise ValueError(f"{name} = {error}") from None
 
 
-def _short(text: str) -> str:
-    return repr(text if len(text) <= 40 else text[:37] + "...")
+def _mjd_of(value: _dt.date, name: str) -> int:
+    from . import _engine as E
+
+    try:
+        return E.engine().mjd_of_date(value.year, value.month, value.day)
+    except ValueError as error:
+        raise ValueError(f"{name} = {value.isoformat()}: {error}") from None
 
 
 def _from_datetime(value: _dt.datetime, scale: int, name: str) -> Tuple[int, float]:
@@ -206,19 +175,18 @@ def _from_datetime(value: _dt.datetime, scale: int, name: str) -> Tuple[int, flo
             raise ValueError(f"{name} = {value.isoformat()} has a time zone; a zone gives a "
                              "UTC instant, so pass scale='utc' or a naive datetime")
         value = value.astimezone(_dt.timezone.utc).replace(tzinfo=None)
-    mjd = value.toordinal() - _ORDINAL_MJD0
+    mjd = _mjd_of(value.date(), name)
     micro = (value.hour * 3600 + value.minute * 60 + value.second) * 10**6 + value.microsecond
     return mjd, micro / 1e6
 
 
-def _scalar(value: Any, scale: int, name: str,
-            leap_labels: Optional[list] = None) -> Tuple[int, float]:
+def _scalar(value: Any, options: Any, name: str) -> Tuple[int, float]:
     if isinstance(value, _dt.datetime):
-        return _from_datetime(value, scale, name)
+        return _from_datetime(value, options.scale, name)
     if isinstance(value, _dt.date):
-        return value.toordinal() - _ORDINAL_MJD0, 0.0
+        return _mjd_of(value, name), 0.0
     if isinstance(value, str):
-        return _parse_string(value, scale, name, leap_labels)
+        return _parse_string(value, options, name)
     if isinstance(value, np.datetime64):
         mjd, seconds = _from_datetime64(np.asarray(value), name)
         return int(mjd), float(seconds)
@@ -228,14 +196,17 @@ def _scalar(value: Any, scale: int, name: str,
                     f"or ISO strings, got {type(value).__name__}")
 
 
-def convert(time: Any, scale: int, name: str = "time", leap_labels: Optional[list] = None,
-            threads: int = 0) -> Tuple[np.ndarray, np.ndarray]:
+def convert(time: Any, scale: int, name: str = "time", threads: int = 0,
+            leap_table: Optional[int] = None) -> Tuple[np.ndarray, np.ndarray]:
     """(mjd int32, seconds float64), both of the shape of ``time``.
 
-    Strings labelled with a 60th second are appended to ``leap_labels`` as (name, text,
-    MJD of the UTC day), for the caller to check that the day ends with a leap second."""
+    A string's 23:59:60 is checked against the leap-second table (None: the engine's
+    default): its UTC day must end with a leap second."""
+    from . import _engine as E
+
+    options = E.engine().options(scale=scale, threads=threads, leap_table=leap_table)
     if isinstance(time, (str, _dt.date, np.datetime64)):
-        mjd, seconds = _scalar(time, scale, name, leap_labels)
+        mjd, seconds = _scalar(time, options, name)
         return np.array(mjd, dtype=np.int32), np.array(seconds, dtype=np.float64)
     values = np.asarray(time)
     if values.dtype.kind == "M":
@@ -247,7 +218,7 @@ def convert(time: Any, scale: int, name: str = "time", leap_labels: Optional[lis
             if isinstance(item, bytes):
                 item = item.decode("ascii", "replace")
             where = f"{name}{describe_index(values.shape, flat)}"
-            mjd.flat[flat], seconds.flat[flat] = _scalar(item, scale, where, leap_labels)
+            mjd.flat[flat], seconds.flat[flat] = _scalar(item, options, where)
         if mjd.size and (mjd.min() < -(2**31) or mjd.max() >= 2**31):
             bad = int(np.flatnonzero((mjd < -(2**31)) | (mjd >= 2**31))[0])
             raise ValueError(f"{name}{describe_index(values.shape, bad)} lies outside the "

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "constants.hpp"
 #include "time/leap_seconds.hpp"
+#include "time/time_scales.hpp"
 
 namespace orvadel::engine {
 
@@ -14,18 +16,11 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-const char* scale_name(time::time_scale s) noexcept {
-  switch (s) {
-    case time::time_scale::utc:
-      return "UTC";
-    case time::time_scale::gps:
-      return "GPS";
-    case time::time_scale::tai:
-      return "TAI";
-    case time::time_scale::tt:
-      return "TT";
-  }
-  return "?";
+// "<noun> <index>: ", or nothing for a NULL noun, into buf of at least 48 chars.
+const char* element(const char* noun, std::int64_t index, char* buf) noexcept {
+  buf[0] = '\0';
+  if (noun != nullptr) std::snprintf(buf, 48, "%s %lld: ", noun, static_cast<long long>(index));
+  return buf;
 }
 
 }  // namespace
@@ -194,41 +189,48 @@ bool point_reader::plainly_sound(const double* a, const double* b, const double*
   }
   constexpr double largest = std::numeric_limits<double>::max();
   for (std::size_t i = 0; i < n; ++i) {
-    sound = sound & (std::fabs(a[i]) <= 90.0) & (std::fabs(b[i]) <= largest) &
-            (c[i] >= min_height_m) & (c[i] <= max_height_m);
+    sound = sound & (a[i] >= min_latitude_deg) & (a[i] <= max_latitude_deg) &
+            (std::fabs(b[i]) <= largest) & (c[i] >= min_height_m) & (c[i] <= max_height_m);
   }
   return sound;
 }
 
 bool point_reader::check(double a, double b, double c, std::int64_t index, const char* noun,
-                         outcome& o) const noexcept {
-  char v[32];
+                         outcome& o, int* coordinate) const noexcept {
+  char at[48], v[32], lo[32], hi[32];
+  const auto fault = [&](int which) {
+    if (coordinate != nullptr) *coordinate = which;
+    return false;
+  };
   if (xyz_) {
     if (std::isnan(a) || std::isnan(b) || std::isnan(c)) return true;
     const double r = std::sqrt(a * a + b * b + c * c);
     if (!(r >= min_geocentric_distance_m && r <= max_geocentric_distance_m)) {
       o = failure(ORVADEL_ERROR_DOMAIN, index,
-                  "%s %lld: Earth-fixed point %s m from the geocentre, outside [6.0e6, 6.6e6] m",
-                  noun, static_cast<long long>(index), shortest(r, v));
-      return false;
+                  "%sEarth-fixed point %s m from the geocentre, outside [%s, %s] m",
+                  element(noun, index, at), shortest(r, v), shortest(min_geocentric_distance_m, lo),
+                  shortest(max_geocentric_distance_m, hi));
+      return fault(3);
     }
     return true;
   }
   const double lat = a, lon = b, h = c;
-  if (!std::isnan(lat) && !(std::fabs(lat) <= 90.0)) {
-    o = failure(ORVADEL_ERROR_DOMAIN, index, "%s %lld: latitude %s outside [-90, 90] degrees", noun,
-                static_cast<long long>(index), shortest(lat, v));
-    return false;
+  if (!std::isnan(lat) && !(lat >= min_latitude_deg && lat <= max_latitude_deg)) {
+    o = failure(ORVADEL_ERROR_DOMAIN, index, "%slatitude %s outside [%s, %s] degrees",
+                element(noun, index, at), shortest(lat, v), shortest(min_latitude_deg, lo),
+                shortest(max_latitude_deg, hi));
+    return fault(0);
   }
   if (!std::isnan(h) && !(h >= min_height_m && h <= max_height_m)) {
-    o = failure(ORVADEL_ERROR_DOMAIN, index, "%s %lld: height %s outside [-12000, 100000] m", noun,
-                static_cast<long long>(index), shortest(h, v));
-    return false;
+    o = failure(ORVADEL_ERROR_DOMAIN, index, "%sheight %s outside [%s, %s] m",
+                element(noun, index, at), shortest(h, v), shortest(min_height_m, lo),
+                shortest(max_height_m, hi));
+    return fault(2);
   }
   if (std::isinf(lon) && !std::isnan(lat) && !std::isnan(h)) {
-    o = failure(ORVADEL_ERROR_DOMAIN, index, "%s %lld: longitude %s is not finite", noun,
-                static_cast<long long>(index), shortest(lon, v));
-    return false;
+    o = failure(ORVADEL_ERROR_DOMAIN, index, "%slongitude %s is not finite",
+                element(noun, index, at), shortest(lon, v));
+    return fault(1);
   }
   return true;
 }
@@ -276,11 +278,12 @@ instant_reader::label instant_reader::label_far(double s) const noexcept {
 bool instant_reader::check(std::size_t k, std::int64_t index, const char* noun,
                            outcome& o) const noexcept {
   const label l = label_of(k);
-  char v[32], w[32];
+  char at[48], v[32], w[32];
+  element(noun, index, at);
   const auto out_of_years = [&](double day) {
-    o = failure(ORVADEL_ERROR_DOMAIN, index,
-                "%s %lld: day %s (MJD) outside 1900-2099 (15020 to 88068)", noun,
-                static_cast<long long>(index), shortest(day, v));
+    o = failure(ORVADEL_ERROR_DOMAIN, index, "%sday %s (MJD) outside 1900-2099 (%d to %d)", at,
+                shortest(day, v), static_cast<int>(time::scale_first_mjd),
+                static_cast<int>(time::scale_last_mjd));
     return false;
   };
   if (!l.day_ok) {
@@ -309,10 +312,9 @@ bool instant_reader::check(std::size_t k, std::int64_t index, const char* noun,
       return out_of_years(l.mjd);
     case time::scale_status::before_utc:
       o = failure(ORVADEL_ERROR_DOMAIN, index,
-                  "%s %lld: day %d at %s s (%s) lies before 1972-01-01 0h UTC, where the "
+                  "%sday %d at %s s (%s) lies before 1972-01-01 0h UTC, where the "
                   "leap-second table begins",
-                  noun, static_cast<long long>(index), static_cast<int>(l.mjd),
-                  shortest(l.seconds, v), scale_name(scale_));
+                  at, static_cast<int>(l.mjd), shortest(l.seconds, v), time::scale_name(scale_));
       return false;
     case time::scale_status::bad_seconds: {
       double end = seconds_per_day;
@@ -321,9 +323,9 @@ bool instant_reader::check(std::size_t k, std::int64_t index, const char* noun,
           end = *length > 86400 ? *length : seconds_per_day;
         }
       }
-      o = failure(ORVADEL_ERROR_DOMAIN, index, "%s %lld: %s s outside day %d (0 to %s s, %s)", noun,
-                  static_cast<long long>(index), shortest(l.seconds, v), static_cast<int>(l.mjd),
-                  shortest(end, w), scale_name(scale_));
+      o = failure(ORVADEL_ERROR_DOMAIN, index, "%s%s s outside day %d (0 to %s s, %s)", at,
+                  shortest(l.seconds, v), static_cast<int>(l.mjd), shortest(end, w),
+                  time::scale_name(scale_));
       return false;
     }
     case time::scale_status::empty_table:

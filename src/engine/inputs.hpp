@@ -17,11 +17,16 @@
 
 namespace orvadel::engine {
 
-// The bounds of the domain.
+// The bounds of the domain (orvadel_limits gives them to callers).
+inline constexpr double min_latitude_deg = -90.0;
+inline constexpr double max_latitude_deg = 90.0;
 inline constexpr double min_height_m = -12000.0;
 inline constexpr double max_height_m = 100000.0;
 inline constexpr double min_geocentric_distance_m = 6.0e6;
 inline constexpr double max_geocentric_distance_m = 6.6e6;
+// |UT1 - UTC| lies below it: the precise ephemeris refuses a dut1 outside (-0.9, 0.9) s
+// (ephemeris::dut1_in_range).
+inline constexpr double max_abs_dut1_s = 0.9;
 
 // Where the coordinates of the points lie: three arrays of count doubles, or an array of
 // up to ORVADEL_MAX_DIMENSIONS dimensions whose coordinates each have strides of their
@@ -56,9 +61,11 @@ class point_reader {
   void read(std::size_t first, std::size_t last, double* a, double* b, double* c) const noexcept;
 
   // A point's coordinates against the domain; false with a domain error at `index` in
-  // o, the element named as "<noun> <index>".
-  bool check(double a, double b, double c, std::int64_t index, const char* noun,
-             outcome& o) const noexcept;
+  // o, the element named as "<noun> <index>: " (nothing for a NULL noun).  coordinate,
+  // when not NULL, is set to the one at fault: 0, 1 or 2 for a, b or c, 3 for an
+  // Earth-fixed point's distance from the geocentre.
+  bool check(double a, double b, double c, std::int64_t index, const char* noun, outcome& o,
+             int* coordinate = nullptr) const noexcept;
 
   // Whether n points are plainly within the domain, each coordinate well inside its
   // bounds (and none NaN), so that check would pass them all: a test without branches
@@ -119,8 +126,9 @@ class instant_reader {
   // array NULL and not the other, or an infinite start or step.
   outcome check_arrays() const noexcept;
 
-  // Element k against the domain; false with a domain error at `index` in o.  An
-  // instant past the table's expiry adds its warning to o.warnings.
+  // Element k against the domain; false with a domain error at `index` in o, the
+  // element named as "<noun> <index>: " (nothing for a NULL noun).  An instant past the
+  // table's expiry adds its warning to o.warnings.
   bool check(std::size_t k, std::int64_t index, const char* noun, outcome& o) const noexcept;
 
   // Whether all of instants [first, last) pass check, known from the first and the last

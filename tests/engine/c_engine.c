@@ -25,6 +25,10 @@ int main(void) {
   int32_t expiry = 0, last = 0;
   double tai_minus_utc = 0.0;
   const char* source = NULL;
+  orvadel_limits limits;
+  int32_t day = 0, year = 0, month = 0, date_day = 0;
+  double second = -1.0;
+  int scale = -1;
   const double lat[2] = {48.2, -33.9}, lon[2] = {16.37, 18.4};
   const orvadel_points points = {2, lat, lon, NULL};
   orvadel_instants instants;
@@ -65,6 +69,26 @@ int main(void) {
   CHECK(sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]) > 1.4e11);
   CHECK(orvadel_gps_minus_utc(&options, &instants, offsets, 3, NULL) == ORVADEL_OK);
   CHECK(offsets[0] == 17.0);
+
+  /* What the interface holds true: 24:00 of the leap-second day read on UTC is the
+   * next day's 0h; the bounds, the scales, the calendar and the structs' sizes. */
+  CHECK(orvadel_parse_instant(&options, "2016-12-31T24:00", &day, &second, &report) == ORVADEL_OK);
+  CHECK(day == 57754 && second == 0.0);
+  CHECK(orvadel_parse_instant(&options, "2016-13-01", &day, &second, &report) ==
+        ORVADEL_ERROR_DOMAIN);
+  CHECK(strstr(report.message, "the month must be 01 to 12") != NULL);
+  orvadel_limits_get(&limits);
+  CHECK(limits.max_latitude == 90.0 && limits.first_mjd == 41317 && limits.last_mjd == 88068);
+  CHECK(orvadel_check_point(&options, 90.5, 0.0, 0.0, &report) == ORVADEL_ERROR_DOMAIN);
+  CHECK(report.index == 0);
+  CHECK(orvadel_check_instant(&options, 57753, 86400.5, &report) == ORVADEL_OK);
+  CHECK(orvadel_scale_count() == 4 && strcmp(orvadel_scale_name(ORVADEL_SCALE_TT), "TT") == 0);
+  CHECK(orvadel_scale_from_name("tai", &scale, &report) == ORVADEL_OK &&
+        scale == ORVADEL_SCALE_TAI);
+  CHECK(orvadel_mjd_of_date(2000, 1, 1, &day, &report) == ORVADEL_OK && day == 51544);
+  CHECK(orvadel_date_of_mjd(44244, &year, &month, &date_day, &report) == ORVADEL_OK);
+  CHECK(year == 1980 && month == 1 && date_day == 6);
+  CHECK(orvadel_struct_size(ORVADEL_STRUCT_LIMITS) == sizeof limits);
 
   CHECK(strlen(orvadel_engine_version()) >= 5);
   orvadel_leap_table_free(builtin);

@@ -8,6 +8,7 @@ import numpy as np
 import pytest
 
 import orvadel
+from orvadel import _engine
 from conftest import same_bits
 
 pytestmark = [pytest.mark.usefixtures("engine"),
@@ -15,7 +16,6 @@ pytestmark = [pytest.mark.usefixtures("engine"),
 
 _DP = ctypes.POINTER(ctypes.c_double)
 _IP = ctypes.POINTER(ctypes.c_int32)
-SCALES = {"gps": 0, "utc": 1, "tai": 2, "tt": 3}
 PRECISE = 1
 MJD0 = np.datetime64("1858-11-17", "D")
 
@@ -24,30 +24,13 @@ STATIONS = np.array([(48.2, 16.37, 180.0), (-33.9, -70.7, 520.0), (0.0, 100.0, 0
                      (78.9, 11.9, 40.0), (-77.8, 166.7, 10.0)])
 
 
-class _Options(ctypes.Structure):
-    _fields_ = [("size", ctypes.c_size_t), ("scale", ctypes.c_int), ("frame", ctypes.c_int),
-                ("tide_system", ctypes.c_int), ("ephemeris", ctypes.c_int),
-                ("points", ctypes.c_int), ("threads", ctypes.c_int),
-                ("leap_table", ctypes.c_void_p), ("dut1", ctypes.c_double)]
-
-
-class _Points(ctypes.Structure):
-    _fields_ = [("count", ctypes.c_size_t), ("a", _DP), ("b", _DP), ("c", _DP)]
-
-
-class _Instants(ctypes.Structure):
-    _fields_ = [("count", ctypes.c_size_t), ("mjd", _IP), ("seconds", _DP),
-                ("start_mjd", ctypes.c_int32), ("start_seconds", ctypes.c_double),
-                ("step_seconds", ctypes.c_double)]
-
-
-class _Report(ctypes.Structure):
-    _fields_ = [("status", ctypes.c_int), ("warnings", ctypes.c_uint),
-                ("index", ctypes.c_int64), ("message", ctypes.c_char * 256)]
+# The package's mirrors of the engine's structs, whose sizes it checks against the
+# engine's when it loads the library.
+_Options, _Points, _Instants = _engine.Options, _engine.Points, _engine.Instants
 
 
 class RawEngine:
-    """The engine library called as a C host calls it, with structs of its own."""
+    """The engine library called as a C host calls it, through a CDLL of its own."""
 
     def __init__(self, path):
         self.lib = ctypes.CDLL(path)
@@ -55,7 +38,7 @@ class RawEngine:
     def _options(self, scale, frame, system, points, dut1):
         o = _Options()
         self.lib.orvadel_options_init(ctypes.byref(o))
-        o.scale, o.frame, o.tide_system = SCALES[scale], frame, system
+        o.scale, o.frame, o.tide_system = orvadel.engine().scales.index(scale), frame, system
         o.ephemeris, o.points, o.dut1 = PRECISE, points, dut1
         return o
 
@@ -68,7 +51,7 @@ class RawEngine:
         instants = _Instants(mjd.size, mjd.ctypes.data_as(_IP), seconds.ctypes.data_as(_DP),
                              0, 0.0, 0.0)
         out = np.full((elements, 3), -7.0)
-        report = _Report()
+        report = _engine.Report()
         status = getattr(self.lib, name)(ctypes.byref(options), ctypes.byref(points),
                                          ctypes.byref(instants), out.ctypes.data_as(_DP),
                                          ctypes.c_size_t(out.size), ctypes.byref(report))

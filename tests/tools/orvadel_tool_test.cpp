@@ -870,7 +870,9 @@ TEST(OrvadelPoints, BadFilesNameTheLine) {
       {"name,lat,lon\n\"A,1,2\n", {"--at", "2009-04-13"}, "line 2: a quoted field is not closed"},
       {"name,lat,lon\n", {"--at", "2009-04-13"}, "has no stations"},
       {"name,lat,lon\nA,1,2\n", {}, "give the instants"},
-      {"name,lat,lon,time\nA,1,2,2009-04-13T25:00\n", {}, "line 2: time: invalid time"},
+      {"name,lat,lon,time\nA,1,2,2009-04-13T25:00\n",
+       {},
+       "line 2: time: '2009-04-13T25:00': the hour must be 00 to 23"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -1371,6 +1373,26 @@ TEST(OrvadelEphemeris, OutputsNameTheEphemeris) {
 
 // ---- leap seconds -----------------------------------------------------------------------
 
+TEST(OrvadelLeapSeconds, ASixtiethSecondIsReadAgainstTheRunsList) {
+  // The fixture list without its 2017 leap second: 2016-12-31 has no 23:59:60 by it.
+  std::string text;
+  for (const std::string& line : lines_of(slurp(data_dir + "/leap_2017.list"))) {
+    if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0) text += line + "\n";
+  }
+  const std::string list = temp_path(".list");
+  spit(list, text);
+  const std::vector<std::string> args = {
+      "point", "2016-12-31T23:59:60", "10", "10", "--scale", "utc", "-q"};
+  const auto by_default = run(args);
+  EXPECT_EQ(by_default.status, 0) << by_default.err;
+  auto with_file = args;
+  with_file.insert(with_file.end(), {"--leap-seconds", list});
+  const auto from_file = run(with_file);
+  EXPECT_EQ(from_file.status, 2);
+  EXPECT_TRUE(contains(from_file.err, "2016-12-31 does not end with a leap second"))
+      << from_file.err;
+}
+
 TEST(OrvadelLeapSeconds, FileAndEnvironmentOverrideTheDefault) {
   // The fixture list without its last leap second (2017-01-01) and its hash line: a UTC
   // instant after it converts differently from the default table.
@@ -1648,7 +1670,7 @@ TEST(OrvadelErrors, BadInputExitsWithStatus2AndAMessage) {
        "longitude '1e400' is not a finite number",
        "overflow"},
       {{"series", "2015-02-30", "0", "0"},
-       "invalid date '2015-02-30': February 2015 has 28 days",
+       "'2015-02-30': February 2015 has 28 days",
        "impossible day"},
       {{"series", "1971-12-31", "0", "0"}, "outside the years 1972 to 2099", "too early"},
       {{"point", "2016-12-30T23:59:60", "0", "0", "--scale", "utc"},

@@ -7,6 +7,7 @@
 
 #include "errors.hpp"
 #include "same_double.hpp"
+#include "text.hpp"
 
 namespace {
 
@@ -17,9 +18,9 @@ TEST(Times, DayNumbersOfKnownDates) {
     civil_date d;
     std::int32_t mjd;
   };
-  // MJD 0 is 1858-11-17; 51544 is 2000-01-01; 44244 the GPS epoch; 15020 1900-01-01.
-  const day_case cases[] = {{{1858, 11, 17}, 0},     {{2000, 1, 1}, 51544},  {{1980, 1, 6}, 44244},
-                            {{1900, 1, 1}, 15020},   {{1900, 3, 1}, 15079},  {{2000, 2, 29}, 51603},
+  // The engine's calendar: 51544 is 2000-01-01; 44244 the GPS epoch; 15079 1900-03-01.
+  const day_case cases[] = {{{2000, 1, 1}, 51544},   {{1980, 1, 6}, 44244},
+                            {{1900, 3, 1}, 15079},   {{2000, 2, 29}, 51603},
                             {{2099, 12, 31}, 88068}, {{2016, 12, 31}, 57753}};
   for (const auto& c : cases) {
     SCOPED_TRACE(format_date(c.d));
@@ -29,9 +30,12 @@ TEST(Times, DayNumbersOfKnownDates) {
     EXPECT_EQ(back.month, c.d.month);
     EXPECT_EQ(back.day, c.d.day);
   }
-  for (std::int32_t mjd = first_mjd; mjd <= last_mjd; ++mjd) {  // every day round trips
-    ASSERT_EQ(mjd_of(date_of_mjd(mjd)), mjd);
+  for (std::int32_t mjd = limits().first_mjd; mjd <= limits().last_mjd; ++mjd) {
+    ASSERT_EQ(mjd_of(date_of_mjd(mjd)), mjd);  // every day of the domain round trips
   }
+  // Outside the engine's calendar the wrappers throw rather than guess.
+  EXPECT_THROW(mjd_of({1858, 11, 17}), failure);
+  EXPECT_THROW(date_of_mjd(0), failure);
 }
 
 TEST(Times, InstantsReadAndWrittenBack) {
@@ -48,6 +52,9 @@ TEST(Times, InstantsReadAndWrittenBack) {
       {"2009-04-13 12:34:56.25", ORVADEL_SCALE_GPS, 54934, 45296.25, "2009-04-13T12:34:56.25"},
       {"2016-12-31T23:59:60", ORVADEL_SCALE_UTC, 57753, 86400.0, "2016-12-31T23:59:60"},
       {"2016-12-31T23:59:60.5", ORVADEL_SCALE_UTC, 57753, 86400.5, "2016-12-31T23:59:60.5"},
+      // 24:00 is the next day's 0h, which on UTC follows the leap second.
+      {"2016-12-31T24:00", ORVADEL_SCALE_UTC, 57754, 0.0, "2017-01-01T00:00:00"},
+      {"2009-04-13T24:00:00", ORVADEL_SCALE_GPS, 54935, 0.0, "2009-04-14T00:00:00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -73,7 +80,9 @@ TEST(Times, BadInstantsAreRefused) {
       {"13/04/2009", ORVADEL_SCALE_GPS, "expected YYYY-MM-DD"},
       {"1971-12-31", ORVADEL_SCALE_GPS, "outside the years 1972 to 2099"},
       {"2100-01-01", ORVADEL_SCALE_GPS, "outside the years 1972 to 2099"},
-      {"2009-04-13T24:00", ORVADEL_SCALE_GPS, "the hour must be 00 to 23"},
+      {"2009-04-13T24:01", ORVADEL_SCALE_GPS, "the hour must be 00 to 23"},
+      {"2009-04-13T12:00Z", ORVADEL_SCALE_GPS, "only the UTC scale takes"},
+      {"2026-03-01T23:59:60", ORVADEL_SCALE_UTC, "does not end with a leap second"},
       {"2009-04-13T12:60", ORVADEL_SCALE_GPS, "the minute must be 00 to 59"},
       {"2016-12-31T23:59:60", ORVADEL_SCALE_GPS, "the second must lie below 60"},
       {"2016-12-31T23:58:60", ORVADEL_SCALE_UTC, "below 61 at 23:59 UTC"},

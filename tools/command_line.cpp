@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,43 @@
 namespace orvadel::cli {
 
 namespace {
+
+// The engine's domain and scales as the help states them.
+const orvadel_limits& domain() {
+  static const orvadel_limits limits = [] {
+    orvadel_limits l{};
+    orvadel_limits_get(&l);
+    return l;
+  }();
+  return limits;
+}
+
+std::string shortest(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", v);
+  return text;
+}
+
+std::string height_range() {
+  return "[" + shortest(domain().min_height) + ", " + shortest(domain().max_height) + "]";
+}
+
+std::string scale_choices() {
+  std::string names;
+  for (int k = 0; k < orvadel_scale_count(); ++k) {
+    std::string name = orvadel_scale_name(k);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    names += (k > 0 ? "|" : "") + name;
+  }
+  return names;
+}
+
+std::string time_text() {
+  return "Times: YYYY-MM-DD[THH:MM[:SS[.fff]]] (a space may stand for the T; a bare date is "
+         "its 0h), on the --scale, from " +
+         std::to_string(domain().first_year) + " through " + std::to_string(domain().last_year) +
+         "; 23:59:60 is a second of UTC days that end with a leap second.";
+}
 
 // ---- the help's layout ---------------------------------------------------------------------
 
@@ -227,8 +265,8 @@ class command_line {
     app_.description(
         "Solid Earth tide displacement (IERS Conventions 2003, chapter 7) of stations and "
         "grids.\nLatitude and longitude are geodetic degrees (GRS80), north and east "
-        "positive; heights are ellipsoidal metres within [-12000, 100000]; displacements "
-        "are metres.");
+        "positive; heights are ellipsoidal metres within " +
+        height_range() + "; displacements are metres.");
     app_.footer(
         "Run 'orvadel COMMAND --help' for the options of a command.\n\nExit status: 0 on "
         "success, 1 when an output cannot be written or a resource is missing, 2 on bad "
@@ -420,10 +458,11 @@ class command_line {
            "two tides differ by up to about 1.4 mm")
         ->group(group);
     value(app, "--dut1", s.dut1, parse_dut1, "SECONDS",
-          "UT1 - UTC for --ephemeris precise, within (-0.9, 0.9) (IERS Bulletin A; default "
-          "0); the series ignores it")
+          "UT1 - UTC for --ephemeris precise, within (-" + shortest(domain().max_abs_dut1) + ", " +
+              shortest(domain().max_abs_dut1) +
+              ") (IERS Bulletin A; default 0); the series ignores it")
         ->group(group);
-    value(app, "--scale", s.scale, parse_scale, "gps|utc|tai|tt",
+    value(app, "--scale", s.scale, parse_scale, scale_choices(),
           "the time scale of every time given and printed (default gps)")
         ->group(group);
     value(app, "--leap-seconds", s.leap_seconds, identity, "FILE",
@@ -434,11 +473,6 @@ class command_line {
     flag(app, "-q,--quiet", s.quiet, "no warning about instants past the table's expiry")
         ->group(group);
   }
-
-  static constexpr const char* time_text =
-      "Times: YYYY-MM-DD[THH:MM[:SS[.fff]]] (a space may stand for the T; a bare date is "
-      "its 0h), on the --scale, from 1972 through 2099; 23:59:60 is a second of UTC days "
-      "that end with a leap second.";
 
   CLI::App* add_command(const std::string& name, const std::string& summary,
                         const std::string& description, const std::string& footer) {
@@ -477,7 +511,7 @@ class command_line {
         "components.  A span (--from, --to; a bare --to date means its 24:00) or any other "
         "step gives each instant once, with its time (ISO 8601) in the first column.\n"
         "With a span: orvadel series --from DATE|TIME --to DATE|TIME LAT LON [OPTIONS]",
-        std::string(time_text) + "\nNegative coordinates are values: series 2009-04-13 -33.9 -75");
+        time_text() + "\nNegative coordinates are values: series 2009-04-13 -33.9 -75");
     series_options& o = series_values_;
     CLI::Option* from = value(series_, "--from", series_texts_.from, identity, "DATE|TIME",
                               "the first instant of a span");
@@ -488,7 +522,7 @@ class command_line {
     value(series_, "--step", o.step, step, "DURATION",
           "between samples: 1s, 30s, 5min, 1h, 1d; a bare number is minutes (default 1min)");
     value(series_, "--height", o.height, height, "METRES",
-          "ellipsoidal height, within [-12000, 100000] (default 0)");
+          "ellipsoidal height, within " + height_range() + " (default 0)");
     frame(series_, o.settings.frame);
     format(series_, o.format,
            "csv (default) and json give every number exactly, in metres; table gives aligned "
@@ -509,10 +543,10 @@ class command_line {
     point_ = add_command("point", "one station at one instant, local and Earth-fixed",
                          "The tide at one station at one instant, in the local north, east "
                          "and up directions and in Earth-fixed x, y, z.",
-                         time_text);
+                         time_text());
     point_options& o = point_values_;
     value(point_, "--height", o.height, height, "METRES",
-          "ellipsoidal height, within [-12000, 100000] (default 0)");
+          "ellipsoidal height, within " + height_range() + " (default 0)");
     format(point_, o.format, "as for series");
     add_settings(point_, o.settings);
     value(point_, "TIME", point_time_, identity, "TIME", "the instant, with its time of day")
@@ -550,7 +584,7 @@ class command_line {
         "every instant (--at, or --from and --to), station by station; with one, each "
         "station at its own instant.  Output: CSV rows of name, time and the three "
         "components.",
-        time_text);
+        time_text());
     points_options& o = points_values_;
     add_instants(points_, points_texts_, o.instants.step);
     frame(points_, o.settings.frame);
@@ -568,7 +602,7 @@ class command_line {
         "lat and lon of every pixel for a projected --like grid; the instants and the time "
         "scale in attributes); without -o CSV rows of time, lat, lon and the components on "
         "standard output.\nThe grid: --bbox with --spacing, or --like.",
-        time_text);
+        time_text());
     grid_options& o = grid_values_;
     const std::string the_grid = "The grid";
     const char* const sides[4] = {"SOUTH", "WEST", "NORTH", "EAST"};
@@ -625,7 +659,7 @@ class command_line {
     los->check(present("--los", "INCIDENCE HEADING", 2));
     los->transform(restorer());
     value(grid_, "--height", o.height, height, "METRES",
-          "ellipsoidal height of every pixel, within [-12000, 100000] (default 0)");
+          "ellipsoidal height of every pixel, within " + height_range() + " (default 0)");
     value(grid_, "-o,--output", o.output, identity, "FILE.tif|FILE.nc",
           "write FILE.tif or FILE.nc; it is replaced only once complete");
     add_settings(grid_, o.settings);

@@ -1,6 +1,7 @@
-// The engine on each of its lane widths (ORVADEL_ISA=scalar, sse2, avx2, as far as the
-// build and the processor offer them): the same bits for every shape, frame, tide
-// system, point kind and thread count, and a scratch-full of instants and more.
+// The engine on each of its lane widths (ORVADEL_ISA=scalar, sse2, avx2; a width the
+// build or the processor lacks is a skipped test, with the reason): the same bits for
+// every shape, frame, tide system, point kind and thread count, and a scratch-full of
+// instants and more.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,14 +67,35 @@ constexpr call calls[] = {
     {1001, 1001, 17.0, true, "a track"},
 };
 
-std::vector<std::string> available() {
-  std::vector<std::string> out;
-  // Every name is accepted; one the processor lacks falls back, with the same bits.
-  for (const char* n : {"scalar", "sse2", "avx2"}) out.emplace_back(n);
-  return out;
+// Whether this build and processor offer a width, or why not.  The engine takes an
+// unavailable width as the widest available below it, with the same bits, so a test of
+// that width would only compare a narrower one with itself: it is skipped, and says so.
+std::string missing(const std::string& isa) {
+  if (isa == "scalar") return "";
+#if !defined(__x86_64__) && !defined(__i386__)
+  return "lanes of SSE2 and AVX2 exist on x86 alone";
+#else
+#if defined(ORVADEL_SCALAR_KERNELS)
+  return "this build compiles the portable kernels (ORVADEL_SCALAR_KERNELS): one lane only";
+#endif
+  if (isa == "sse2") return "";
+#if !defined(ORVADEL_HAVE_AVX2_KERNELS)
+  return "this build has no AVX2 kernels";
+#else
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2")) return "the processor lacks AVX2";
+  return "";
+#endif
+#endif
 }
 
-TEST(EngineLanes, EveryWidthGivesTheSameBits) {
+// Each width, on one thread and on three, against the single lane on one thread.
+class EngineLanes : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EngineLanes, GiveTheBitsOfOneLane) {
+  const std::string isa = GetParam();
+  const std::string why = missing(isa);
+  if (!why.empty()) GTEST_SKIP() << isa << " is not tried: " << why;
   for (const call& c : calls) {
     SCOPED_TRACE(c.why);
     for (bool xyz : {false, true}) {
@@ -85,25 +107,27 @@ TEST(EngineLanes, EveryWidthGivesTheSameBits) {
           orvadel_options o = options(1, ORVADEL_SCALE_UTC, frame);
           o.tide_system = system;
           o.points = xyz ? ORVADEL_POINTS_XYZ : ORVADEL_POINTS_GEODETIC;
-          std::vector<double> first;
-          for (const std::string& isa : available()) {
-            SCOPED_TRACE(isa);
-            const isa_setting setting(isa.c_str());
-            for (int threads : {1, 3}) {
-              o.threads = threads;
-              const result r = c.pairwise ? pairwise(o, p.view(), t) : outer(o, p.view(), t);
-              ASSERT_TRUE(succeeded(r));
-              if (first.empty()) {
-                first = r.out;
-              } else {
-                ASSERT_TRUE(same_bits(r.out, first)) << "threads " << threads;
-              }
-            }
+          const auto run = [&](const char* width, int threads) {
+            const isa_setting setting(width);
+            o.threads = threads;
+            return c.pairwise ? pairwise(o, p.view(), t) : outer(o, p.view(), t);
+          };
+          const result one_lane = run("scalar", 1);
+          ASSERT_TRUE(succeeded(one_lane));
+          for (int threads : {1, 3}) {
+            const result r = run(isa.c_str(), threads);
+            ASSERT_TRUE(succeeded(r));
+            ASSERT_TRUE(same_bits(r.out, one_lane.out)) << "threads " << threads;
           }
         }
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, EngineLanes, ::testing::Values("scalar", "sse2", "avx2"),
+                         [](const ::testing::TestParamInfo<const char*>& width) {
+                           return std::string(width.param);
+                         });
 
 }  // namespace

@@ -72,12 +72,11 @@ constexpr call calls[] = {
 // that width would only compare a narrower one with itself: it is skipped, and says so.
 std::string missing(const std::string& isa) {
   if (isa == "scalar") return "";
-#if !defined(__x86_64__) && !defined(__i386__)
-  return "lanes of SSE2 and AVX2 exist on x86 alone";
-#else
 #if defined(ORVADEL_SCALAR_KERNELS)
   return "this build compiles the portable kernels (ORVADEL_SCALAR_KERNELS): one lane only";
-#endif
+#elif !defined(__SSE2__)
+  return "this build's target has no SSE2: one lane only";
+#else
   if (isa == "sse2") return "";
 #if !defined(ORVADEL_HAVE_AVX2_KERNELS)
   return "this build has no AVX2 kernels";

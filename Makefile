@@ -1,8 +1,11 @@
 # Set-up and everyday commands.  Everything goes through CMake; see README.md.
 #   make run    build everything and print the tide series of a sample station
-#   make test   check the formatting, then configure, build and run every test: the suite, the suite again with the
-#               portable kernels (bit for bit the default build's results), each fuzz
-#               harness for 20 s (clang build) and the threads test under ThreadSanitizer
+#   make test   check the formatting, then configure, build and run every test: the suite
+#               (with the floating-point contract and the VEX check of the binaries), the
+#               suite again with the portable kernels and the unit suite built by clang
+#               (both bit for bit the default build's golden dump: the ten routines and the
+#               engine's calls), each fuzz harness for 20 s (clang build) and the threads
+#               test under ThreadSanitizer
 #   make fuzz   run each fuzz harness for FUZZ_SECONDS (default 60)
 #   make test-sanitize   the whole suite under ASan+UBSan and under TSan
 #   make format-check    clang-format's verdict on the C and C++ sources; make format applies it
@@ -21,7 +24,7 @@ FUZZ_CXX ?= clang++
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build run test test-sanitize test-asan test-tsan bench clean \
-        fuzz fuzz-build tsan-threads-build scalar-build format format-check
+        fuzz fuzz-build tsan-threads-build scalar-build clang-build format format-check
 
 all: build
 
@@ -47,17 +50,18 @@ run: deps
 	@echo
 	@sh tools/demo.sh $(BUILD)
 
-test: format-check build scalar-build fuzz-build tsan-threads-build
+test: format-check build scalar-build clang-build fuzz-build tsan-threads-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(BUILD)/tests/golden/orvadel_golden_dump $(GOLDEN_DUMP)
 	cd $(BUILD)-scalar && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)-clang && ctest -L unit --output-on-failure -j $(JOBS)
 	cd $(BUILD)-fuzz && FUZZ_SECONDS=20 ctest -L fuzz --output-on-failure -j $(JOBS) --timeout 600
 	cd $(BUILD)-tsan && ctest -L threads --output-on-failure
 
 # The portable kernels (ORVADEL_SCALAR_KERNELS) in a build of their own: its suite runs
 # as the default build's does, and golden.same_bits_as_reference requires every routine's
-# outputs over the golden case sets to be, byte for byte, those the default build wrote
-# into $(GOLDEN_DUMP) just before.
+# outputs over the golden case sets and the engine's calls to be, byte for byte, those the
+# default build wrote into $(GOLDEN_DUMP) just before.
 GOLDEN_DUMP = $(abspath $(BUILD))/golden-dump.bin
 
 $(BUILD)-scalar/CMakeCache.txt: | deps
@@ -67,6 +71,19 @@ $(BUILD)-scalar/CMakeCache.txt: | deps
 
 scalar-build: deps $(BUILD)-scalar/CMakeCache.txt
 	cmake --build $(BUILD)-scalar -j $(JOBS)
+
+# The same sources compiled by clang (Debian's clang 14): its unit suite runs, and
+# golden.same_bits_as_reference holds it to GCC's $(GOLDEN_DUMP) in the same way.
+CLANG_CC ?= clang
+CLANG_CXX ?= clang++
+
+$(BUILD)-clang/CMakeCache.txt: | deps
+	CC=$(CLANG_CC) CXX=$(CLANG_CXX) cmake -S . -B $(BUILD)-clang \
+	  -DORVADEL_GOLDEN_REFERENCE=$(GOLDEN_DUMP) -DPython3_EXECUTABLE=$(PYTHON) \
+	  $(DEV_FLAGS) $(CMAKE_FLAGS)
+
+clang-build: deps $(BUILD)-clang/CMakeCache.txt
+	cmake --build $(BUILD)-clang -j $(JOBS)
 
 # The harnesses and the core, compiled by clang with libFuzzer, ASan and UBSan.
 $(BUILD)-fuzz/CMakeCache.txt: | deps
@@ -131,4 +148,5 @@ format:
 	$(CLANG_FORMAT) -i $(FORMAT_SOURCES)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-bench $(BUILD)-fuzz $(BUILD)-scalar
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-bench $(BUILD)-fuzz $(BUILD)-scalar \
+	  $(BUILD)-clang

@@ -2,6 +2,8 @@
 // comgrs_ receive copies of the first five; no computation reads the blocks.
 #pragma once
 
+#include "float_contract.hpp"
+
 namespace orvadel {
 
 inline constexpr double deg_per_rad = 57.29577951308232;  // 180/pi, nearest double

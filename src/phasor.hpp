@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "float_contract.hpp"
+
 // ORVADEL_SCALAR_KERNELS selects the portable one-lane code (phasor_wide.hpp and the
 // lane kernels) even where SSE2 is available, so that a build can hold it to the SSE2
 // results bit for bit.

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "float_contract.hpp"
+
 namespace orvadel {
 
 // Three doubles: Earth-fixed (x, y, z) in metres, or (north, east, up) where stated.

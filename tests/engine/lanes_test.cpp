@@ -1,6 +1,7 @@
-// The engine on each of its lane widths (ORVADEL_ISA=scalar, sse2, avx2, as far as the
-// build and the processor offer them): the same bits for every shape, frame, tide
-// system, point kind and thread count, and a scratch-full of instants and more.  The
+// The engine on each of its lane widths (ORVADEL_ISA=scalar, sse2, avx2; a width the
+// build or the processor lacks is a skipped test, with the reason): the same bits for
+// every shape, frame, tide system, point kind and thread count, and a scratch-full of
+// instants and more.  The
 // engine reads ORVADEL_ISA once, at its first call that computes a tide, so each width
 // is taken in a child process of its own, forked before this process has called the
 // engine: the child sets the variable, makes every call and sends the results back
@@ -69,11 +70,25 @@ constexpr call calls[] = {
     {1001, 1001, 17.0, true, "a track"},
 };
 
-std::vector<std::string> available() {
-  std::vector<std::string> out;
-  // Every name is accepted; one the processor lacks falls back, with the same bits.
-  for (const char* n : {"scalar", "sse2", "avx2"}) out.emplace_back(n);
-  return out;
+// Whether this build and processor offer a width, or why not.  The engine takes an
+// unavailable width as the widest available below it, with the same bits, so a test of
+// that width would only compare a narrower one with itself: it is skipped, and says so.
+std::string missing(const std::string& isa) {
+  if (isa == "scalar") return "";
+#if defined(ORVADEL_SCALAR_KERNELS)
+  return "this build compiles the portable kernels (ORVADEL_SCALAR_KERNELS): one lane only";
+#elif !defined(__SSE2__)
+  return "this build's target has no SSE2: one lane only";
+#else
+  if (isa == "sse2") return "";
+#if !defined(ORVADEL_HAVE_AVX2_KERNELS)
+  return "this build has no AVX2 kernels";
+#else
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2")) return "the processor lacks AVX2";
+  return "";
+#endif
+#endif
 }
 
 // One call of the test: a shape, a point kind, a frame, a tide system, a thread count.
@@ -187,23 +202,30 @@ struct width_results {
   return ::testing::AssertionSuccess();
 }
 
-TEST(EngineLanes, EveryWidthGivesTheSameBits) {
+// Each width, on one thread and on three, against the single lane on one thread.
+class EngineLanes : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EngineLanes, GiveTheBitsOfOneLane) {
+  const std::string isa = GetParam();
+  const std::string why = missing(isa);
+  if (!why.empty()) GTEST_SKIP() << isa << " is not tried: " << why;
   const std::vector<case_of_call> cases = every_case();
-  std::vector<width_results> widths;
-  for (const std::string& isa : available()) {
-    widths.emplace_back();
-    ASSERT_TRUE(results_with(isa.c_str(), widths.back()));
-  }
-  for (std::size_t w = 0; w < widths.size(); ++w) {
-    SCOPED_TRACE(available()[w]);
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-      SCOPED_TRACE(describe(cases[k]));
-      ASSERT_TRUE(widths[w].ok[k]);
-      // Against the first width on one thread.
-      const std::size_t first = k - (cases[k].threads == 1 ? 0 : 1);
-      ASSERT_TRUE(same_bits(widths[w].out[k], widths[0].out[first]));
-    }
+  width_results one_lane, width;
+  ASSERT_TRUE(results_with("scalar", one_lane));
+  ASSERT_TRUE(results_with(isa.c_str(), width));
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(describe(cases[k]));
+    ASSERT_TRUE(one_lane.ok[k]);
+    ASSERT_TRUE(width.ok[k]);
+    // Against the single lane on one thread.
+    const std::size_t first = k - (cases[k].threads == 1 ? 0 : 1);
+    ASSERT_TRUE(same_bits(width.out[k], one_lane.out[first]));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, EngineLanes, ::testing::Values("scalar", "sse2", "avx2"),
+                         [](const ::testing::TestParamInfo<const char*>& width) {
+                           return std::string(width.param);
+                         });
 
 }  // namespace

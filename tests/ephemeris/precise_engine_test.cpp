@@ -18,8 +18,6 @@ namespace {
 using engine_test::options;
 using engine_test::result;
 
-constexpr double rad_per_deg = 0.017453292519943295;
-
 orvadel_options precise_options(int scale, double dut1, int threads = 1) {
   orvadel_options o = options(threads, scale);
   o.ephemeris = ORVADEL_EPHEMERIS_PRECISE;

@@ -21,7 +21,8 @@ struct aaz_case {
   double tol;  // rad and length unit; 0 where atan2 and sqrt give exact results
   const char* why;
 };
-constexpr aaz_case aaz_cases[] = {
+// const, not constexpr: std::sqrt is no constant expression in standard C++.
+const aaz_case aaz_cases[] = {
     {1, 0, 0, 1, 0, 0, 0.0, "due north"},
     {0, 1, 0, 1, half_pi, 0, 0.0, "due east: azimuth counts from north toward east"},
     {0, -1, 0, 1, -half_pi, 0, 0.0, "due west: negative, not brought into 0..2pi"},

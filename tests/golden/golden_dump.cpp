@@ -1,7 +1,8 @@
 // Writes, through the shared library, the outputs of every routine over the golden case
-// sets, or compares them with such a dump from another build.  Two builds that must give
-// the same bits (the SSE2 kernels and the portable ones of ORVADEL_SCALAR_KERNELS) are
-// held to each other this way:
+// sets, and those of the engine's calls (golden_engine.hpp) where the build has the
+// engine, or compares them with such a dump from another build.  Two builds that must
+// give the same bits (the SSE2 and AVX2 kernels and the portable ones of
+// ORVADEL_SCALAR_KERNELS, GCC's build and Clang's) are held to each other this way:
 //   orvadel_golden_dump FILE              write the dump
 //   orvadel_golden_dump --compare FILE    compute again and require FILE's bytes
 // The dump is a line "<routine> <count>" per routine, each followed by its values as
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "golden_outputs.hpp"
+#if ORVADEL_GOLDEN_ENGINE
+#include "golden_engine.hpp"
+#endif
 
 namespace {
 
@@ -35,7 +39,17 @@ const std::vector<routine>& routines() {
       {"moonxyz", [] { return golden::body_outputs(moonxyz_); }},
       {"getghar", golden::sidereal_outputs},
   };
+#if ORVADEL_GOLDEN_ENGINE
+  static const std::vector<routine> with_engine = [] {
+    std::vector<routine> r = all;
+    static const std::vector<golden::engine_output> engine = golden::engine_outputs();
+    for (const auto& e : engine) r.push_back({e.first.c_str(), e.second});
+    return r;
+  }();
+  return with_engine;
+#else
   return all;
+#endif
 }
 
 struct output {
@@ -118,7 +132,7 @@ int compare(const char* path) {
         return 1;
       }
     }
-    std::printf("%-9s %7zu values, the same bits\n", name, a.size());
+    std::printf("%-24s %7zu values, the same bits\n", name, a.size());
   }
   return 0;
 }

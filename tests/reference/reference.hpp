@@ -24,6 +24,10 @@
 #include <optional>
 #include <vector>
 
+// The compiler mode the library requires, required here too; the only header of src/ the
+// reference takes.
+#include "../../src/float_contract.hpp"
+
 namespace orvadel::reference {
 
 using vec3 = std::array<double, 3>;

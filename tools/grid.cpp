@@ -34,6 +34,69 @@ struct line_of_sight {
   }
 };
 
+// Each pixel's geometry: an incidence within [0, 90) and a finite heading, or no data
+// (NaN, which read_band makes of a raster's no-data value) in either raster, which
+// leaves the pixel without a value: no data in a raster written, refused for CSV, which
+// has no place for it.
+void check_line_of_sight(const line_of_sight& los, const std::array<std::string, 2>& rasters,
+                         std::size_t cols, bool csv) {
+  const auto pixel = [cols](std::size_t i) {
+    return "pixel (row " + std::to_string(i / cols) + ", column " + std::to_string(i % cols) + ")";
+  };
+  for (std::size_t i = 0; i < los.incidence_map.size(); ++i) {
+    const double inc = los.incidence_map[i], head = los.heading_map[i];
+    for (int k = 0; k < 2; ++k) {
+      const double x = k == 0 ? inc : head;
+      const std::string what = (k == 0 ? "--los INCIDENCE " : "--los HEADING ") + quote(rasters[k]);
+      if (std::isnan(x) && csv) {
+        throw input_error(what + ": " + pixel(i) +
+                          " has no data, which CSV has no place for: write the grid to a file "
+                          "(-o FILE.tif or FILE.nc), where that pixel is no data too");
+      }
+      if (std::isinf(x)) {
+        throw input_error(what + ": " + pixel(i) + " holds " + shortest(x) +
+                          ", not a finite angle");
+      }
+    }
+    if (inc < 0.0 || inc >= 90.0) {
+      throw input_error("--los INCIDENCE " + quote(rasters[0]) + ": " + pixel(i) + " holds " +
+                        shortest(inc) + ", outside [0, 90) degrees");
+    }
+  }
+}
+
+// The instants as CF 1.11 reads them: seconds from 1972-01-01 0h of the run's scale.
+// UTC's seconds count the leap seconds (the "utc" calendar), so that 23:59:60 and the
+// next 0h differ by one; TAI is the "tai" calendar, and GPS and TT are TAI with the epoch
+// moved by their constant offsets (GPS = TAI - 19 s, TT = TAI + 32.184 s), so that a CF
+// reader takes each for the instant it is.  Whole seconds stay whole.
+void cf_time(const std::vector<instant>& at, const tide_engine& engine, raster_layout& l) {
+  constexpr std::int32_t mjd_1972 = 41317;
+  const orvadel_scale scale = engine.settings().scale;
+  std::vector<double> leap_seconds(at.size(), 0.0);  // since 1972-01-01, UTC only
+  if (scale == ORVADEL_SCALE_UTC && !at.empty()) {
+    // TAI - UTC at each day's 0h, less its 10 s of 1972-01-01.
+    std::vector<std::int32_t> mjd;
+    for (const instant& t : at) mjd.push_back(t.mjd);
+    const std::vector<double> zero(at.size(), 0.0);
+    const orvadel_instants days{at.size(), mjd.data(), zero.data(), 0, 0.0, 0.0};
+    const orvadel_options o = engine.options_in(ORVADEL_FRAME_NEU);
+    orvadel_report report{};
+    if (orvadel_gps_minus_utc(&o, &days, leap_seconds.data(), leap_seconds.size(), &report) !=
+        ORVADEL_OK) {
+      throw failure(std::string("engine: ") + report.message);
+    }
+    for (double& s : leap_seconds) s += 19.0 - 10.0;
+  }
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    l.time_seconds.push_back((86400.0 * (at[k].mjd - mjd_1972) + leap_seconds[k]) + at[k].seconds);
+  }
+  l.time_calendar = scale == ORVADEL_SCALE_UTC ? "utc" : "tai";
+  l.time_units = scale == ORVADEL_SCALE_GPS  ? "seconds since 1972-01-01 00:00:19"
+                 : scale == ORVADEL_SCALE_TT ? "seconds since 1971-12-31 23:59:27.816"
+                                             : "seconds since 1972-01-01 00:00:00";
+}
+
 }  // namespace
 
 void run_grid(const grid_options& options, output& out) {
@@ -61,12 +124,7 @@ void run_grid(const grid_options& options, output& out) {
       }
       los.incidence_map = read_band(v[0], g, "--los INCIDENCE");
       los.heading_map = read_band(v[1], g, "--los HEADING");
-      for (double x : los.incidence_map) {
-        if (x < 0.0 || x >= 90.0) {
-          throw input_error("--los INCIDENCE " + quote(v[0]) + " holds " + shortest(x) +
-                            ", outside [0, 90) degrees");
-        }
-      }
+      check_line_of_sight(los, v, g.cols, options.output.empty());
     }
   }
 
@@ -98,9 +156,9 @@ void run_grid(const grid_options& options, output& out) {
       los.given ? std::vector<std::string>{"los"} : std::vector<std::string>{"north", "east", "up"};
   for (const instant& t : at) {
     layout.instants.push_back(format_instant(t));
-    layout.instant_mjd.push_back(static_cast<double>(t.mjd) + t.seconds / 86400.0);
   }
   layout.scale = scale_name(settings.scale);
+  cf_time(at, engine, layout);
   if (minus) layout.minus = format_instant(reference);
   if (los.given) {
     layout.attributes.push_back(

@@ -5,6 +5,7 @@
 #include <cpl_string.h>
 #include <gdal.h>
 #include <ogr_srs_api.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -18,7 +19,8 @@ namespace orvadel::cli {
 namespace {
 
 // GDAL reports through an error handler: the messages of failures are collected, so
-// that each step can be checked, the close of a file included.
+// that each step can be checked, the close of a file included.  A message may hold
+// outside text (a file name, a file's own bytes): it is kept escaped.
 struct gdal_errors {
   int failures = 0;
   std::string last;
@@ -28,7 +30,7 @@ gdal_errors errors;
 extern "C" void collect_error(CPLErr kind, CPLErrorNum, const char* message) {
   if (kind >= CE_Failure) {
     ++errors.failures;
-    errors.last = message ? message : "";
+    errors.last = message ? escape(message) : "";
   }
 }
 
@@ -58,6 +60,16 @@ std::string lower_extension(const std::string& path) {
   return e;
 }
 
+// GDAL opens a FIFO or a device as it would a file, and a FIFO without a writer never
+// ends the open: such a path is refused first.  A directory is left to GDAL (some
+// formats are directories); a path that names no file too (GDAL's virtual paths).
+void check_raster_file(const std::string& path, const std::string& option) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    throw input_error(option + " " + quote(path) + " is not a regular file");
+  }
+}
+
 OGRSpatialReferenceH srs_of(const std::string& wkt) {
   OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
   if (OSRSetFromUserInput(srs, wkt.c_str()) != OGRERR_NONE) {
@@ -82,7 +94,8 @@ grid_geometry grid_from_bbox(double south, double west, double north, double eas
     const double r = std::round(n);
     return std::fabs(n - r) < 1e-6 * (r > 1 ? r : 1) ? r : std::ceil(n);
   };
-  const double cols = pixels(east - west, spacing), rows = pixels(north - south, spacing);
+  const double cols = pixels(east - west, spacing);
+  double rows = pixels(north - south, spacing);
   if (cols * rows > 4e9) {
     throw input_error("--bbox with --spacing " + shortest(spacing) + " makes more than 4e9 pixels");
   }
@@ -90,10 +103,27 @@ grid_geometry grid_from_bbox(double south, double west, double north, double eas
     throw input_error("--bbox with --spacing " + shortest(spacing) +
                       " makes more than 2147483647 columns or rows");
   }
+  // The top edge; a row's centre lies at top - (row + 1/2) spacing, as pixel_centres
+  // computes it.  Where the north edge moved out would put the top row's centre past the
+  // North Pole, the rows are laid down from the north edge instead, the south edge moving
+  // out; where that puts the bottom row's centre past the South Pole too (a box from pole
+  // to pole), the rows go up from the south edge again, one fewer.
+  double top = south + rows * spacing;
+  if (top + 0.5 * -spacing > 90.0) {
+    top = north;
+    if (top + (rows - 0.5) * -spacing < -90.0) {
+      rows -= 1;
+      top = south + rows * spacing;
+    }
+  }
+  if (rows < 1) {
+    throw input_error("--bbox with --spacing " + shortest(spacing) +
+                      ": no row of pixels has its centre within [-90, 90] degrees of latitude");
+  }
   grid_geometry g;
   g.cols = static_cast<std::size_t>(cols);
   g.rows = static_cast<std::size_t>(rows);
-  g.transform = {west, spacing, 0.0, south + rows * spacing, 0.0, -spacing};
+  g.transform = {west, spacing, 0.0, top, 0.0, -spacing};
   g.wkt = SRS_WKT_WGS84_LAT_LONG;
   g.geographic = true;
   g.source = "--bbox";
@@ -101,6 +131,7 @@ grid_geometry grid_from_bbox(double south, double west, double north, double eas
 }
 
 grid_geometry grid_like(const std::string& path) {
+  check_raster_file(path, "--like");
   start_gdal();
   const int before = errors.failures;
   GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
@@ -119,29 +150,71 @@ grid_geometry grid_like(const std::string& path) {
   GDALClose(ds);
   errors.failures = before;
   if (!has_transform) throw input_error("--like " + quote(path) + " has no geotransform");
+  const auto& t = g.transform;
+  bool finite = true;
+  for (double x : t) finite = finite && std::isfinite(x);
+  if (!finite || !std::isfinite(t[1] * t[5] - t[2] * t[4]) || t[1] * t[5] - t[2] * t[4] == 0.0) {
+    std::string values;
+    for (double x : t) values += (values.empty() ? "" : ", ") + shortest(x);
+    throw input_error("--like " + quote(path) + " has a geotransform (" + values +
+                      ") that places no pixel: its values must be finite and its pixels of "
+                      "some area");
+  }
   if (g.wkt.empty()) throw input_error("--like " + quote(path) + " has no coordinate system");
   OGRSpatialReferenceH srs = srs_of(g.wkt);
   if (!srs)
     throw input_error("--like " + quote(path) + ": its coordinate system is not understood");
-  g.geographic = OSRIsGeographic(srs) != 0;
+  const bool geographic = OSRIsGeographic(srs) != 0, projected = OSRIsProjected(srs) != 0;
+  // Degrees east of Greenwich, as CF's latitude and longitude axes are: not grads, not
+  // longitudes from Paris.
+  const double radians_per_unit = OSRGetAngularUnits(srs, nullptr);
+  const double prime_meridian = OSRGetPrimeMeridian(srs, nullptr);
+  g.geographic = geographic && std::fabs(radians_per_unit - 0.017453292519943295) < 1e-15 &&
+                 prime_meridian == 0.0;
   OSRDestroySpatialReference(srs);
+  if (!geographic && !projected) {
+    throw input_error("--like " + quote(path) +
+                      ": its coordinate system is neither geographic nor projected");
+  }
   if (g.cols == 0 || g.rows == 0) throw input_error("--like " + quote(path) + " has no pixels");
   return g;
 }
 
-pixel_centres::pixel_centres(const grid_geometry& g) : g_(g) {
-  if (g.geographic) return;
-  start_gdal();
-  OGRSpatialReferenceH src = srs_of(g.wkt);
-  OGRSpatialReferenceH dst = OSRCloneGeogCS(src);
-  OSRSetAxisMappingStrategy(dst, OAMS_TRADITIONAL_GIS_ORDER);
-  transformation_ = OCTNewCoordinateTransformation(src, dst);
-  OSRDestroySpatialReference(src);
-  OSRDestroySpatialReference(dst);
-  if (!transformation_) {
-    throw input_error("--like " + quote(g.source) +
-                      ": no transformation from its coordinate system to latitude and longitude");
+namespace {
+
+OGRSpatialReferenceH wgs84_degrees() {
+  OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+  if (OSRSetWellKnownGeogCS(srs, "WGS84") != OGRERR_NONE) {
+    OSRDestroySpatialReference(srs);
+    return nullptr;
   }
+  OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
+  return srs;
+}
+
+}  // namespace
+
+pixel_centres::pixel_centres(const grid_geometry& g) : g_(g) {
+  start_gdal();
+  const int before = errors.failures;
+  OGRSpatialReferenceH src = srs_of(g.wkt);
+  OGRSpatialReferenceH dst = wgs84_degrees();
+  // WGS 84 latitude and longitude in degrees are the engine's coordinates already (its
+  // GRS80 ellipsoid is WGS 84's to 0.1 mm): they are taken as they are, bit for bit.
+  const bool as_they_are = src && dst && OSRIsSame(src, dst) != 0;
+  if (src && dst && !as_they_are) transformation_ = OCTNewCoordinateTransformation(src, dst);
+  if (src) OSRDestroySpatialReference(src);
+  if (dst) OSRDestroySpatialReference(dst);
+  if (!as_they_are && !transformation_) {
+    const std::string reason =
+        errors.failures != before && !errors.last.empty() ? " (" + errors.last + ")" : "";
+    errors.failures = before;
+    throw input_error("--like " + quote(g.source) +
+                      ": no transformation from its coordinate system to WGS 84 latitude and "
+                      "longitude" +
+                      reason);
+  }
+  errors.failures = before;
 }
 
 pixel_centres::~pixel_centres() {
@@ -164,25 +237,29 @@ void pixel_centres::rows(std::size_t row0, std::size_t nrows, std::vector<double
       lat[r * g_.cols + c] = t[3] + x * t[4] + y * t[5];
     }
   }
+  const auto pixel = [&](std::size_t i) {
+    return "the centre of pixel (row " + std::to_string(row0 + i / g_.cols) + ", column " +
+           std::to_string(i % g_.cols) + ")";
+  };
   if (transformation_) {
+    const int before = errors.failures;
     std::vector<int> ok(n);
     OCTTransformEx(static_cast<OGRCoordinateTransformationH>(transformation_), static_cast<int>(n),
                    lon.data(), lat.data(), nullptr, ok.data());
+    errors.failures = before;
     for (std::size_t i = 0; i < n; ++i) {
       if (!ok[i] || !std::isfinite(lat[i]) || !std::isfinite(lon[i])) {
-        throw input_error("--like " + quote(g_.source) + ": the centre of pixel (row " +
-                          std::to_string(row0 + i / g_.cols) + ", column " +
-                          std::to_string(i % g_.cols) +
-                          ") has no latitude and longitude in its coordinate system");
+        throw input_error("--like " + quote(g_.source) + ": " + pixel(i) +
+                          " has no WGS 84 latitude and longitude (its coordinates in the "
+                          "raster's system cannot be transformed)");
       }
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
-    if (lat[i] < -90.0 || lat[i] > 90.0) {
-      throw input_error(quote(g_.source) + ": the centre of pixel (row " +
-                        std::to_string(row0 + i / g_.cols) + ", column " +
-                        std::to_string(i % g_.cols) + ") lies at latitude " + shortest(lat[i]) +
-                        ", beyond a pole");
+    if (!(lat[i] >= -90.0 && lat[i] <= 90.0) || !std::isfinite(lon[i])) {
+      throw input_error(quote(g_.source) + ": " + pixel(i) + " lies at latitude " +
+                        shortest(lat[i]) + ", longitude " + shortest(lon[i]) +
+                        (std::isfinite(lat[i]) ? ", beyond a pole" : ""));
     }
     lon[i] = reduce_longitude(lon[i]);
   }
@@ -190,6 +267,7 @@ void pixel_centres::rows(std::size_t row0, std::size_t nrows, std::vector<double
 
 std::vector<double> read_band(const std::string& path, const grid_geometry& g,
                               const std::string& option) {
+  check_raster_file(path, option);
   start_gdal();
   const int before = errors.failures;
   GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
@@ -204,6 +282,10 @@ std::vector<double> read_band(const std::string& path, const grid_geometry& g,
     throw input_error(option + " " + quote(path) + " has " + std::to_string(cols) + " x " +
                       std::to_string(rows) + " pixels where the grid has " +
                       std::to_string(g.cols) + " x " + std::to_string(g.rows));
+  }
+  if (GDALGetRasterCount(ds) < 1) {
+    GDALClose(ds);
+    throw input_error(option + " " + quote(path) + " has no band");
   }
   GDALRasterBandH band = GDALGetRasterBand(ds, 1);
   std::vector<double> v(cols * rows);
@@ -322,7 +404,7 @@ class netcdf_writer final : public raster_writer {
     CSLDestroy(options);
     if (!ds_) throw failure(what + ": " + errors.last);
     GDALGroupH root = GDALDatasetGetRootGroup(ds_);
-    string_attribute(root, "Conventions", "CF-1.8");
+    string_attribute(root, "Conventions", "CF-1.11");
     string_attribute(root, "title", "Solid Earth tide displacement (IERS Conventions 2003, ch. 7)");
     string_attribute(root, "time_scale", l.scale);
     std::string all;
@@ -331,9 +413,10 @@ class netcdf_writer final : public raster_writer {
     if (!l.minus.empty()) string_attribute(root, "minus", l.minus);
     for (const auto& [k, v] : l.attributes) string_attribute(root, k, v);
 
-    // A latitude-longitude grid has its coordinates as the axes; a projected one has x
-    // and y as the axes and latitude and longitude as auxiliary coordinates of each
-    // pixel (filled as the centres are computed), with the projection as grid mapping.
+    // A latitude-longitude grid (degrees east of Greenwich) has its coordinates as the
+    // axes; any other has x and y as the axes and WGS 84 latitude and longitude as
+    // auxiliary coordinates of each pixel (filled as the centres are computed).  Either
+    // has its coordinate system as grid mapping (GDAL writes the variable "crs").
     const bool geographic = g.geographic;
     GDALDimensionH dims[3] = {
         GDALGroupCreateDimension(root, "time", "TEMPORAL", nullptr, l.instants.size(), nullptr),
@@ -355,16 +438,19 @@ class netcdf_writer final : public raster_writer {
       GDALMDArrayRelease(coordinate(root, dims[1], type, "lat", y, "degrees_north", "latitude"));
       GDALMDArrayRelease(coordinate(root, dims[2], type, "lon", x, "degrees_east", "longitude"));
     } else {
+      // A projection's x and y, or the latitude and longitude of a system in another
+      // angular unit or from another prime meridian, for which CF has no standard name.
+      const bool angular = srs && OSRIsGeographic(srs);
       char* unit_name = nullptr;  // GDAL's own string, not to be freed
-      OSRGetLinearUnits(srs, &unit_name);
+      if (srs) (angular ? OSRGetAngularUnits : OSRGetLinearUnits)(srs, &unit_name);
       const std::string unit =
           !unit_name || std::string(unit_name) == "metre" || std::string(unit_name) == "meter"
               ? "m"
               : unit_name;
-      GDALMDArrayRelease(
-          coordinate(root, dims[1], type, "y", y, unit.c_str(), "projection_y_coordinate"));
-      GDALMDArrayRelease(
-          coordinate(root, dims[2], type, "x", x, unit.c_str(), "projection_x_coordinate"));
+      GDALMDArrayRelease(coordinate(root, dims[1], type, "y", y, unit.c_str(),
+                                    angular ? nullptr : "projection_y_coordinate"));
+      GDALMDArrayRelease(coordinate(root, dims[2], type, "x", x, unit.c_str(),
+                                    angular ? nullptr : "projection_x_coordinate"));
       for (const char* name : {"lat", "lon"}) {
         GDALMDArrayH a = GDALGroupCreateMDArray(root, name, 2, dims + 1, type, nullptr);
         if (!a) throw failure(what + ": " + errors.last);
@@ -374,9 +460,12 @@ class netcdf_writer final : public raster_writer {
         (is_lat ? lat_ : lon_) = a;
       }
     }
-    GDALMDArrayH time = coordinate(root, dims[0], type, "time", l.instant_mjd,
-                                   "days since 1858-11-17 00:00:00", "time");
-    // The day numbers count days of the run's scale, which CF has no calendar for.
+    GDALMDArrayH time =
+        coordinate(root, dims[0], type, "time", l.time_seconds, l.time_units.c_str(), "time");
+    string_attribute_on(time, "calendar", l.time_calendar);
+    string_attribute_on(time, "axis", "T");
+    // The scale the instants are labelled on, which CF's calendars name only for UTC and
+    // TAI (GPS and TT are TAI with the epoch shifted).
     string_attribute_on(time, "time_scale", l.scale);
     GDALMDArrayRelease(time);
 
@@ -391,10 +480,8 @@ class netcdf_writer final : public raster_writer {
       string_attribute_on(a, "long_name",
                           name == "up" ? "upward component of the tide displacement" : long_name);
       string_attribute_on(a, "units", "m");
-      if (!geographic) {
-        string_attribute_on(a, "coordinates", "lat lon");
-        if (srs) GDALMDArraySetSpatialRef(a, srs);
-      }
+      if (!geographic) string_attribute_on(a, "coordinates", "lat lon");
+      if (srs) GDALMDArraySetSpatialRef(a, srs);
       arrays_.push_back(a);
     }
     if (srs) OSRDestroySpatialReference(srs);
@@ -477,7 +564,7 @@ class netcdf_writer final : public raster_writer {
     GDALMDArrayWrite(a, start, count, nullptr, nullptr, type, values.data(), values.data(),
                      sizeof(double) * values.size());
     string_attribute_on(a, "units", units);
-    string_attribute_on(a, "standard_name", standard_name);
+    if (standard_name) string_attribute_on(a, "standard_name", standard_name);
     return a;
   }
 

@@ -15,20 +15,25 @@ struct grid_geometry {
   std::size_t cols = 0, rows = 0;
   std::array<double, 6> transform{};  // GDAL's: x = t0 + (col) t1 + (row) t2, y = t3 + ...
   std::string wkt;                    // the coordinate system
-  bool geographic = true;             // x, y are longitude and latitude, degrees
+  bool geographic = true;             // x, y are longitude and latitude, degrees east of Greenwich
   std::string source;                 // "--bbox" or the raster's path
 };
 
 // Pixels of `spacing` degrees from the south-west corner; the north and east edges are
-// moved out to a whole number of pixels when the box is not one.  WGS 84 coordinates
-// (the same ellipsoid as GRS80 to within 0.1 mm).
+// moved out to a whole number of pixels when the box is not one.  A box that reaches a
+// pole keeps every pixel centre at or within it: where the north edge moved out would
+// put a centre past the North Pole, the south edge moves out instead (and a box from
+// pole to pole loses the row that fits at neither).  WGS 84 coordinates (the same
+// ellipsoid as GRS80 to within 0.1 mm).
 grid_geometry grid_from_bbox(double south, double west, double north, double east, double spacing);
 // The size, geotransform and coordinate system of an existing raster.
 grid_geometry grid_like(const std::string& path);
 
-// Latitude and longitude (degrees) of the centres of rows row0 .. row0 + nrows - 1, row
-// by row, west to east within a row; a projected grid's centres are transformed to the
-// geographic coordinates of its own datum.  Throws when a centre cannot be transformed.
+// WGS 84 latitude and longitude (degrees east of Greenwich) of the centres of rows
+// row0 .. row0 + nrows - 1, row by row, west to east within a row: the coordinates of
+// any other system (another datum, prime meridian or angular unit, a projection) are
+// transformed through GDAL.  Throws input_error when a centre cannot be transformed or
+// lies beyond a pole.
 class pixel_centres {
  public:
   explicit pixel_centres(const grid_geometry& g);
@@ -51,9 +56,12 @@ std::vector<double> read_band(const std::string& path, const grid_geometry& g,
 struct raster_layout {
   std::vector<std::string> variables;
   std::vector<std::string> instants;  // ISO 8601 text, one band set each
-  std::vector<double> instant_mjd;    // the same as day numbers with fractions, for netCDF
-  std::string scale;                  // "GPS"
-  std::string minus;                  // the reference instant, or empty
+  // The same for netCDF, as CF 1.11 reads them: seconds since the epoch of time_units on
+  // time_calendar ("utc", whose seconds count leap seconds, or "tai").
+  std::vector<double> time_seconds;
+  std::string time_units, time_calendar;
+  std::string scale;                                            // "GPS"
+  std::string minus;                                            // the reference instant, or empty
   std::vector<std::pair<std::string, std::string>> attributes;  // more global metadata
 };
 

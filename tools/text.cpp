@@ -27,24 +27,35 @@ double parse_number(std::string_view text, std::string_view what) {
   return value;
 }
 
-std::string quote(std::string_view text) {
-  constexpr std::size_t longest = 40;
-  std::string s = "'";
-  const std::size_t n = text.size() < longest ? text.size() : longest;
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\'' || c == '\\') {
+namespace {
+
+// Backslashes, control and non-ASCII bytes escaped (\\, \xNN), and single quotes too
+// (\') for text that goes between them.
+std::string escaped(std::string_view text, bool quotes) {
+  std::string s;
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '\\' || (quotes && c == '\'')) {
       s += '\\';
-      s += static_cast<char>(c);
+      s += ch;
     } else if (c < 0x20 || c >= 0x7f) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02x", c);
       s += buf;
     } else {
-      s += static_cast<char>(c);
+      s += ch;
     }
   }
-  s += '\'';
+  return s;
+}
+
+}  // namespace
+
+std::string escape(std::string_view text) { return escaped(text, false); }
+
+std::string quote(std::string_view text) {
+  constexpr std::size_t longest = 40;
+  std::string s = "'" + escaped(text.substr(0, longest), true) + "'";
   if (text.size() > longest) s += "...";
   return s;
 }

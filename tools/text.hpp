@@ -17,6 +17,9 @@ double parse_number(std::string_view text, std::string_view what);
 // User input for a message: in single quotes, at most 40 characters of it, with quotes,
 // backslashes, control and non-ASCII bytes escaped (\', \\, \xNN), and "..." when cut.
 std::string quote(std::string_view text);
+// Outside text given whole in a message, not between quotes (a library's own message):
+// its backslashes, control and non-ASCII bytes escaped as quote() escapes them.
+std::string escape(std::string_view text);
 
 // text as a JSON string, quotes included, escaped as JSON requires.
 std::string json_string(std::string_view text);

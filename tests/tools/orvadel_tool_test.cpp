@@ -334,6 +334,18 @@ double gps_minus_utc(int32_t mjd, double seconds) {
   return out;
 }
 
+// TAI - UTC at a UTC instant through the engine's default table, s; within a leap second
+// (23:59:60) the offset of the day it ends.
+double tai_minus_utc(int32_t mjd, double seconds) {
+  orvadel_options o;
+  orvadel_options_init(&o);
+  o.scale = ORVADEL_SCALE_UTC;
+  const orvadel_instants t{1, &mjd, &seconds, 0, 0.0, 0.0};
+  double out = std::nan("");
+  EXPECT_EQ(orvadel_gps_minus_utc(&o, &t, &out, 1, nullptr), ORVADEL_OK);
+  return out + 19.0;
+}
+
 // A day whose UTC end brings a leap second: the offset of its 24:00 (GPS) differs from
 // that of the next day's noon.
 bool ends_with_leap_second(int32_t mjd) {
@@ -997,6 +1009,16 @@ class netcdf_file {
     if (a) GDALAttributeRelease(a);
     return v;
   }
+  // An attribute of a variable; empty when it has none.
+  std::string attribute(const char* variable, const char* name) const {
+    GDALMDArrayH array = GDALGroupOpenMDArray(root_, variable, nullptr);
+    if (!array) return "";
+    GDALAttributeH a = GDALMDArrayGetAttribute(array, name);
+    std::string v = a && GDALAttributeReadAsString(a) ? GDALAttributeReadAsString(a) : "";
+    if (a) GDALAttributeRelease(a);
+    GDALMDArrayRelease(array);
+    return v;
+  }
   // The whole of a variable, which must hold n values; its unit and dimension names.
   std::vector<double> read(const char* name, std::size_t n, std::string* units = nullptr,
                            std::string* dimensions = nullptr) const {
@@ -1041,7 +1063,7 @@ TEST(OrvadelGrid, NetcdfFollowsTheConventions) {
   ASSERT_EQ(r.status, 0) << r.err;
   const netcdf_file nc(path);
   ASSERT_TRUE(nc.open());
-  EXPECT_EQ(nc.attribute("Conventions"), "CF-1.8");
+  EXPECT_EQ(nc.attribute("Conventions"), "CF-1.11");
   EXPECT_EQ(nc.attribute("time_scale"), "GPS");
   EXPECT_EQ(nc.attribute("instants"), "2009-04-13T12:00:00 2009-04-13T18:00:00");
   EXPECT_EQ(nc.attribute("ephemeris"), "series");
@@ -1052,9 +1074,13 @@ TEST(OrvadelGrid, NetcdfFollowsTheConventions) {
   EXPECT_EQ(units, "degrees_east");
   EXPECT_EQ(lat, (std::vector<double>{41.5, 40.5}));
   EXPECT_EQ(lon, (std::vector<double>{-4.5, -3.5, -2.5}));
+  // GPS seconds from 1972-01-01 0h GPS, which is 00:00:19 TAI (netcdf_times below reads
+  // them as a CF reader does).
   const auto time = nc.read("time", 2, &units);
-  EXPECT_EQ(units, "days since 1858-11-17 00:00:00");
-  EXPECT_EQ(time, (std::vector<double>{mjd_2009_04_13 + 0.5, mjd_2009_04_13 + 0.75}));
+  EXPECT_EQ(units, "seconds since 1972-01-01 00:00:19");
+  EXPECT_EQ(nc.attribute("time", "calendar"), "tai");
+  const double day = 86400.0 * (mjd_2009_04_13 - 41317);
+  EXPECT_EQ(time, (std::vector<double>{day + 43200, day + 64800}));
   std::vector<double> plat, plon;
   for (double y : lat) {
     for (double x : lon) {
@@ -1076,7 +1102,88 @@ TEST(OrvadelGrid, NetcdfFollowsTheConventions) {
       }
     }
   }
+  // The coordinate system, as GDAL's raster view of a variable finds it (in the grid
+  // mapping variable "crs"), is WGS 84's, EPSG:4326, as in a GeoTIFF.
+  GDALDatasetH up = GDALOpen(("NETCDF:\"" + path + "\":up").c_str(), GA_ReadOnly);
+  ASSERT_NE(up, nullptr);
+  const std::string wkt = GDALGetProjectionRef(up);
+  GDALClose(up);
+  OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+  ASSERT_EQ(OSRSetFromUserInput(srs, wkt.c_str()), OGRERR_NONE) << wkt;
+  const char* code = OSRGetAuthorityCode(srs, nullptr);
+  EXPECT_STREQ(code ? code : "", "4326") << wkt;
+  OSRDestroySpatialReference(srs);
   std::remove(path.c_str());
+}
+
+// The time coordinate as a reader of CF 1.11 takes it: the seconds since the epoch of
+// its units, on the calendar "tai" (seconds of TAI) or "utc" (seconds of UTC, the leap
+// seconds counted).  The instants as TAI seconds since 1972-01-01 0h TAI.
+std::vector<double> netcdf_times(const netcdf_file& nc, std::size_t n) {
+  std::string units;
+  const auto values = nc.read("time", n, &units);
+  const std::string calendar = nc.attribute("time", "calendar");
+  std::string epoch = units.substr(units.find("since ") + 6);
+  epoch[epoch.find(' ')] = 'T';
+  const instant e = instant_of(epoch);
+  // TAI - UTC was 10 s at 1972-01-01 0h UTC, the only UTC epoch the test expects.
+  EXPECT_TRUE(calendar == "tai" || (calendar == "utc" && epoch == "1972-01-01T00:00:00"))
+      << calendar << " " << units;
+  const double epoch_tai = 86400.0 * (e.mjd - 41317) + e.seconds + (calendar == "utc" ? 10 : 0);
+  std::vector<double> tai;
+  for (double v : values) tai.push_back(epoch_tai + v);
+  return tai;
+}
+
+TEST(OrvadelGrid, NetcdfTimeIsTheInstantForCfReaders) {
+  struct time_case {
+    const char* scale;
+    const char* label;  // the scale's name in the file
+    std::vector<std::string> at;
+    double offset;                  // TAI - the scale, s (UTC: from the engine's table)
+    std::vector<double> fractions;  // of each value (0: a whole number of seconds)
+  };
+  const time_case cases[] = {
+      {"utc",
+       "UTC",
+       {"2016-12-31T23:59:59", "2016-12-31T23:59:60", "2017-01-01T00:00:00",
+        "2017-01-01T00:00:00.25"},
+       0,
+       {0, 0, 0, 0.25}},
+      {"utc", "UTC", {"1972-01-01T00:00:00", "2009-04-13T12:00"}, 0, {0, 0}},
+      {"gps", "GPS", {"2016-12-31T23:59:59", "2017-01-01T00:00:00"}, 19, {0, 0}},
+      {"tai", "TAI", {"2009-04-13T12:00", "2099-12-31T23:59:59"}, 0, {0, 0}},
+      {"tt", "TT", {"2009-04-13T12:00", "2009-04-13T12:00:32.184"}, -32.184, {0, 0.184}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.scale) + " " + c.at[0]);
+    const std::string path = temp_path(".nc");
+    std::vector<std::string> args = {"grid", "--bbox",  "0",     "0",  "1",  "1", "--spacing",
+                                     "1",    "--scale", c.scale, "-q", "-o", path};
+    for (const auto& t : c.at) args.insert(args.end(), {"--at", t});
+    const auto r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const netcdf_file nc(path);
+    ASSERT_TRUE(nc.open());
+    EXPECT_EQ(nc.attribute("time", "calendar"), std::string(c.scale) == "utc" ? "utc" : "tai");
+    EXPECT_EQ(nc.attribute("time", "time_scale"), c.label);
+    std::string units;
+    const auto values = nc.read("time", c.at.size(), &units);
+    const auto tai = netcdf_times(nc, c.at.size());
+    for (std::size_t k = 0; k < c.at.size(); ++k) {
+      SCOPED_TRACE(c.at[k]);
+      EXPECT_NEAR_ABS(values[k] - std::floor(values[k]), c.fractions[k], 1e-6);
+      const instant t = instant_of(c.at[k]);
+      double offset = c.offset;
+      if (std::string(c.scale) == "utc") offset = tai_minus_utc(t.mjd, t.seconds);
+      const double want = 86400.0 * (t.mjd - 41317) + t.seconds + offset;
+      EXPECT_NEAR_ABS(tai[k], want, 1e-6);
+      if (k > 0) {
+        EXPECT_GT(values[k], values[k - 1]);  // strictly increasing, as CF asks
+      }
+    }
+    std::remove(path.c_str());
+  }
 }
 
 // The line-of-sight component from the satellite's geometry: the look vector of a

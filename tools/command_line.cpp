@@ -1,5 +1,7 @@
 #include "command_line.hpp"
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
@@ -653,7 +655,8 @@ class command_line {
         "the line-of-sight component, positive toward the satellite, for a right-looking "
         "radar: INCIDENCE i from the vertical, HEADING h of the flight clockwise from north, "
         "degrees;\n  los = up cos i + sin i (north sin h - east cos h);\nwith --like, two "
-        "rasters of the grid's size may give them pixel by pixel");
+        "rasters of the grid's size may give them pixel by pixel (a value that names an "
+        "existing file is a raster; a pixel without data has none in the output)");
     los->type_name("INCIDENCE HEADING")->expected(2);
     los->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     los->check(present("--los", "INCIDENCE HEADING", 2));
@@ -725,18 +728,34 @@ class command_line {
     if (!grid_texts_.los.empty()) {
       const auto& v = grid_texts_.los;
       line_of_sight_given los;
-      const bool numbers =
-          !v[0].empty() && !v[1].empty() &&
-          (looks_numeric(v[0]) || std::isdigit(static_cast<unsigned char>(v[0][0])) ||
-           v[0][0] == '.' || v[0][0] == '+');
-      if (numbers) {
-        los.incidence = parse_number(v[0], "--los INCIDENCE");
+      // A value that names an existing file is a raster ("./inc.tif", "2024inc.tif"), any
+      // other a number; the two are both rasters or both numbers.
+      const char* const names[2] = {"--los INCIDENCE", "--los HEADING"};
+      struct stat st {};
+      const bool file[2] = {stat(v[0].c_str(), &st) == 0, stat(v[1].c_str(), &st) == 0};
+      if (file[0] || file[1]) {
+        for (int k = 0; k < 2; ++k) {
+          if (!file[k]) {
+            throw input_error(std::string(names[k]) + " " + quote(v[k]) + " names no file, where " +
+                              names[1 - k] + " " + quote(v[1 - k]) +
+                              " names one: give two rasters or two numbers");
+          }
+        }
+        los.rasters = {v[0], v[1]};
+      } else {
+        const auto number = [&](int k) {
+          try {
+            return parse_number(v[k], names[k]);
+          } catch (const input_error& e) {
+            throw input_error(std::string(e.what()) +
+                              " (no file has that name, so it was read as a number)");
+          }
+        };
+        los.incidence = number(0);
         if (los.incidence < 0.0 || los.incidence >= 90.0) {
           throw input_error("--los INCIDENCE " + quote(v[0]) + " must lie in [0, 90) degrees");
         }
-        los.heading = parse_number(v[1], "--los HEADING");
-      } else {
-        los.rasters = {v[0], v[1]};
+        los.heading = number(1);
       }
       o.los = los;
     }

@@ -3,9 +3,13 @@
 #include "command_line.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -65,6 +69,60 @@ TEST(Args, NegativeNumbersArePositionalValues) {
             "longitude '-x' is not a number");
 }
 
+// A value of --los that names an existing file is a raster, any other a number, and the
+// message says which was tried.
+TEST(Args, LosValuesThatNameFilesAreRasters) {
+  const std::string stem = "los_" + std::to_string(getpid());
+  const std::string inc = "2024" + stem + "_inc.tif", head = stem + "_head.tif";
+  for (const std::string& f : {inc, head}) std::ofstream(f) << "a raster\n";
+  // The working directory named from its parent: "../tools/".
+  char* cwd = getcwd(nullptr, 0);
+  const std::string dir = cwd ? cwd : "";
+  std::free(cwd);
+  const std::string up = "../" + dir.substr(dir.rfind('/') + 1) + "/";
+  struct los_case {
+    std::array<std::string, 2> los;
+    std::array<std::string, 2> rasters;  // empty: numbers
+    std::string refusal;                 // empty: accepted
+  };
+  const los_case cases[] = {
+      {{inc, head}, {inc, head}, ""},
+      {{"./" + inc, "./" + head}, {"./" + inc, "./" + head}, ""},
+      {{up + inc, head}, {up + inc, head}, ""},
+      {{"39.5", "-12"}, {}, ""},
+      {{"2024" + stem + "_none.tif", head},
+       {},
+       "--los INCIDENCE '2024" + stem + "_none.tif' names no file, where --los HEADING '" + head +
+           "' names one"},
+      {{"2024" + stem + "_none.tif", "2024" + stem + "_none.tif"},
+       {},
+       "--los INCIDENCE '2024" + stem +
+           "_none.tif' is not a number (no file has that name, so it was read as a number)"},
+      {{"39", "west"}, {}, "--los HEADING 'west' is not a number (no file has that name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.los[0] + " " + c.los[1]);
+    const std::vector<std::string> args = {"grid",       "--like", "a.tif",  "--at",
+                                           "2009-04-13", "--los",  c.los[0], c.los[1]};
+    if (!c.refusal.empty()) {
+      const std::string message = refusal(args);
+      EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
+      continue;
+    }
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    const auto g = parse<grid_options>("grid", rest);
+    ASSERT_TRUE(g.los);
+    EXPECT_EQ(g.los->from_rasters(), !c.rasters[0].empty());
+    if (g.los->from_rasters()) {
+      EXPECT_EQ(g.los->rasters, c.rasters);
+    } else {
+      EXPECT_EQ(g.los->incidence, 39.5);
+      EXPECT_EQ(g.los->heading, -12.0);
+    }
+  }
+  for (const std::string& f : {inc, head}) std::remove(f.c_str());
+}
+
 TEST(Args, OptionsInEveryForm) {
   const auto g = parse<grid_options>(
       "grid", {"--bbox", "-1", "-2", "3", "4", "--spacing=0.5", "--at", "2009-04-13",
@@ -80,10 +138,6 @@ TEST(Args, OptionsInEveryForm) {
   ASSERT_TRUE(g.los);
   EXPECT_FALSE(g.los->from_rasters());
   EXPECT_EQ(g.los->heading, -0.5);
-  const auto rasters = parse<grid_options>(
-      "grid", {"--like", "a.tif", "--at", "2009-04-13", "--los", "inc.tif", "head.tif"});
-  ASSERT_TRUE(rasters.los);
-  EXPECT_EQ(rasters.los->rasters, (std::array<std::string, 2>{"inc.tif", "head.tif"}));
 
   const auto s = parse<series_options>(
       "series", {"--from", "2009-04-13T06:00", "--to", "2009-04-14", "-0.5", "10", "--frame", "xyz",

@@ -256,10 +256,14 @@ void pixel_centres::rows(std::size_t row0, std::size_t nrows, std::vector<double
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
-    if (!(lat[i] >= -90.0 && lat[i] <= 90.0) || !std::isfinite(lon[i])) {
+    if (!std::isfinite(lat[i]) || !std::isfinite(lon[i])) {
       throw input_error(quote(g_.source) + ": " + pixel(i) + " lies at latitude " +
                         shortest(lat[i]) + ", longitude " + shortest(lon[i]) +
-                        (std::isfinite(lat[i]) ? ", beyond a pole" : ""));
+                        ": its geotransform gives no finite coordinates there");
+    }
+    if (lat[i] < -90.0 || lat[i] > 90.0) {
+      throw input_error(quote(g_.source) + ": " + pixel(i) + " lies at latitude " +
+                        shortest(lat[i]) + ", beyond a pole");
     }
     lon[i] = reduce_longitude(lon[i]);
   }

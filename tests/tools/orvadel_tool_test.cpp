@@ -11,17 +11,21 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -121,6 +125,54 @@ run_result run_env(const std::vector<std::string>& args, const std::vector<std::
 
 run_result run(const std::vector<std::string>& args) { return run_env(args, {}); }
 
+// As run(), in a child whose files may grow to `file_size_limit` bytes (0: no limit),
+// with SIGXFSZ ignored so that a write beyond it fails with EFBIG, and which is killed
+// when it has not ended within `seconds`: status 128 + SIGKILL.
+run_result run_limited(const std::vector<std::string>& args, rlim_t file_size_limit,
+                       int seconds = 60) {
+  const std::string out = temp_path(), err = temp_path();
+  auto argv = argv_of(args);
+  auto env = environment({});
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    if (file_size_limit > 0) {
+      const rlimit limit{file_size_limit, file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  run_result r{-1, "", ""};
+  if (pid > 0) {
+    int status = 0;
+    for (int waited = 0;; ++waited) {
+      if (waitpid(pid, &status, WNOHANG) == pid) break;
+      if (waited == seconds * 100) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      usleep(10000);
+    }
+    r.status = exit_status(status);
+  }
+  r.out = slurp(out);
+  r.err = slurp(err);
+  unlink(out.c_str());
+  unlink(err.c_str());
+  return r;
+}
+
 // stdout into a pipe of which the first `keep` bytes are read before the read end is
 // closed.
 run_result run_into_closed_pipe(const std::vector<std::string>& args, std::size_t keep) {
@@ -191,6 +243,18 @@ run_result run_on_terminal(const std::vector<std::string>& args) {
   r.out = slurp(out);
   unlink(out.c_str());
   return r;
+}
+
+// Text of ASCII as the tool quotes it in a message: in single quotes, cut after 40
+// characters.
+std::string quote_of(const std::string& text) {
+  return "'" + text.substr(0, 40) + "'" + (text.size() > 40 ? "..." : "");
+}
+
+// The shortest decimal that reads back as x, as the tool writes numbers.
+std::string shortest_text(double x) {
+  char buf[32];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, x).ptr);
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -1251,14 +1315,15 @@ TEST(OrvadelGrid, CsvDifferencesAndLineOfSight) {
   EXPECT_NEAR_ABS(line_of_sight(north_only, 30, 90), 0.5, 1e-15);
 }
 
-// A small raster made with GDAL: UTM zone 33 north, 100 m pixels.
-std::string projected_raster(int cols, int lines, double fill, int epsg = 32633) {
+// A small GeoTIFF made with GDAL: band 1 holds `values` row by row (a float each), in the
+// coordinate system of an EPSG code, with a no-data value when one is given.
+std::string make_raster(int cols, int lines, const std::vector<float>& values, int epsg,
+                        std::array<double, 6> transform, const double* nodata = nullptr) {
   const std::string path = temp_path(".tif");
   GDALAllRegister();
   GDALDatasetH ds =
       GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), cols, lines, 1, GDT_Float32, nullptr);
-  double transform[6] = {500000, 100, 0, 5450000, 0, -100};
-  GDALSetGeoTransform(ds, transform);
+  GDALSetGeoTransform(ds, transform.data());
   OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
   OSRImportFromEPSG(srs, epsg);
   char* wkt = nullptr;
@@ -1266,12 +1331,23 @@ std::string projected_raster(int cols, int lines, double fill, int epsg = 32633)
   GDALSetProjection(ds, wkt);
   CPLFree(wkt);
   OSRDestroySpatialReference(srs);
-  std::vector<float> v(static_cast<std::size_t>(cols * lines), static_cast<float>(fill));
+  if (nodata) GDALSetRasterNoDataValue(GDALGetRasterBand(ds, 1), *nodata);
+  std::vector<float> v = values;
+  EXPECT_EQ(v.size(), static_cast<std::size_t>(cols * lines));
+  v.resize(static_cast<std::size_t>(cols * lines));
   EXPECT_EQ(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, cols, lines, v.data(), cols,
                          lines, GDT_Float32, 0, 0),
             CE_None);
   GDALClose(ds);
   return path;
+}
+
+// A small raster made with GDAL: UTM zone 33 north, 100 m pixels.
+std::string projected_raster(int cols, int lines, double fill, int epsg = 32633) {
+  return make_raster(
+      cols, lines,
+      std::vector<float>(static_cast<std::size_t>(cols * lines), static_cast<float>(fill)), epsg,
+      {500000, 100, 0, 5450000, 0, -100});
 }
 
 TEST(OrvadelGrid, LikeAProjectedRaster) {
@@ -1340,6 +1416,341 @@ TEST(OrvadelGrid, LikeAProjectedRaster) {
     for (std::size_t i = 0; i < 12; ++i) EXPECT_SAME_DOUBLE(up[i], at[3 * i + 2]);
   }
   for (const auto& p : {like, incidence, heading, out, nc_path}) std::remove(p.c_str());
+}
+
+// Coordinates of another system as WGS 84 longitude and latitude (degrees), by GDAL.
+void to_wgs84(int epsg, std::vector<double>& x, std::vector<double>& y) {
+  OGRSpatialReferenceH from = OSRNewSpatialReference(nullptr), to = OSRNewSpatialReference(nullptr);
+  OSRImportFromEPSG(from, epsg);
+  OSRImportFromEPSG(to, 4326);
+  OSRSetAxisMappingStrategy(from, OAMS_TRADITIONAL_GIS_ORDER);
+  OSRSetAxisMappingStrategy(to, OAMS_TRADITIONAL_GIS_ORDER);
+  OGRCoordinateTransformationH ct = OCTNewCoordinateTransformation(from, to);
+  EXPECT_NE(ct, nullptr) << epsg;
+  if (ct) {
+    EXPECT_TRUE(OCTTransform(ct, static_cast<int>(x.size()), x.data(), y.data(), nullptr));
+    OCTDestroyCoordinateTransformation(ct);
+  }
+  OSRDestroySpatialReference(from);
+  OSRDestroySpatialReference(to);
+}
+
+// The column of a CSV header that holds `name`.
+std::size_t column_of(const std::string& header, const std::string& name) {
+  std::size_t k = 0;
+  std::istringstream in(header);
+  for (std::string f; std::getline(in, f, ','); ++k) {
+    if (f == name) return k;
+  }
+  ADD_FAILURE() << name << " not in " << header;
+  return 0;
+}
+
+TEST(OrvadelGrid, LikeRastersOfOtherMeridiansAndUnits) {
+  struct system_case {
+    int epsg;
+    std::array<double, 6> transform;
+    double lat, lon;  // the first pixel's centre, degrees east of Greenwich, about
+    double within;    // degrees: the datum's shift from WGS 84 and more
+    const char* why;
+  };
+  const system_case cases[] = {
+      // 54.175 grads north, 0.025 grads east of Paris (2.33722917 degrees east).
+      {4807,
+       {0, 0.05, 0, 54.2, 0, -0.05},
+       48.7575,
+       2.33722917 + 0.0225,
+       0.002,
+       "NTF (Paris): grads from the Paris meridian"},
+      // Jakarta is 106 48' 27.79'' east of Greenwich.
+      {4813,
+       {0, 0.05, 0, -6.1, 0, -0.05},
+       -6.125,
+       106.80771944 + 0.025,
+       0.002,
+       "Batavia (Jakarta): degrees from the Jakarta meridian"},
+      {27572,
+       {600000, 1000, 0, 2430000, 0, -1000},
+       48.86,
+       2.35,
+       0.05,
+       "a projection of NTF (Paris): Lambert zone II"},
+      {4326, {10, 0.5, 0, 50, 0, -0.5}, 49.75, 10.25, 0.0, "WGS 84 degrees, taken as they are"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string like = make_raster(3, 2, std::vector<float>(6, 0.0f), c.epsg, c.transform);
+    const auto r = run({"grid", "--like", like, "--at", "2020-01-01T00:00"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const csv table = parse_csv(r.out);
+    ASSERT_EQ(table.rows.size(), 6u);
+    // The centres in the raster's system, then in WGS 84 by GDAL.
+    std::vector<double> x, y;
+    for (int row = 0; row < 2; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        x.push_back(c.transform[0] + (col + 0.5) * c.transform[1]);
+        y.push_back(c.transform[3] + (row + 0.5) * c.transform[5]);
+      }
+    }
+    to_wgs84(c.epsg, x, y);
+    std::vector<double> lat, lon;
+    for (const auto& f : table.rows) {
+      lat.push_back(number(f.at(1)));
+      lon.push_back(number(f.at(2)));
+    }
+    EXPECT_NEAR_ABS(lat[0], c.lat, c.within);
+    EXPECT_NEAR_ABS(lon[0], c.lon, c.within);
+    for (std::size_t i = 0; i < 6; ++i) {
+      EXPECT_NEAR_ABS(lat[i], y[i], 1e-9);
+      EXPECT_NEAR_ABS(lon[i], x[i], 1e-9);
+    }
+    // The tide is the engine's at those coordinates, bit for bit, and `point`'s at GDAL's.
+    const auto want = engine_tide({}, lat, lon, std::vector<double>(6, 0.0),
+                                  {instant_of("2020-01-01T00:00").mjd}, {0});
+    for (std::size_t i = 0; i < 6; ++i) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_SAME_DOUBLE(number(table.rows[i].at(3 + k)), want[3 * i + k]);
+      }
+    }
+    const auto p = run({"point", "2020-01-01T00:00", shortest_text(y[0]), shortest_text(x[0])});
+    ASSERT_EQ(p.status, 0) << p.err;
+    const csv at = parse_csv(p.out);
+    ASSERT_EQ(at.rows.size(), 1u);
+    for (const char* name : {"north_m", "east_m", "up_m"}) {
+      EXPECT_NEAR_ABS(number(at.rows[0].at(column_of(at.header, name))),
+                      number(table.rows[0].at(column_of(table.header, name))), 1e-12)
+          << name;
+    }
+    // A GeoTIFF keeps the raster's own grid and system.
+    const std::string out = temp_path(".tif");
+    ASSERT_EQ(run({"grid", "--like", like, "--at", "2020-01-01T00:00", "-o", out}).status, 0);
+    const raster t = read_raster(out);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(t.transform[i], c.transform[i]) << i;
+    ASSERT_EQ(t.bands.size(), 3u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_SAME_DOUBLE(t.bands[2][i], want[3 * i + 2]);
+    for (const auto& f : {like, out}) std::remove(f.c_str());
+  }
+}
+
+TEST(OrvadelGrid, LineOfSightRastersWithoutData) {
+  // Pixel 1 of the incidence is its raster's no-data value, pixel 4 of the heading NaN.
+  const double none = -9999;
+  const std::vector<float> incidence = {41, -9999, 41, 41, 41, 41};
+  const std::vector<float> heading = {193, 193, 193, 193, std::nanf(""), 193};
+  const std::array<double, 6> utm = {500000, 100, 0, 5450000, 0, -100};
+  const std::string like = projected_raster(3, 2, 0.0);
+  const std::string inc = make_raster(3, 2, incidence, 32633, utm, &none);
+  const std::string head = make_raster(3, 2, heading, 32633, utm);
+  const auto grid = [&](const std::string& i, const std::string& h, const std::string& out) {
+    std::vector<std::string> args = {"grid",  "--like", like, "--at", "2009-04-13T12:00",
+                                     "--los", i,        h};
+    if (!out.empty()) args.insert(args.end(), {"-o", out});
+    return run(args);
+  };
+
+  // A raster output has no data where either angle has none, the tide elsewhere.
+  for (const char* extension : {".tif", ".nc"}) {
+    SCOPED_TRACE(extension);
+    const std::string out = temp_path(extension);
+    const auto r = grid(inc, head, out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<double> los;
+    if (std::string(extension) == ".tif") {
+      const raster t = read_raster(out);
+      ASSERT_EQ(t.bands.size(), 1u);
+      los = t.bands[0];
+    } else {
+      const netcdf_file nc(out);
+      ASSERT_TRUE(nc.open());
+      los = nc.read("los", 6);
+    }
+    std::vector<double> x, y;
+    for (int row = 0; row < 2; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        x.push_back(utm[0] + (col + 0.5) * utm[1]);
+        y.push_back(utm[3] + (row + 0.5) * utm[5]);
+      }
+    }
+    to_wgs84(32633, x, y);
+    const auto want = engine_tide({}, y, x, std::vector<double>(6, 0.0), {mjd_2009_04_13}, {43200});
+    for (std::size_t i = 0; i < 6; ++i) {
+      if (i == 1 || i == 4) {
+        EXPECT_TRUE(std::isnan(los[i])) << i;  // the file's no-data value
+      } else {
+        EXPECT_NEAR_ABS(los[i], line_of_sight(&want[3 * i], 41.0, 193.0), 1e-12) << i;
+      }
+    }
+    std::remove(out.c_str());
+  }
+
+  // CSV has no place for a pixel without data; an infinite angle or an incidence out of
+  // range is refused for every output.  Nothing is written.
+  const std::string inf_heading = make_raster(
+      3, 2, {193, 193, std::numeric_limits<float>::infinity(), 193, 193, 193}, 32633, utm);
+  const std::string inf_incidence =
+      make_raster(3, 2, {41, 41, 41, 41, 41, -std::numeric_limits<float>::infinity()}, 32633, utm);
+  const std::string steep = make_raster(3, 2, {41, 41, 41, 41, 41, 95}, 32633, utm);
+  const std::string fine_inc = projected_raster(3, 2, 41.0),
+                    fine_head = projected_raster(3, 2, 193);
+  struct bad_case {
+    std::string incidence, heading, out, message;
+  };
+  const std::string tif = temp_path(".tif");
+  const bad_case cases[] = {
+      {inc, fine_head, "",
+       "--los INCIDENCE " + quote_of(inc) + ": pixel (row 0, column 1) has no data"},
+      {fine_inc, head, "",
+       "--los HEADING " + quote_of(head) + ": pixel (row 1, column 1) has no data"},
+      {fine_inc, inf_heading, tif,
+       "--los HEADING " + quote_of(inf_heading) +
+           ": pixel (row 0, column 2) holds inf, not a finite angle"},
+      {inf_incidence, fine_head, "",
+       "--los INCIDENCE " + quote_of(inf_incidence) + ": pixel (row 1, column 2) holds -inf"},
+      {steep, fine_head, tif,
+       "--los INCIDENCE " + quote_of(steep) +
+           ": pixel (row 1, column 2) holds 95, outside [0, 90)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const auto r = grid(c.incidence, c.heading, c.out);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    EXPECT_TRUE(c.out.empty() || access(c.out.c_str(), F_OK) != 0);
+  }
+  for (const auto& f : {like, inc, head, inf_heading, inf_incidence, steep, fine_inc, fine_head}) {
+    std::remove(f.c_str());
+  }
+}
+
+TEST(OrvadelGrid, BoxesThatReachAPole) {
+  struct box_case {
+    std::vector<std::string> bbox;  // SOUTH WEST NORTH EAST
+    std::string spacing;
+    std::size_t rows;
+    double top, bottom;  // the latitudes of the first and the last row's centres
+    bool covered;        // the pixels cover the box
+    const char* why;
+  };
+  const box_case cases[] = {
+      {{"89", "0", "90", "1"},
+       "0.3",
+       4,
+       89.85,
+       88.95,
+       true,
+       "to the North Pole: the south edge moves out"},
+      {{"89", "0", "90", "1"}, "0.5", 2, 89.75, 89.25, true, "whole pixels to the North Pole"},
+      {{"89.5", "0", "90", "1"}, "0.3", 2, 89.95, 89.65, true, "centres below the pole"},
+      {{"-90", "0", "-89", "1"},
+       "0.3",
+       4,
+       -88.95,
+       -89.85,
+       true,
+       "from the South Pole: the north edge moves out"},
+      {{"-90", "0", "90", "1"},
+       "0.7",
+       257,
+       89.55,
+       -89.65,
+       false,
+       "pole to pole: the row that fits at neither is left out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto r = run({"grid", "--bbox", c.bbox[0], c.bbox[1], c.bbox[2], c.bbox[3], "--spacing",
+                        c.spacing, "--at", "2009-04-13T12:00"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const csv table = parse_csv(r.out);
+    const double step = number(c.spacing);
+    const std::size_t cols = static_cast<std::size_t>(std::ceil(1 / step - 1e-9));
+    ASSERT_EQ(table.rows.size(), c.rows * cols);
+    const double top = number(table.rows.front().at(1)), bottom = number(table.rows.back().at(1));
+    EXPECT_NEAR_ABS(top, c.top, 1e-9);
+    EXPECT_NEAR_ABS(bottom, c.bottom, 1e-9);
+    for (const auto& f : table.rows) {
+      EXPECT_LE(number(f.at(1)), 90.0);
+      EXPECT_GE(number(f.at(1)), -90.0);
+    }
+    if (c.covered) {
+      EXPECT_GE(top + step / 2, number(c.bbox[2]) - 1e-9);
+      EXPECT_LE(bottom - step / 2, number(c.bbox[0]) + 1e-9);
+    }
+  }
+  const auto none =
+      run({"grid", "--bbox", "-90", "0", "90", "1", "--spacing", "1000", "--at", "2009-04-13"});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_TRUE(contains(none.err, "no row of pixels has its centre within [-90, 90]")) << none.err;
+}
+
+// Rasters that cannot be used are refused with status 2 and a line naming them: a FIFO
+// (which GDAL would wait on for a writer) or a device, a geotransform that places no
+// pixel, GDAL's own messages escaped.
+TEST(OrvadelGrid, RastersThatCannotBeUsed) {
+  const std::string fifo = temp_path(".tif");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string like = projected_raster(2, 2, 0.0);
+  const auto vrt = [](const std::string& transform) {
+    const std::string path = temp_path(".vrt");
+    spit(path,
+         "<VRTDataset rasterXSize=\"2\" rasterYSize=\"2\"><SRS>EPSG:4326</SRS><GeoTransform>" +
+             transform +
+             "</GeoTransform><VRTRasterBand dataType=\"Float32\" band=\"1\"/></VRTDataset>\n");
+    return path;
+  };
+  const std::string nan_transform = vrt("nan, 1, 0, 10, 0, -1");
+  const std::string flat = vrt("0, 0, 0, 10, 0, -1");
+  const std::string far = vrt("1e308, 1e308, 0, 10, 0, -1");
+  const std::string escape = tmp_dir + "/\x1b[2J\x1b[31mX" + std::to_string(getpid()) + ".tif";
+  spit(escape, "not a raster\n");
+  const std::string missing = tmp_dir + "/\x1b[2J\x1b[31mnone.tif";
+  struct bad_case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<std::string> at = {"--at", "2009-04-13"};
+  const auto grid = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "grid");
+    args.insert(args.end(), at.begin(), at.end());
+    return args;
+  };
+  const bad_case cases[] = {
+      {grid({"--like", fifo}), "--like " + quote_of(fifo) + " is not a regular file"},
+      {grid({"--like", "/dev/zero"}), "--like '/dev/zero' is not a regular file"},
+      {grid({"--like", like, "--los", fifo, like}),
+       "--los INCIDENCE " + quote_of(fifo) + " is not a regular file"},
+      {grid({"--like", like, "--los", like, fifo}),
+       "--los HEADING " + quote_of(fifo) + " is not a regular file"},
+      {grid({"--like", nan_transform}),
+       "has a geotransform (nan, 1, 0, 10, 0, -1) that places no pixel"},
+      {grid({"--like", flat}), "has a geotransform (0, 0, 0, 10, 0, -1) that places no pixel"},
+      {grid({"--like", far}), "gives no finite coordinates there"},
+      {grid({"--like", missing}), "\\x1b[2J\\x1b[31mnone.tif: No such file or directory)"},
+      {grid({"--like", like, "--los", escape, like}), "\\x1b[2J\\x1b[31mX"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const auto r = run_limited(c.args, 0, 20);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    EXPECT_EQ(count(r.err, "\n"), 1u) << r.err;
+    EXPECT_FALSE(contains(r.err, "\x1b")) << r.err;
+  }
+  // A write that fails (the file may not grow past 1 KiB): GDAL's message, which here
+  // spans lines, is escaped onto the tool's one.  (The exit status of write failures is
+  // checked by OrvadelFailures; after this one, EFBIG in the middle of the netCDF
+  // definitions, the HDF5 library's own exit handler may fail on the file it kept.)
+  const std::string out = temp_path(".nc");
+  const auto full =
+      run_limited(grid({"--bbox", "0", "0", "10", "10", "--spacing", "0.1", "-o", out}), 1024);
+  EXPECT_NE(full.status, 0);
+  EXPECT_TRUE(contains(full.err, "orvadel: cannot write " + quote_of(out) + " (-o): ")) << full.err;
+  EXPECT_TRUE(contains(full.err, "\\x0a")) << full.err;
+  EXPECT_EQ(count(full.err, "\n"), 1u) << full.err;
+  EXPECT_NE(access(out.c_str(), F_OK), 0);
+  for (const auto& f : {fifo, like, nan_transform, flat, far, escape}) std::remove(f.c_str());
 }
 
 }  // namespace

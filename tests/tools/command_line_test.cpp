@@ -333,6 +333,15 @@ TEST(Text, QuotingIsShortAndEscaped) {
   EXPECT_EQ(quote(long_text), "'" + std::string(40, 'x') + "'...");
 }
 
+// A library's message is given whole, not between quotes: its quotes stay as they are.
+TEST(Text, OutsideMessagesAreEscapedWhole) {
+  EXPECT_EQ(escape("`a.tif' not recognized"), "`a.tif' not recognized");
+  EXPECT_EQ(escape(std::string("\x1b[2J\nat x\\y\xc3\xa9", 13)),
+            "\\x1b[2J\\x0aat x\\\\y\\xc3\\xa9");
+  const std::string long_text(1000, 'x');
+  EXPECT_EQ(escape(long_text), long_text);
+}
+
 TEST(Text, LongitudesReduceExactly) {
   // fmod is exact: the reduced angle is the same point, to the bit.
   for (double lon : {1e20, -1e20, 720.0, -400.0, 359.5, 1e300}) {

@@ -601,9 +601,10 @@ class command_line {
         "line-of-sight component.  With -o FILE.tif a GeoTIFF (one band per component and "
         "instant, metres, no-data NaN), with -o FILE.nc a netCDF file (CF conventions: "
         "variables north, east, up or los over (time, lat, lon), or over (time, y, x) with "
-        "lat and lon of every pixel for a projected --like grid; the instants and the time "
-        "scale in attributes); without -o CSV rows of time, lat, lon and the components on "
-        "standard output.\nThe grid: --bbox with --spacing, or --like.",
+        "WGS 84 lat and lon of every pixel for a --like grid not in degrees east of "
+        "Greenwich; time in seconds on the calendar utc or tai, the instants and the time "
+        "scale in attributes); without -o CSV rows of time, lat, lon (WGS 84) and the "
+        "components on standard output.\nThe grid: --bbox with --spacing, or --like.",
         time_text());
     grid_options& o = grid_values_;
     const std::string the_grid = "The grid";

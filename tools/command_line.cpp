@@ -618,7 +618,8 @@ class command_line {
           return true;
         },
         "the box, degrees; with --spacing DEGREES, pixels from the south-west corner (the "
-        "north and east edges move out to a whole number of pixels); WGS 84 coordinates");
+        "north and east edges move out to a whole number of pixels, the south edge instead "
+        "where a pixel centre would pass the North Pole); WGS 84 coordinates");
     bbox->type_name("SOUTH WEST NORTH EAST")->expected(4);
     bbox->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     bbox->check(present("--bbox", "SOUTH WEST NORTH EAST", 4));
@@ -638,8 +639,9 @@ class command_line {
     spacing->group(the_grid);
     CLI::Option* like =
         value(grid_, "--like", o.like, identity, "RASTER",
-              "the size, geotransform and coordinate system of an existing raster; projected "
-              "pixel centres are transformed to the latitude and longitude of its datum");
+              "the size, geotransform and coordinate system of an existing raster; its pixel "
+              "centres are transformed to WGS 84 latitude and longitude (degrees east of "
+              "Greenwich) from any datum, prime meridian, angular unit or projection");
     like->group(the_grid);
     bbox->needs(spacing);
     spacing->needs(bbox);

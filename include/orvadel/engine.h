@@ -306,7 +306,8 @@ typedef struct orvadel_instants {
  * leap second).  It becomes the day number mjd[k] and the seconds seconds[k] in [0,
  * 86400) of that day, split exactly; the seconds are the exact remainder divided once by
  * the denominator, correctly rounded, for a denominator up to 10^9 (ticks down to the
- * nanosecond; beyond, the whole seconds plus the rounded fraction).  INT64_MIN, numpy's NaT, gives
+ * nanosecond; beyond, the whole seconds plus the rounded fraction, and a remainder that
+ * rounds to 86400 is 0h of the next day).  INT64_MIN, numpy's NaT, gives
  * day 51544 and a NaN second, which the tide turns into NaN in that element.
  * @param[in]  options      threads only (NULL: all cores); the rest plays no part.
  * @param[in]  counts       count values (NULL only with count 0).

@@ -2,6 +2,8 @@
 // element, in every shape, position, split and instruction set; over a day at 1 s and a
 // year at 30 s; and within 1e-12 m of the station as the daily series forms it (the C
 // library's sines and cosines of its latitude and longitude).
+#include "engine/drivers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "constants.hpp"
-#include "engine/drivers.hpp"
 #include "ephemeris/bodies.hpp"
 #include "reference.hpp"
 #include "same_double.hpp"

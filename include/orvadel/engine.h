@@ -127,8 +127,9 @@ ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_builtin(
 
 /**
  * Reads an IETF/IERS leap-seconds.list.  A regular file of at most 64 KiB; the #h hash
- * is verified when present; the steps must be +-1 s, dates increasing, the first entry
- * 1972-01-01 at 10 s.
+ * is verified when present, and a list with an expiry line (#@) must have it (a list cut
+ * before its end keeps its #@ line); the steps must be +-1 s, dates increasing, the
+ * first entry 1972-01-01 at 10 s.
  * @param[in]  path   the file.
  * @param[out] table  a new handle on success, NULL otherwise.
  * @return ORVADEL_ERROR_LEAP_TABLE with a message naming the line on a bad list (the

@@ -1374,10 +1374,13 @@ TEST(OrvadelEphemeris, OutputsNameTheEphemeris) {
 // ---- leap seconds -----------------------------------------------------------------------
 
 TEST(OrvadelLeapSeconds, ASixtiethSecondIsReadAgainstTheRunsList) {
-  // The fixture list without its 2017 leap second: 2016-12-31 has no 23:59:60 by it.
+  // The fixture list without its 2017 leap second (and without its hash and expiry lines,
+  // which a list may omit together): 2016-12-31 has no 23:59:60 by it.
   std::string text;
   for (const std::string& line : lines_of(slurp(data_dir + "/leap_2017.list"))) {
-    if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0) text += line + "\n";
+    if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0 && line.rfind("#@", 0) != 0) {
+      text += line + "\n";
+    }
   }
   const std::string list = temp_path(".list");
   spit(list, text);
@@ -1394,11 +1397,13 @@ TEST(OrvadelLeapSeconds, ASixtiethSecondIsReadAgainstTheRunsList) {
 }
 
 TEST(OrvadelLeapSeconds, FileAndEnvironmentOverrideTheDefault) {
-  // The fixture list without its last leap second (2017-01-01) and its hash line: a UTC
-  // instant after it converts differently from the default table.
+  // The fixture list without its last leap second (2017-01-01), its hash and its expiry
+  // lines: a UTC instant after it converts differently from the default table.
   std::string text;
   for (const std::string& line : lines_of(slurp(data_dir + "/leap_2017.list"))) {
-    if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0) text += line + "\n";
+    if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0 && line.rfind("#@", 0) != 0) {
+      text += line + "\n";
+    }
   }
   const std::string list = temp_path(".list");
   spit(list, text);

@@ -61,10 +61,12 @@ void run_grid(const grid_options& options, output& out) {
       }
       los.incidence_map = read_band(v[0], g, "--los INCIDENCE");
       los.heading_map = read_band(v[1], g, "--los HEADING");
+      const orvadel_limits& l = limits();
       for (double x : los.incidence_map) {
-        if (x < 0.0 || x >= 90.0) {
+        if (x < l.min_incidence || x >= l.max_incidence) {
           throw input_error("--los INCIDENCE " + quote(v[0]) + " holds " + shortest(x) +
-                            ", outside [0, 90) degrees");
+                            ", outside [" + shortest(l.min_incidence) + ", " +
+                            shortest(l.max_incidence) + ") degrees");
         }
       }
     }

@@ -448,6 +448,8 @@ typedef struct orvadel_limits {
   int32_t first_year, last_year;     /* 1972 and 2099: the years orvadel_parse_instant reads */
   int32_t first_date_mjd;            /* 15079 and 88127 (1900-03-01, 2100-02-28): the day */
   int32_t last_date_mjd;             /* numbers of orvadel_mjd_of_date, orvadel_date_of_mjd */
+  double min_incidence;              /* 0 and 90 degrees: a radar line of sight's incidence */
+  double max_incidence;              /* from the vertical lies within [0, 90) */
 } orvadel_limits;
 
 /** Fills limits (NULL: nothing written). */

@@ -145,6 +145,8 @@ class Limits(ctypes.Structure):
         ("last_year", ctypes.c_int32),
         ("first_date_mjd", ctypes.c_int32),
         ("last_date_mjd", ctypes.c_int32),
+        ("min_incidence", ctypes.c_double),
+        ("max_incidence", ctypes.c_double),
     ]
 
 

@@ -126,6 +126,16 @@ REFUSED = [
                           scale="utc"), ValueError,
      r"^time\[1\] = '2026-03-01T23:59:60': the UTC day 2026-03-01 does not end with a leap "
      r"second in the leap-second table$"),
+    ("a zone's offset beyond 23 hours",
+     lambda: orvadel.tide("2016-12-31T12:00+99:99", 0.0, 0.0, scale="utc"), ValueError,
+     r"^time = '2016-12-31T12:00\+99:99': the zone's offset must lie within 23:59 of UTC$"),
+    ("a zone's offset of 60 minutes",
+     lambda: orvadel.tide("2016-12-31T12:00-05:60", 0.0, 0.0, scale="utc"), ValueError,
+     r"the zone's offset must lie within 23:59 of UTC$"),
+    ("23:59:60 an hour east of UTC, which is 22:59:60 UTC",
+     lambda: orvadel.tide("2016-12-31T23:59:60+01:00", 0.0, 0.0, scale="utc"), ValueError,
+     r"^time = '2016-12-31T23:59:60\+01:00': the second must lie below 60 \(below 61 at "
+     r"23:59 UTC\)$"),
     ("an unparsable string among good ones",
      lambda: orvadel.tide(["2026-01-01", "01/02/2026"], 0.0, 0.0, scale="utc"), ValueError,
      r"^time\[1\] = '01/02/2026' is not an ISO 8601 date"),

@@ -1492,6 +1492,14 @@ TEST(OrvadelLeapSeconds, AnExpiredTableWarnsOncePerRun) {
 TEST(OrvadelLeapSeconds, ListsThatCannotBeUsed) {
   const std::string fifo = temp_path(".fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The fixture list cut before its end, as a truncated copy is: its expiry line (line 6)
+  // kept, its last entry and its #h line gone.  Taken, it would be 36 s for 37 s.
+  std::string cut_text;
+  for (const std::string& line : lines_of(slurp(data_dir + "/leap_2017.list"))) {
+    if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0) cut_text += line + "\n";
+  }
+  const std::string cut = temp_path(".list");
+  spit(cut, cut_text);
   struct bad_case {
     std::string path;
     std::string message;
@@ -1502,6 +1510,7 @@ TEST(OrvadelLeapSeconds, ListsThatCannotBeUsed) {
       {data_dir, "is not a regular file"},
       {data_dir + "/missing.list", "No such file or directory"},
       {data_dir + "/leap_malformed.list", "line 5: expected 'NTP_SECONDS TAI_MINUS_UTC"},
+      {cut, "line 6: the list has an expiry line (#@) but no #h hash line"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -1512,6 +1521,7 @@ TEST(OrvadelLeapSeconds, ListsThatCannotBeUsed) {
     EXPECT_EQ(count(r.err, "\n"), 1u) << r.err;
   }
   unlink(fifo.c_str());
+  std::remove(cut.c_str());
 }
 
 // ---- soundness under failure -------------------------------------------------------------

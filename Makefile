@@ -4,8 +4,9 @@
 #               (with the floating-point contract and the VEX check of the binaries), the
 #               suite again with the portable kernels and the unit suite built by clang
 #               (both bit for bit the default build's golden dump: the ten routines and the
-#               engine's calls), each fuzz harness for 20 s (clang build) and the threads
-#               test under ThreadSanitizer
+#               engine's calls), each fuzz harness for 20 s (clang build), the threads
+#               test under ThreadSanitizer and, under AddressSanitizer, the interpreter's
+#               exit while daemon threads are inside engine calls
 #   make fuzz   run each fuzz harness for FUZZ_SECONDS (default 60)
 #   make test-sanitize   the whole suite under ASan+UBSan and under TSan
 #   make format-check    clang-format's verdict on the C and C++ sources; make format applies it
@@ -24,7 +25,8 @@ FUZZ_CXX ?= clang++
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build run test test-sanitize test-asan test-tsan bench clean \
-        fuzz fuzz-build tsan-threads-build scalar-build clang-build format format-check
+        fuzz fuzz-build tsan-threads-build asan-exit-build scalar-build clang-build format \
+        format-check
 
 all: build
 
@@ -50,13 +52,14 @@ run: deps
 	@echo
 	@sh tools/demo.sh $(BUILD)
 
-test: format-check build scalar-build clang-build fuzz-build tsan-threads-build
+test: format-check build scalar-build clang-build fuzz-build tsan-threads-build asan-exit-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(BUILD)/tests/golden/orvadel_golden_dump $(GOLDEN_DUMP)
 	cd $(BUILD)-scalar && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)-clang && ctest -L unit --output-on-failure -j $(JOBS)
 	cd $(BUILD)-fuzz && FUZZ_SECONDS=20 ctest -L fuzz --output-on-failure -j $(JOBS) --timeout 600
 	cd $(BUILD)-tsan && ctest -L threads --output-on-failure
+	cd $(BUILD)-asan-exit && ctest -L asan_python --output-on-failure
 
 # The portable kernels (ORVADEL_SCALAR_KERNELS) in a build of their own: its suite runs
 # as the default build's does, and golden.same_bits_as_reference requires every routine's
@@ -101,6 +104,14 @@ fuzz: fuzz-build
 tsan-threads-build: deps
 	cmake -S . -B $(BUILD)-tsan -DORVADEL_TSAN=ON -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-tsan -j $(JOBS) --target pure_routines_threads_test engine_threads_test
+
+# The engine alone under AddressSanitizer, unoptimised so that it builds in seconds, for
+# the one Python test of such a build (python.exit_during_calls, which preloads the ASan
+# runtime into the interpreter); test-asan runs the same test with its whole suite.
+asan-exit-build: deps
+	cmake -S . -B $(BUILD)-asan-exit -DORVADEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+	  -DORVADEL_BUILD_TOOLS=OFF -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-asan-exit -j $(JOBS) --target orvadel_engine
 
 test-asan: deps
 	cmake -S . -B $(BUILD)-asan -DORVADEL_SANITIZE=ON -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS)
@@ -149,4 +160,4 @@ format:
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-bench $(BUILD)-fuzz $(BUILD)-scalar \
-	  $(BUILD)-clang
+	  $(BUILD)-clang $(BUILD)-asan-exit

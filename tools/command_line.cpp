@@ -755,8 +755,11 @@ class command_line {
           }
         };
         los.incidence = number(0);
-        if (los.incidence < 0.0 || los.incidence >= 90.0) {
-          throw input_error("--los INCIDENCE " + quote(v[0]) + " must lie in [0, 90) degrees");
+        const orvadel_limits& l = domain();
+        if (!(los.incidence >= l.min_incidence && los.incidence < l.max_incidence)) {
+          throw input_error("--los INCIDENCE " + quote(v[0]) + " must lie in [" +
+                            shortest(l.min_incidence) + ", " + shortest(l.max_incidence) +
+                            ") degrees");
         }
         los.heading = number(1);
       }

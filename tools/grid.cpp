@@ -58,9 +58,11 @@ void check_line_of_sight(const line_of_sight& los, const std::array<std::string,
                           ", not a finite angle");
       }
     }
-    if (inc < 0.0 || inc >= 90.0) {
+    const orvadel_limits& l = limits();
+    if (inc < l.min_incidence || inc >= l.max_incidence) {
       throw input_error("--los INCIDENCE " + quote(rasters[0]) + ": " + pixel(i) + " holds " +
-                        shortest(inc) + ", outside [0, 90) degrees");
+                        shortest(inc) + ", outside [" + shortest(l.min_incidence) + ", " +
+                        shortest(l.max_incidence) + ") degrees");
     }
   }
 }

@@ -127,8 +127,9 @@ ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_builtin(
 
 /**
  * Reads an IETF/IERS leap-seconds.list.  A regular file of at most 64 KiB; the #h hash
- * is verified when present; the steps must be +-1 s, dates increasing, the first entry
- * 1972-01-01 at 10 s.
+ * is verified when present, and a list with an expiry line (#@) must have it (a list cut
+ * before its end keeps its #@ line); the steps must be +-1 s, dates increasing, the
+ * first entry 1972-01-01 at 10 s.
  * @param[in]  path   the file.
  * @param[out] table  a new handle on success, NULL otherwise.
  * @return ORVADEL_ERROR_LEAP_TABLE with a message naming the line on a bad list (the
@@ -306,7 +307,8 @@ typedef struct orvadel_instants {
  * leap second).  It becomes the day number mjd[k] and the seconds seconds[k] in [0,
  * 86400) of that day, split exactly; the seconds are the exact remainder divided once by
  * the denominator, correctly rounded, for a denominator up to 10^9 (ticks down to the
- * nanosecond; beyond, the whole seconds plus the rounded fraction).  INT64_MIN, numpy's NaT, gives
+ * nanosecond; beyond, the whole seconds plus the rounded fraction, and a remainder that
+ * rounds to 86400 is 0h of the next day).  INT64_MIN, numpy's NaT, gives
  * day 51544 and a NaN second, which the tide turns into NaN in that element.
  * @param[in]  options      threads only (NULL: all cores); the rest plays no part.
  * @param[in]  counts       count values (NULL only with count 0).
@@ -446,6 +448,8 @@ typedef struct orvadel_limits {
   int32_t first_year, last_year;     /* 1972 and 2099: the years orvadel_parse_instant reads */
   int32_t first_date_mjd;            /* 15079 and 88127 (1900-03-01, 2100-02-28): the day */
   int32_t last_date_mjd;             /* numbers of orvadel_mjd_of_date, orvadel_date_of_mjd */
+  double min_incidence;              /* 0 and 90 degrees: a radar line of sight's incidence */
+  double max_incidence;              /* from the vertical lies within [0, 90) */
 } orvadel_limits;
 
 /** Fills limits (NULL: nothing written). */

@@ -8,7 +8,6 @@ each foreign call, so any number of threads may compute at once.
 
 from __future__ import annotations
 
-import atexit
 import ctypes
 import os
 import warnings
@@ -146,6 +145,8 @@ class Limits(ctypes.Structure):
         ("last_year", ctypes.c_int32),
         ("first_date_mjd", ctypes.c_int32),
         ("last_date_mjd", ctypes.c_int32),
+        ("min_incidence", ctypes.c_double),
+        ("max_incidence", ctypes.c_double),
     ]
 
 
@@ -279,9 +280,12 @@ class Engine:
         self.scales = tuple(cdll.orvadel_scale_name(k).decode().lower()
                             for k in range(cdll.orvadel_scale_count()))
         # Leap-second tables read from files: (absolute path, mtime_ns, size) -> handle.
+        # A handle, once cached, is never freed, not even at exit: a call in another
+        # thread may still read the table through it (daemon threads compute on while
+        # the interpreter's exit hooks run), and the process's end returns its memory.
+        # A table is a few kilobytes, one per version of a file the process reads.
         self._tables: Dict[Tuple[str, int, int], int] = {}
         self._warned: set = set()
-        atexit.register(self._free_tables)
 
     def __repr__(self) -> str:
         return f"<orvadel.Engine {self.path!r} {self.version}>"
@@ -313,7 +317,7 @@ class Engine:
         if status != OK or not raw.value:
             raise ValueError(f"leap_seconds {absolute!r}: {report.text or 'not a valid list'}")
         # No lock: two threads loading the same file at once each get a handle, and the
-        # one that does not make it into the cache is freed.
+        # one that does not make it into the cache is freed (no call has seen it).
         kept = self._tables.setdefault(key, raw.value)
         if kept != raw.value:
             self.cdll.orvadel_leap_table_free(raw.value)
@@ -344,11 +348,6 @@ class Engine:
         finally:
             if own is not None:
                 self.cdll.orvadel_leap_table_free(own)
-
-    def _free_tables(self) -> None:
-        tables, self._tables = self._tables, {}
-        for handle in tables.values():
-            self.cdll.orvadel_leap_table_free(handle)
 
     # -- options and reports -----------------------------------------------------
     def options(

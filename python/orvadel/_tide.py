@@ -60,10 +60,17 @@ def _day_rows(day: _dt.date, lat_deg: float, lon_deg: float, step: float,
     return seconds, neu
 
 
+# The least step, the tool's least --step: 86.4 million samples a day.  Below it a day's
+# count of samples would run past what an array can hold (and 86400 / 5e-324 past any
+# integer).
+_MIN_STEP_S = 1e-3
+
+
 def _step(value: Real) -> float:
     step = _inputs.finite(value, "step")
-    if not 0.0 < step <= 86400.0:
-        raise ValueError(f"step {step!r} s is out of range: it must lie in (0, 86400]")
+    if not _MIN_STEP_S <= step <= 86400.0:
+        raise ValueError(f"step {step!r} s is out of range: it must lie in "
+                         f"[{_MIN_STEP_S:g}, 86400] s")
     return step
 
 
@@ -132,7 +139,8 @@ def series(
         start, end: the first and last GPS day.
         lat, lon: as for :func:`daily_series`.
         allow_nan: NaN rows for a day the engine refuses instead of raising.
-        step: seconds between samples, in (0, 86400].
+        step: seconds between samples, from 0.001 (a millisecond, as the tool's
+            ``--step``) through 86400.
 
     Returns:
         structured array of 86400 // step + 1 rows per day, fields ``date``

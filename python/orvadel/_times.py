@@ -181,6 +181,11 @@ def _from_datetime(value: _dt.datetime, scale: int, name: str) -> Tuple[int, flo
 
 
 def _scalar(value: Any, options: Any, name: str) -> Tuple[int, float]:
+    # A missing value (None, or pandas' NaT, a datetime unequal to itself that a
+    # tz-aware Series holds for a missing time) gives a NaN second, as NaT does in a
+    # datetime64 array.
+    if value is None or (isinstance(value, _dt.date) and value != value):
+        return 51544, float("nan")
     if isinstance(value, _dt.datetime):
         return _from_datetime(value, options.scale, name)
     if isinstance(value, _dt.date):
@@ -190,8 +195,6 @@ def _scalar(value: Any, options: Any, name: str) -> Tuple[int, float]:
     if isinstance(value, np.datetime64):
         mjd, seconds = _from_datetime64(np.asarray(value), name)
         return int(mjd), float(seconds)
-    if value is None:
-        return 51544, float("nan")
     raise TypeError(f"{name} must hold datetime.datetime, datetime.date, numpy.datetime64 "
                     f"or ISO strings, got {type(value).__name__}")
 

@@ -140,6 +140,8 @@ ORVADEL_ENGINE_API void orvadel_limits_get(orvadel_limits* limits) ORVADEL_ENGIN
   l.last_year = time::last_instant_year;
   l.first_date_mjd = time::gregorian_first_mjd;
   l.last_date_mjd = time::gregorian_last_mjd;
+  l.min_incidence = min_incidence_deg;
+  l.max_incidence = max_incidence_deg;
   *limits = l;
 }
 

@@ -27,6 +27,11 @@ inline constexpr double max_geocentric_distance_m = 6.6e6;
 // |UT1 - UTC| lies below it: the precise ephemeris refuses a dut1 outside (-0.9, 0.9) s
 // (ephemeris::dut1_in_range).
 inline constexpr double max_abs_dut1_s = 0.9;
+// A radar line of sight's incidence from the vertical lies within [0, 90) degrees: at 90
+// the radar would look along the ground.  The engine computes no line of sight; the tool
+// (--los) and the Python package (line_of_sight) take the bound from orvadel_limits.
+inline constexpr double min_incidence_deg = 0.0;
+inline constexpr double max_incidence_deg = 90.0;
 
 // Where the coordinates of the points lie: three arrays of count doubles, or an array of
 // up to ORVADEL_MAX_DIMENSIONS dimensions whose coordinates each have strides of their

@@ -381,6 +381,15 @@ void leap_list_parser::check_list() noexcept {
                   date_of(update_->mjd).text, date_of(expiry_->mjd).text, expiry_->line);
     return;
   }
+  // The expiry vouches that the entries are complete up to it, which only the hash
+  // checks: a list cut before its end (its last entries and its #h line gone, its #@
+  // line kept) would otherwise pass as current with a TAI - UTC seconds short.
+  if (expiry_ && hash_at_ == 0) {
+    write_message(fail(expiry_->line),
+                  "the list has an expiry line (#@) but no #h hash line to check it by: "
+                  "the file is cut short or was edited");
+    return;
+  }
   t.expiry_stated = expiry_.has_value();
   t.expiry_mjd = expiry_ ? expiry_->mjd : last.mjd;
   if (update_) t.update_mjd = update_->mjd;

@@ -21,8 +21,12 @@
 // - at most one #$, #@ and #h line each; #$ and #@ at 0h of a day from 1972-01-01
 //   through 2100-01-01, the update not after the expiry, the expiry not before the last
 //   entry's day; when the #h line is present, the hash matches;
+// - a list with a #@ line has a #h line: an expiry says the entries are complete up to
+//   it, which only the hash checks (a list cut before its end keeps its #@ line);
 // - a line's numbers within its first leap_list_max_line bytes (comments may run on).
-// A list may omit the #$, #@ and #h lines.  Lines may end with CR LF.
+// A list may omit the #$, #@ and #h lines (the #h line only when it has no #@ line);
+// without #@ it expires with its last entry, so instants after that are flagged.  Lines
+// may end with CR LF.
 //
 // Nothing here allocates, throws or does input or output; every function may run on any
 // number of threads at once (each call has its own state).  Messages quote a line only

@@ -1,5 +1,6 @@
 #include "time/tick_counts.hpp"
 
+#include <cmath>
 #include <limits>
 
 namespace orvadel::time {
@@ -108,8 +109,20 @@ day_and_seconds split_count(std::int64_t count, tick_unit unit) noexcept {
   const wide_int per_day = wide_int{seconds_of_day} * unit.denominator;
   const wide_int ticks = wide_int{count} * unit.numerator;
   const wide_int days = floor_div(ticks, per_day);
-  out.mjd = static_cast<std::int32_t>(days + mjd_of_1970);
+  const wide_int day = days + mjd_of_1970;
+  out.mjd = static_cast<std::int32_t>(day);
   out.seconds = seconds_of_rest(ticks - days * per_day, unit.denominator);
+  // A remainder within half a unit in the last place of the day's end rounds to 86400:
+  // the nearest instant the pair can hold is 0h of the next day.  (On the last day that
+  // fits 32 bits there is no next day: the largest double below 86400 stands for it.)
+  if (out.seconds >= static_cast<double>(seconds_of_day)) {
+    if (day < std::numeric_limits<std::int32_t>::max()) {
+      out.mjd = static_cast<std::int32_t>(day + 1);
+      out.seconds = 0.0;
+    } else {
+      out.seconds = std::nextafter(static_cast<double>(seconds_of_day), 0.0);
+    }
+  }
   return out;
 }
 

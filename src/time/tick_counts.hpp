@@ -37,7 +37,8 @@ struct day_and_seconds {
 // The day number and seconds of day of a count within counts_with_32_bit_days (other
 // than not_a_count).  The split is exact; the seconds are the exact remainder of the
 // day divided once by the denominator, correctly rounded, when both fit 53 bits (any
-// tick of a nanosecond or longer), and else its whole seconds plus the rounded fraction.
+// tick of a nanosecond or longer), and else its whole seconds plus the rounded fraction;
+// a remainder that rounds to 86400 is carried: 0h of the next day.
 day_and_seconds split_count(std::int64_t count, tick_unit unit) noexcept;
 
 namespace detail {

@@ -61,9 +61,14 @@ TEST(InstantsFromCounts, SplitsEveryKindOfTickExactly) {
       {8640001, 1, 100, 40588, 0.01},                             // ticks of 10 ms
       {3, 10, 1000, 40587, 0.03},                                 // 10 ms as 10/1000
       {1500000000000000000, 1, 1000000000000000000, 40587, 1.5},  // attoseconds
-      // A tick finer than the double can tell from the day's end: 86400 s, the day's
-      // end, which is 0h of the next day.
-      {-1, 1, 1000000000000000000, 40586, 86400.0},
+      // Ticks finer than the double can tell from the day's end round to it: carried
+      // into 0h of the next day, the seconds never reaching 86400.
+      {-1, 1, 1000000000000000000, 40587, 0.0},            // an attosecond before 0h
+      {-1000000, 1, 1000000000000000000, 40587, 0.0},      // a picosecond before
+      {-1, 1, 100000000000000000, 40587, 0.0},             // 10 as, the fraction's own 1.0
+      {172799999999999999, 1, 1000000000000, 40589, 0.0},  // a picosecond before 1970-01-03
+      // The last double below the day's end, 10 ps before it, stays in its day.
+      {-10000000, 1, 1000000000000000000, 40586, 86400.0 - 0x1p-36},
   };
   for (const count_case& c : cases) {
     const split r = from_counts({c.count}, c.numerator, c.denominator);

@@ -48,6 +48,9 @@ TEST(EngineFacts, LimitsAreWhatTheTideCallsAccept) {
   EXPECT_EQ(l.last_year, 2099);
   EXPECT_EQ(l.first_date_mjd, 15079);
   EXPECT_EQ(l.last_date_mjd, 88127);
+  // A line of sight's incidence, which the tool and the package check against them.
+  EXPECT_EQ(l.min_incidence, 0.0);
+  EXPECT_EQ(l.max_incidence, 90.0);
   const orvadel_options gps = options(), utc = options(1, ORVADEL_SCALE_UTC);
   orvadel_options xyz = options();
   xyz.points = ORVADEL_POINTS_XYZ;

@@ -16,12 +16,14 @@ pytestmark = pytest.mark.usefixtures("engine")
 
 def test_24_00_is_the_next_day_s_0h_after_the_leap_second():
     times = np.array(["2016-12-31T24:00", "2017-01-01T00:00", "2016-12-31T23:59:60",
-                      "2016-12-31T24:00:00.000"])
+                      "2016-12-31T24:00:00.000", "2016-12-31T24:00Z",
+                      "2016-12-31T24:00:00+00:00"])
     mjd, seconds = _times.convert(times, 1)
-    assert mjd.tolist() == [57754, 57754, 57753, 57754]
-    assert seconds.tolist() == [0.0, 0.0, 86400.0, 0.0]
+    assert mjd.tolist() == [57754, 57754, 57753, 57754, 57754, 57754]
+    assert seconds.tolist() == [0.0, 0.0, 86400.0, 0.0, 0.0, 0.0]
     got = orvadel.tide(times, 45.0, 7.0, 100.0, scale="utc")
-    assert same_bits(got[0], got[1]) and same_bits(got[3], got[1])
+    for k in (0, 3, 4, 5):
+        assert same_bits(got[k], got[1]), times[k]
     assert not np.array_equal(got[0], got[2])  # 23:59:60 is a second before
 
 

@@ -22,7 +22,8 @@ CASES = [
     ("flying east, looking south: the satellite is north of the point", (1.0, 0.0, 0.0),
      30.0, 90.0, S30),
     ("overhead: only up counts", (0.3, -0.2, 0.01), 0.0, 123.0, 0.01),
-    ("grazing: no vertical part", (0.0, -1.0, 5.0), 90.0, 0.0, 1.0),
+    ("nearly grazing, the largest incidence taken: the vertical part all but gone",
+     (0.0, -1.0, 0.1), math.nextafter(90.0, 0.0), 0.0, 1.0),
     ("ascending at -12 degrees, hand-worked: sin 30 (n sin(-12) - e cos(-12)) + u cos 30",
      (0.002, -0.004, 0.1), 30.0, -12.0,
      S30 * (0.002 * -0.20791169081775934 + 0.004 * 0.9781476007338057) + 0.1 * C30),
@@ -53,6 +54,43 @@ def test_refuses_arrays_without_three_components():
         orvadel.line_of_sight(np.zeros((4, 2)), 30.0, 0.0)
     with pytest.raises(TypeError, match="real numbers"):
         orvadel.line_of_sight(np.zeros(3, dtype=complex), 30.0, 0.0)
+
+
+# (why, incidence, heading, exception, message pattern): the tool's rule for --los,
+# from the engine's limits.
+BAD_ANGLES = [
+    ("an incidence as text", "39", 0.0, TypeError, r"^incidence_deg must be real numbers"),
+    ("an incidence as a bool", True, 0.0, TypeError, r"^incidence_deg must be real numbers"),
+    ("no incidence", None, 0.0, TypeError, r"^incidence_deg must be real numbers"),
+    ("a heading as text", 30.0, "0", TypeError, r"^heading_deg must be real numbers"),
+    ("an array of bools", np.array([True]), 0.0, TypeError, r"got array\(\[ True\]\)"),
+    ("1000 degrees", 1000.0, 0.0, ValueError,
+     r"^incidence_deg = 1000\.0 must lie in \[0, 90\) degrees$"),
+    ("90 degrees, looking along the ground", 90, 0.0, ValueError, r"= 90\.0 must lie in"),
+    ("below the vertical", -0.5, 0.0, ValueError, r"= -0\.5 must lie in"),
+    ("a NaN incidence among good ones", np.array([[10.0, 20.0], [30.0, np.nan]]), 0.0,
+     ValueError, r"^incidence_deg\[1, 1\] = nan must lie in"),
+    ("an infinite heading", 30.0, np.array([0.0, np.inf]), ValueError,
+     r"^heading_deg\[1\] = inf must be finite$"),
+]
+
+
+@pytest.mark.parametrize("why, incidence, heading, error, pattern", BAD_ANGLES,
+                         ids=[c[0] for c in BAD_ANGLES])
+def test_refuses_angles_as_the_tool_does(why, incidence, heading, error, pattern):
+    with pytest.raises(error, match=pattern):
+        orvadel.line_of_sight(np.zeros((2, 2, 3)), incidence, heading)
+
+
+def test_the_incidence_bounds_are_the_engine_s(engine):
+    low, high = engine.limits.min_incidence, engine.limits.max_incidence
+    assert (low, high) == (0.0, 90.0)
+    neu = np.array([0.0, 0.0, 1.0])
+    assert float(orvadel.line_of_sight(neu, low, 0.0)) == 1.0
+    assert float(orvadel.line_of_sight(neu, np.int64(45), 7)) > 0.0  # integers are reals
+    for bad in (math.nextafter(low, -1.0), high):
+        with pytest.raises(ValueError, match="must lie in"):
+            orvadel.line_of_sight(neu, bad, 0.0)
 
 
 def test_a_dataset_gives_a_dataarray():

@@ -162,6 +162,31 @@ def test_pandas_datetime_index_goes_through_numpy():
     assert got.shape == (5, 3)
 
 
+def _with_a_missing_time(pd, zone):
+    index = pd.DatetimeIndex(["2026-01-01T00:00", None, "2026-01-01T14:00"])
+    return pd.Series(index if zone is None else index.tz_localize("UTC").tz_convert(zone))
+
+
+# A Series with a missing time, naive or in a zone: NaN in its row, the others' bits.
+MISSING_TIME = [
+    ("naive", None),
+    ("tz-aware in UTC", "UTC"),
+    ("tz-aware in another zone", "Asia/Kolkata"),
+]
+
+
+@pytest.mark.parametrize("why, zone", MISSING_TIME, ids=[c[0] for c in MISSING_TIME])
+def test_a_missing_time_in_a_pandas_series_is_nan(why, zone):
+    pd = pytest.importorskip("pandas")
+    times = _with_a_missing_time(pd, zone)
+    assert times.isna().tolist() == [False, True, False]
+    got = orvadel.tide(times, 12.0, 34.0, scale="utc")
+    assert got.shape == (3, 3) and np.isnan(got[1]).all(), why
+    expected = orvadel.tide(np.array(["2026-01-01T00:00", "2026-01-01T14:00"],
+                                     dtype="datetime64[s]"), 12.0, 34.0, scale="utc")
+    assert same_bits(got[[0, 2]], expected), why
+
+
 # (datetime64, MJD, seconds of day): the split is exact integer arithmetic.
 SPLITS = [
     ("2099-12-31T23:59:59.999999999", "ns", 88068, 86399.999999999),
@@ -171,7 +196,9 @@ SPLITS = [
     ("2026-06-30T23:59:59.123456", "us", 61221, 86399.123456),
     # picoseconds and attoseconds reach only days and seconds around 1970
     ("1970-01-02T00:00:00.000000000001", "ps", 40588, 1e-12),
-    ("1969-12-31T23:59:59.999999999999999999", "as", 40586, 86399.999999999999999999),
+    # an attosecond before 0h rounds to the day's end, which is 0h of the next day
+    ("1969-12-31T23:59:59.999999999999999999", "as", 40587, 0.0),
+    ("1969-12-31T23:59:59.99999999999", "ps", 40586, 86400 - 2**-36),  # 10 ps: a double below
     ("1958-01-01", "W", 36204, 0.0),
 ]
 

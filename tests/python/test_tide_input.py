@@ -1,6 +1,7 @@
 """Refused input of orvadel.tide and tide_xyz, and the leap-second tables it takes."""
 
 import datetime as dt
+import hashlib
 import os
 import warnings
 
@@ -125,6 +126,16 @@ REFUSED = [
                           scale="utc"), ValueError,
      r"^time\[1\] = '2026-03-01T23:59:60': the UTC day 2026-03-01 does not end with a leap "
      r"second in the leap-second table$"),
+    ("a zone's offset beyond 23 hours",
+     lambda: orvadel.tide("2016-12-31T12:00+99:99", 0.0, 0.0, scale="utc"), ValueError,
+     r"^time = '2016-12-31T12:00\+99:99': the zone's offset must lie within 23:59 of UTC$"),
+    ("a zone's offset of 60 minutes",
+     lambda: orvadel.tide("2016-12-31T12:00-05:60", 0.0, 0.0, scale="utc"), ValueError,
+     r"the zone's offset must lie within 23:59 of UTC$"),
+    ("23:59:60 an hour east of UTC, which is 22:59:60 UTC",
+     lambda: orvadel.tide("2016-12-31T23:59:60+01:00", 0.0, 0.0, scale="utc"), ValueError,
+     r"^time = '2016-12-31T23:59:60\+01:00': the second must lie below 60 \(below 61 at "
+     r"23:59 UTC\)$"),
     ("an unparsable string among good ones",
      lambda: orvadel.tide(["2026-01-01", "01/02/2026"], 0.0, 0.0, scale="utc"), ValueError,
      r"^time\[1\] = '01/02/2026' is not an ISO 8601 date"),
@@ -151,8 +162,10 @@ def test_refused_input_names_argument_index_and_value(why, call, error, pattern)
     assert len(str(info.value)) < 400, why  # never the whole array
 
 
-def _leap_list(path, expiry_mjd):
-    """A leap-seconds.list: TAI - UTC from 1972 (10 s) through 2017 (37 s)."""
+def _leap_list(path, expiry_mjd, cut=0):
+    """A leap-seconds.list: TAI - UTC from 1972 (10 s) through 2017 (37 s), with its #h
+    hash; cut > 0 drops that many last entries and the #h line, as a truncated copy of
+    the file would."""
     steps = ["1972-01-01", "1972-07-01", "1973-01-01", "1974-01-01", "1975-01-01",
              "1976-01-01", "1977-01-01", "1978-01-01", "1979-01-01", "1980-01-01",
              "1981-07-01", "1982-07-01", "1983-07-01", "1985-07-01", "1988-01-01",
@@ -160,8 +173,15 @@ def _leap_list(path, expiry_mjd):
              "1996-01-01", "1997-07-01", "1999-01-01", "2006-01-01", "2009-01-01",
              "2012-07-01", "2015-07-01", "2017-01-01"]
     ntp = lambda day: ((np.datetime64(day) - np.datetime64("1900-01-01")).astype(int)) * 86400
-    lines = ["# a test list", f"#@\t{(expiry_mjd - 15020) * 86400}"]
+    expiry = (expiry_mjd - 15020) * 86400
+    lines = ["# a test list", f"#@\t{expiry}"]
     lines += [f"{ntp(day)}\t{10 + n}\t# {day}" for n, day in enumerate(steps)]
+    # The SHA-1 of the digits of the #@ value and of every entry's two numbers.
+    covered = f"{expiry}" + "".join(f"{ntp(day)}{10 + n}" for n, day in enumerate(steps))
+    digest = hashlib.sha1(covered.encode()).hexdigest()
+    lines.append("#h\t" + " ".join(digest[i:i + 8] for i in range(0, 40, 8)))
+    if cut:
+        lines = lines[:-1 - cut]
     path.write_text("\n".join(lines) + "\n")
     return path
 
@@ -197,6 +217,18 @@ def test_tables_are_cached_per_path_and_modification(tmp_path, engine):
     info = engine.table_info(engine._tables[next(iter(added))])
     assert info["expiry_mjd"] == 70000 and info["tai_minus_utc"] == 37.0
     assert info["source"] == str(path)
+
+
+def test_a_list_cut_short_is_refused_not_taken_as_current(tmp_path, engine):
+    # The whole list reads, with 37 s from 2017; cut before its last three entries (34 s
+    # at its end) with its expiry line kept, it would pass for a current list.
+    whole = _leap_list(tmp_path / "whole.list", 70000)
+    assert engine.table_info(engine.leap_table(whole)[0])["tai_minus_utc"] == 37.0
+    cut = _leap_list(tmp_path / "cut.list", 70000, cut=3)
+    assert "#@" in cut.read_text() and "#h" not in cut.read_text()
+    with pytest.raises(ValueError, match=r"line 2: the list has an expiry line \(#@\) but no "
+                       r"#h hash line to check it by: the file is cut short or was edited$"):
+        orvadel.tide(T, 0.0, 0.0, scale="utc", leap_seconds=cut)
 
 
 def test_a_bad_list_is_refused_with_the_engine_s_reason(tmp_path):

@@ -50,10 +50,13 @@ std::string hash_line(const std::string& covered) {
   return text;
 }
 
+// Whether list_text writes a #h line when it writes a #@ line (which needs one).
+enum class hash_kind { with_expiry, never };
+
 // A list of the given entries, with #$ and #@ lines when given, and a correct #h line
-// when asked for.
+// as asked for.
 std::string list_text(const std::vector<utc_leap_entry>& entries, std::optional<int32_t> expiry,
-                      std::optional<int32_t> update = {}, bool with_hash = false) {
+                      std::optional<int32_t> update = {}, hash_kind hash = hash_kind::with_expiry) {
   std::string text = "# a list for the tests\n";
   std::string covered;
   if (update) {
@@ -68,7 +71,9 @@ std::string list_text(const std::vector<utc_leap_entry>& entries, std::optional<
     text += ntp(e.mjd) + "\t" + std::to_string(e.tai_minus_utc_s) + "\t# an entry\n";
     covered += ntp(e.mjd) + std::to_string(e.tai_minus_utc_s);
   }
-  if (with_hash) text += hash_line(covered);
+  if (hash == hash_kind::with_expiry && expiry) {
+    text += hash_line(covered);
+  }
   return text;
 }
 
@@ -135,20 +140,20 @@ TEST(LeapSecondList, AcceptedLists) {
     std::optional<int32_t> update;
     const char* why;
   };
-  const std::string whole = list_text(entries, mjd_2026_06_28, 60863, true);
+  const std::string whole = list_text(entries, mjd_2026_06_28, 60863);
   std::string crlf;
   for (const char c : whole) {
     if (c == '\n') crlf += '\r';
     crlf += c;
   }
-  std::string no_zeros = list_text({{mjd_1972_01_01, 10}}, mjd_1972_07_01, {}, true);
+  std::string no_zeros;
   {
     // Hash groups may drop their leading zeros and use capitals.
     const std::string covered = ntp(mjd_1972_07_01) + ntp(mjd_1972_01_01) + "10";
     const auto d = orvadel::time::sha1_of(covered);
     char line[64];
     std::snprintf(line, sizeof line, "#h %X %X %X %X %X\n", d[0], d[1], d[2], d[3], d[4]);
-    no_zeros = list_text({{mjd_1972_01_01, 10}}, mjd_1972_07_01) + line;
+    no_zeros = list_text({{mjd_1972_01_01, 10}}, mjd_1972_07_01, {}, hash_kind::never) + line;
   }
   const accepted_case cases[] = {
       {whole, 28, mjd_2026_06_28, true, 60863, "every line kind, with its hash"},
@@ -161,8 +166,9 @@ TEST(LeapSecondList, AcceptedLists) {
        mjd_1972_07_01, false, std::nullopt, "indentation, blank lines, no final line end"},
       {"#" + std::string(1000, 'c') + "\n2272060800 10 #" + std::string(1000, 'c') + "\n", 1,
        mjd_1972_01_01, false, std::nullopt, "comments far longer than the kept part of a line"},
-      {"#@ 2287785600 # the expiry\n#$ 2272060800 # the update\n2272060800 10\n", 1, mjd_1972_07_01,
-       true, mjd_1972_01_01, "comments after the stamps"},
+      {"#@ 2287785600 # the expiry\n#$ 2272060800 # the update\n2272060800 10\n" +
+           hash_line(ntp(mjd_1972_01_01) + ntp(mjd_1972_07_01) + ntp(mjd_1972_01_01) + "10"),
+       1, mjd_1972_07_01, true, mjd_1972_01_01, "comments after the stamps"},
       {"#x not a tag\n#\n#!$ 1\n2272060800 10\n", 1, mjd_1972_01_01, false, std::nullopt,
        "other # lines are comments"},
       {no_zeros, 1, mjd_1972_07_01, true, std::nullopt, "hash groups without leading zeros"},
@@ -247,6 +253,10 @@ TEST(LeapSecondList, RefusalsNameTheLine) {
       {"#$ 2335219200\n#@ 2303683200\n" + start, 1,
        "the update 1974-01-01 comes after the expiry 1973-01-01 (line 2)",
        "an update after the expiry"},
+      {"#$ 2272060800\n#@ 2303683200\n" + start, 2,
+       "the list has an expiry line (#@) but no #h hash line to check it by: the file is cut "
+       "short or was edited",
+       "an expiry without a hash"},
       {start + "#h 1 2 3 4\n", 3, "expected '#h' and five groups of up to 8 hexadecimal digits",
        "four groups"},
       {start + "#h 1 2 3 4 5 6\n", 3, "expected '#h' and five groups", "six groups"},
@@ -276,7 +286,7 @@ TEST(LeapSecondList, RefusalsNameTheLine) {
 
 TEST(LeapSecondList, HashCoversTheStampsAndEveryNumber) {
   const std::vector<utc_leap_entry> entries = {{mjd_1972_01_01, 10}, {mjd_1972_07_01, 11}};
-  const std::string good = list_text(entries, mjd_1973_01_01, mjd_1972_01_01, true);
+  const std::string good = list_text(entries, mjd_1973_01_01, mjd_1972_01_01);
   ASSERT_EQ(parse_leap_second_list(good).status, leap_list_status::ok);
   // Each edit keeps a valid list but for the hash.
   struct edit_case {
@@ -300,6 +310,35 @@ TEST(LeapSecondList, HashCoversTheStampsAndEveryNumber) {
     EXPECT_EQ(std::string(r.message).rfind("the #h hash does not match", 0), 0u) << r.message;
     EXPECT_EQ(r.line, 6u);
   }
+}
+
+TEST(LeapSecondList, AListCutBeforeItsEndIsNeverTakenAsCurrent) {
+  // The built-in entries through 2017 (37 s) in a list expiring 2026-06-28, with its hash.
+  const std::string whole = list_text(builtin_entries(), mjd_2026_06_28, 60863);
+  const leap_list_result full = parse_leap_second_list(whole);
+  ASSERT_EQ(full.status, leap_list_status::ok) << full.message;
+  ASSERT_EQ(full.table.entries[full.table.count - 1].tai_minus_utc_s, 37);
+  // Cut before its last three entries: what is left ends at 34 s (2009).
+  std::string cut = whole;
+  for (int k = 0; k < 4; ++k) cut.erase(cut.rfind('\n', cut.size() - 2) + 1);
+  ASSERT_EQ(cut.find("#h"), std::string::npos);
+  ASSERT_NE(cut.find(ntp(54832) + "\t34"), std::string::npos);  // 2009-01-01, 34 s, kept
+  const leap_list_result r = parse_leap_second_list(cut);
+  EXPECT_EQ(r.status, leap_list_status::malformed);
+  EXPECT_EQ(r.line, 3u);  // the #@ line, after the comment and the #$ line
+  EXPECT_EQ(std::string(r.message).rfind("the list has an expiry line (#@) but no #h hash line", 0),
+            0u)
+      << r.message;
+  EXPECT_EQ(r.table.count, 0u);
+  // Without its expiry line too, the list vouches for its last entry's day alone: it is
+  // taken, and expired from 2009-01-01 on, so later instants are flagged.
+  std::string no_expiry = cut;
+  const std::size_t expiry_at = no_expiry.find("#@");
+  no_expiry.erase(expiry_at, no_expiry.find('\n', expiry_at) + 1 - expiry_at);
+  const leap_list_result undated = parse_leap_second_list(no_expiry);
+  ASSERT_EQ(undated.status, leap_list_status::ok) << undated.message;
+  EXPECT_FALSE(undated.table.expiry_stated);
+  EXPECT_EQ(undated.table.expiry_mjd, 54832);
 }
 
 TEST(LeapSecondList, ExcerptsAreShortAndEscaped) {
@@ -405,6 +444,8 @@ TEST(LeapSecondList, FilesThatAreRefused) {
       {wrong_hash, leap_list_status::malformed, 2, 0, "the #h hash does not match", "a wrong hash"},
       {tests_dir + "/leap_1974_bad_step.list", leap_list_status::malformed, 8, 0,
        "TAI - UTC goes from 11 s to 13 s", "a fixture with a step of 2 s"},
+      {tests_dir + "/leap_1974_cut.list", leap_list_status::malformed, 5, 0,
+       "the list has an expiry line (#@) but no #h hash line", "a fixture cut before its end"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -460,8 +501,8 @@ TEST(ChooseUtcLeapTable, NewerListWhenItAgrees) {
        leap_list_status::ok, 28, builtin_expiry, "an older list"},
       {list_text(builtin, builtin_expiry), leap_table_choice::builtin_newer, leap_list_status::ok,
        28, builtin_expiry, "a list of the same expiry"},
-      {list_text(builtin, mjd_2027_06_28, {}, true), leap_table_choice::list_newer,
-       leap_list_status::ok, 28, mjd_2027_06_28, "a newer list, no new leap second"},
+      {list_text(builtin, mjd_2027_06_28), leap_table_choice::list_newer, leap_list_status::ok, 28,
+       mjd_2027_06_28, "a newer list, no new leap second"},
       {list_text(with(builtin, {{mjd_2027_01_01, 38}}), mjd_2027_06_28),
        leap_table_choice::list_newer, leap_list_status::ok, 29, mjd_2027_06_28,
        "a newer list with a leap second after the built-in expiry"},

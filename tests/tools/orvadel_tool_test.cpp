@@ -1892,10 +1892,13 @@ TEST(OrvadelEphemeris, OutputsNameTheEphemeris) {
 // ---- leap seconds -----------------------------------------------------------------------
 
 TEST(OrvadelLeapSeconds, ASixtiethSecondIsReadAgainstTheRunsList) {
-  // The fixture list without its 2017 leap second: 2016-12-31 has no 23:59:60 by it.
+  // The fixture list without its 2017 leap second (and without its hash and expiry lines,
+  // which a list may omit together): 2016-12-31 has no 23:59:60 by it.
   std::string text;
   for (const std::string& line : lines_of(slurp(data_dir + "/leap_2017.list"))) {
-    if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0) text += line + "\n";
+    if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0 && line.rfind("#@", 0) != 0) {
+      text += line + "\n";
+    }
   }
   const std::string list = temp_path(".list");
   spit(list, text);
@@ -1912,11 +1915,13 @@ TEST(OrvadelLeapSeconds, ASixtiethSecondIsReadAgainstTheRunsList) {
 }
 
 TEST(OrvadelLeapSeconds, FileAndEnvironmentOverrideTheDefault) {
-  // The fixture list without its last leap second (2017-01-01) and its hash line: a UTC
-  // instant after it converts differently from the default table.
+  // The fixture list without its last leap second (2017-01-01), its hash and its expiry
+  // lines: a UTC instant after it converts differently from the default table.
   std::string text;
   for (const std::string& line : lines_of(slurp(data_dir + "/leap_2017.list"))) {
-    if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0) text += line + "\n";
+    if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0 && line.rfind("#@", 0) != 0) {
+      text += line + "\n";
+    }
   }
   const std::string list = temp_path(".list");
   spit(list, text);
@@ -2005,6 +2010,14 @@ TEST(OrvadelLeapSeconds, AnExpiredTableWarnsOncePerRun) {
 TEST(OrvadelLeapSeconds, ListsThatCannotBeUsed) {
   const std::string fifo = temp_path(".fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The fixture list cut before its end, as a truncated copy is: its expiry line (line 6)
+  // kept, its last entry and its #h line gone.  Taken, it would be 36 s for 37 s.
+  std::string cut_text;
+  for (const std::string& line : lines_of(slurp(data_dir + "/leap_2017.list"))) {
+    if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0) cut_text += line + "\n";
+  }
+  const std::string cut = temp_path(".list");
+  spit(cut, cut_text);
   struct bad_case {
     std::string path;
     std::string message;
@@ -2015,6 +2028,7 @@ TEST(OrvadelLeapSeconds, ListsThatCannotBeUsed) {
       {data_dir, "is not a regular file"},
       {data_dir + "/missing.list", "No such file or directory"},
       {data_dir + "/leap_malformed.list", "line 5: expected 'NTP_SECONDS TAI_MINUS_UTC"},
+      {cut, "line 6: the list has an expiry line (#@) but no #h hash line"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -2025,6 +2039,7 @@ TEST(OrvadelLeapSeconds, ListsThatCannotBeUsed) {
     EXPECT_EQ(count(r.err, "\n"), 1u) << r.err;
   }
   unlink(fifo.c_str());
+  std::remove(cut.c_str());
 }
 
 // ---- soundness under failure -------------------------------------------------------------

@@ -442,7 +442,8 @@ typedef struct orvadel_limits {
   double max_geocentric_distance;    /* geocentre lies within [6.0e6, 6.6e6] */
   double max_abs_dut1;               /* 0.9 s: options.dut1 lies within (-0.9, 0.9) */
   int32_t first_mjd;                 /* 41317, 1972-01-01: no instant before its 0h UTC */
-  int32_t last_mjd;                  /* 88068, 2099-12-31: the last day on any scale */
+  int32_t last_mjd;                  /* 88068, 2099-12-31: the last day on any scale (its */
+                                     /* 24:00 is also written as 88069 at 0 s) */
   int32_t first_year, last_year;     /* 1972 and 2099: the years orvadel_parse_instant reads */
   int32_t first_date_mjd;            /* 15079 and 88127 (1900-03-01, 2100-02-28): the day */
   int32_t last_date_mjd;             /* numbers of orvadel_mjd_of_date, orvadel_date_of_mjd */

@@ -1,6 +1,8 @@
 #include "common.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "errors.hpp"
 #include "text.hpp"
@@ -47,7 +49,7 @@ instant_list instant_list::range(const instant& from, const instant& to, double 
   }
   // A few parts in 1e12 of a step are taken for rounding, so that 0 to 24h by 1 min
   // holds its 1441 instants.
-  const double steps = std::floor(span / step * (1.0 + 1e-12));
+  double steps = std::floor(span / step * (1.0 + 1e-12));
   constexpr double most = 4e9;
   if (steps >= most) {
     throw input_error("--from " + format_instant(from) + " to " + format_instant(to) +
@@ -57,6 +59,18 @@ instant_list instant_list::range(const instant& from, const instant& to, double 
   l.explicit_ = false;
   l.start_ = from;
   l.step_ = step;
+  l.end_ = to;
+  // The last step may still lie past the end, by a rounding of the products or by as
+  // many parts in 1e12 of the span as the allowance above takes: within a few units in
+  // the last place of the span it is the end itself, else it is not taken.
+  const double overshoot = seconds_between(to, advance(from, steps * step));
+  if (overshoot > 0.0) {
+    if (overshoot <= 4.0 * std::numeric_limits<double>::epsilon() * std::max(span, 1.0)) {
+      l.last_is_end_ = true;
+    } else {
+      steps -= 1.0;
+    }
+  }
   l.count_ = static_cast<std::size_t>(steps) + 1;
   return l;
 }

@@ -34,12 +34,15 @@ class instant_list {
  public:
   static instant_list explicit_list(std::vector<instant> at);
   // Every step from `from` up to `to`, both included when the span is a whole number of
-  // steps.  Throws input_error when to lies before from or the count is absurd.
+  // steps; none past `to`.  Throws input_error when to lies before from or the count is
+  // absurd.
   static instant_list range(const instant& from, const instant& to, double step);
 
   std::size_t size() const { return count_; }
   instant operator[](std::size_t k) const {
-    return explicit_ ? at_[k] : advance(start_, static_cast<double>(k) * step_);
+    if (explicit_) return at_[k];
+    if (last_is_end_ && k + 1 == count_) return end_;
+    return advance(start_, static_cast<double>(k) * step_);
   }
   // Instants first .. first + n - 1 into the arrays the engine takes.
   void fill(std::size_t first, std::size_t n, std::vector<std::int32_t>& mjd,
@@ -48,7 +51,8 @@ class instant_list {
  private:
   bool explicit_ = true;
   std::vector<instant> at_;
-  instant start_{};
+  instant start_{}, end_{};
+  bool last_is_end_ = false;  // the last step, a rounding past the end, is the end
   double step_ = 0;
   std::size_t count_ = 0;
 };

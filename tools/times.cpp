@@ -16,11 +16,21 @@ std::string lead(std::string_view what) {
   return what.empty() ? std::string() : std::string(what) + ": ";
 }
 
-// The table of read_instants_with, NULL for the engine's default.
+// The table of read_instants_with, NULL for the engine's default, and the run's scale.
 struct reading_table {
   orvadel_leap_table* table = nullptr;
+  orvadel_scale scale = ORVADEL_SCALE_GPS;
   ~reading_table() { orvadel_leap_table_free(table); }
 } reading;
+
+bool utc_instant_valid(std::int32_t mjd, double seconds) {
+  orvadel_options options;
+  orvadel_options_init(&options);
+  options.scale = ORVADEL_SCALE_UTC;
+  options.leap_table = reading.table;
+  orvadel_report report{};
+  return orvadel_check_instant(&options, mjd, seconds, &report) == ORVADEL_OK;
+}
 
 }  // namespace
 
@@ -57,9 +67,10 @@ const char* scale_name(orvadel_scale scale) noexcept {
   return name != nullptr ? name : "?";
 }
 
-void read_instants_with(const std::string& leap_seconds_path) {
+void read_instants_with(const std::string& leap_seconds_path, orvadel_scale scale) {
   orvadel_leap_table_free(reading.table);
   reading.table = nullptr;
+  reading.scale = scale;
   if (!leap_seconds_path.empty()) {
     orvadel_report report{};
     if (orvadel_leap_table_load(leap_seconds_path.c_str(), &reading.table, &report) != ORVADEL_OK) {
@@ -129,6 +140,14 @@ double parse_duration(std::string_view text, std::string_view what) {
   return value;
 }
 
+std::int32_t day_length(std::int32_t mjd) {
+  if (reading.scale != ORVADEL_SCALE_UTC || !utc_instant_valid(mjd, 0.0)) return 86400;
+  if (utc_instant_valid(mjd, 86400.5)) return 86401;
+  // A day that ends with a negative leap second has no reading from 86399 s to its end.
+  if (!utc_instant_valid(mjd, 86399.0)) return 86399;
+  return 86400;
+}
+
 std::string format_date(const civil_date& d) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", static_cast<int>(d.year),
@@ -137,10 +156,18 @@ std::string format_date(const civil_date& d) {
 }
 
 char* format_instant(char* out, const instant& t) {
-  const civil_date d = date_of_mjd(t.mjd);
+  std::int32_t mjd = t.mjd;
   // Nanoseconds of the day, rounded: the seconds lie in [0, 86401], far within range.
-  const long long ns = std::llround(t.seconds * 1e9);
-  const long long s = ns / 1000000000, fraction = ns % 1000000000;
+  long long ns = std::llround(t.seconds * 1e9);
+  // Rounded up to the day's end (24:00, or past the last second of a shorter or longer
+  // UTC day): the next day's 0h, the same instant.
+  constexpr long long per_second = 1000000000;
+  if (ns >= 86399 * per_second && ns >= day_length(mjd) * per_second) {
+    ns = 0;
+    ++mjd;
+  }
+  const civil_date d = date_of_mjd(mjd);
+  const long long s = ns / per_second, fraction = ns % per_second;
   long long hour = s / 3600, minute = (s / 60) % 60, second = s % 60;
   if (s >= 86400) {  // within a leap second: 23:59:60
     hour = 23;
@@ -171,6 +198,8 @@ double seconds_between(const instant& a, const instant& b) noexcept {
 }
 
 instant advance(const instant& t, double seconds) noexcept {
+  // The start itself as given: on UTC within a leap second too, whose seconds pass 86400.
+  if (seconds == 0.0) return t;
   const double total = t.seconds + seconds;
   const double days = std::floor(total / 86400.0);
   instant r{t.mjd + static_cast<std::int32_t>(days), total - 86400.0 * days};

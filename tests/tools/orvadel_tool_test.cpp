@@ -887,6 +887,102 @@ TEST(OrvadelPoints, BadFilesNameTheLine) {
   }
 }
 
+// ---- labels and the ends of ranges and of the domain ---------------------------------------
+
+TEST(OrvadelLabels, RoundedToTheNanosecondTheyCarryIntoTheNextDay) {
+  // A time rounded up to its day's end is written as the next day's 0h in every output,
+  // never as a 60th second of a day without a leap second or a 61st.
+  const std::string file = stations_file(
+      "name,lat,lon,time\nA,10,20,2020-01-01T23:59:59.9999999999\n"
+      "B,10,20,2016-12-31T23:59:60.9999999999\n");
+  struct label_case {
+    std::vector<std::string> args;
+    std::string expected;  // found in the output
+  };
+  const label_case cases[] = {
+      {{"point", "2020-01-01T23:59:59.9999999999", "0", "0", "--format", "json"},
+       "\"time\": \"2020-01-02T00:00:00\""},
+      {{"point", "2016-12-31T23:59:60.9999999999", "0", "0", "--format", "json", "--scale", "utc"},
+       "\"time\": \"2017-01-01T00:00:00\""},
+      {{"point", "2016-12-31T23:59:59.9999999999", "0", "0", "--format", "json", "--scale", "utc"},
+       "\"time\": \"2016-12-31T23:59:60\""},
+      {{"point", "2020-01-01T23:59:59.9999999999", "0", "0", "--format", "table"},
+       ", 2020-01-02T00:00:00 GPS time"},
+      {{"series", "--from", "2020-01-01T23:59:59.9999999999", "--to", "2020-01-02T00:00:01",
+        "--step", "1s", "0", "0", "--format", "json"},
+       "\"from\": \"2020-01-02T00:00:00\""},
+      {{"series", "--from", "2020-01-01T23:59:59.9999999999", "--to", "2020-01-02T00:00:01",
+        "--step", "1s", "0", "0"},
+       "\n2020-01-02T00:00:00,"},
+      {{"series", "--from", "2016-12-31T23:59:60.9999999999", "--to", "2017-01-01T00:00:01",
+        "--step", "1s", "0", "0", "--scale", "utc", "--format", "table"},
+       "\n2017-01-01T00:00:00 "},
+      {{"points", file, "--scale", "utc"}, "\nA,2020-01-02T00:00:00,"},
+      {{"points", file, "--scale", "utc"}, "\nB,2017-01-01T00:00:00,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const auto r = run(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, c.expected)) << r.out.substr(0, 400);
+    EXPECT_FALSE(contains(r.out, ":60,") || contains(r.out, "T23:59:61")) << r.out.substr(0, 400);
+  }
+  std::remove(file.c_str());
+}
+
+TEST(OrvadelLabels, NoInstantOfARangeLiesPastItsEnd) {
+  // 0.001 s steps over 35 days up to a microsecond before a whole second: the last
+  // instant is the millisecond before, as the JSON header says before the samples.
+  const auto r = run_into_closed_pipe(
+      {"series", "--from", "2000-01-01T00:00", "--to", "2000-02-04T17:20:00.999999", "--step",
+       "0.001s", "0", "0", "--format", "json"},
+      4000);
+  EXPECT_TRUE(contains(r.out, "\"to\": \"2000-02-04T17:20:00.999\",")) << r.out.substr(0, 400);
+  // Whole steps whose products round past the end end on the end itself, once.
+  const auto tenths = run({"series", "--from", "2009-04-13T00:00", "--to", "2009-04-13T00:00:00.3",
+                           "--step", "0.1s", "0", "0"});
+  ASSERT_EQ(tenths.status, 0) << tenths.err;
+  const csv table = parse_csv(tenths.out);
+  ASSERT_EQ(table.rows.size(), 4u);
+  EXPECT_EQ(table.rows.back().at(0), "2009-04-13T00:00:00.3");
+  expect_iso_rows_are_the_engine(table, {}, 0.0, 0.0, 0.0);
+}
+
+TEST(OrvadelLabels, TheDomainEndsAt24hOf2099InEveryForm) {
+  // 24:00 of 2099-12-31, the domain's last instant, as a bare --to, as a one-day series'
+  // end and as the next day's 0h: the same bits as 2099-12-31T24:00.
+  const auto end = run({"point", "2099-12-31T24:00", "0", "0", "--format", "csv", "-q"});
+  ASSERT_EQ(end.status, 0) << end.err;
+  const csv point = parse_csv(end.out);
+  ASSERT_EQ(point.rows.size(), 1u);
+  const auto& v = point.rows[0];
+  const std::string want = v.at(0) + "," + v.at(1) + "," + v.at(2);  // north, east, up
+  const std::string file = stations_file("name,lat,lon\nA,0,0\n");
+  struct end_case {
+    std::vector<std::string> args;
+    std::string last;  // the last line
+  };
+  const end_case cases[] = {
+      {{"series", "--from", "2099-12-31", "--to", "2099-12-31", "0", "0", "-q"},
+       "2100-01-01T00:00:00," + want},
+      {{"series", "2099-12-31", "0", "0", "-q"}, "86400," + want},
+      {{"points", file, "--from", "2099-12-31", "--to", "2099-12-31", "--step", "1h", "-q"},
+       "A,2100-01-01T00:00:00," + want},
+      {{"points", file, "--at", "2099-12-31T24:00", "-q"}, "A,2100-01-01T00:00:00," + want},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.at(0) + " " + c.args.at(1));
+    const auto r = run(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out).back(), c.last);
+  }
+  // On the UTC scale the instant is another one; the day's end is still within.
+  const auto utc = run({"series", "2099-12-31", "0", "0", "--scale", "utc", "-q"});
+  ASSERT_EQ(utc.status, 0) << utc.err;
+  EXPECT_EQ(lines_of(utc.out).size(), 1u + rows);
+  std::remove(file.c_str());
+}
+
 }  // namespace
 
 namespace {

@@ -71,7 +71,24 @@ instant_list instant_list::range(const instant& from, const instant& to, double 
       steps -= 1.0;
     }
   }
-  l.count_ = static_cast<std::size_t>(steps) + 1;
+  // The missing seconds of days that end with a negative leap second (UTC alone).
+  double left_out = 0.0;
+  for (std::int32_t day = from.mjd; day <= to.mjd; ++day) {
+    if (day_length(day) >= 86400) continue;
+    // The steps k with labels in [86399, 86400) s of the day, from an estimate of the
+    // first corrected on the labels themselves.
+    const double lo = seconds_between(from, {day, 86399.0}), hi = lo + 1.0;
+    const auto label = [&](double k) { return seconds_between(from, advance(from, k * step)); };
+    double k = std::max(0.0, std::floor(lo / step) - 1.0);
+    while (k <= steps && label(k) < lo) k += 1.0;
+    double n = 0.0;
+    while (k + n <= steps && label(k + n) < hi) n += 1.0;
+    if (n > 0.0) {
+      l.gaps_.push_back({k, n});
+      left_out += n;
+    }
+  }
+  l.count_ = static_cast<std::size_t>(steps - left_out) + 1;
   return l;
 }
 

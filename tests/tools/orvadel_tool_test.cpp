@@ -1538,6 +1538,90 @@ TEST(OrvadelLeapSeconds, FileAndEnvironmentOverrideTheDefault) {
   std::remove(list.c_str());
 }
 
+TEST(OrvadelLeapSeconds, DaysOfEveryLengthOnTheUtcScale) {
+  // The fixture's entries and an invented negative leap second at the end of 2029-12-31,
+  // a UTC day of 86399 s whose 23:59:58 is followed by 24:00; no expiry line, so the
+  // list vouches up to that step (-q: the instants after it are past its expiry).
+  std::string text;
+  for (const std::string& line : lines_of(slurp(data_dir + "/leap_2017.list"))) {
+    if (!line.empty() && line[0] != '#') text += line + "\n";
+  }
+  const std::string negative = temp_path(".list");
+  spit(negative, text + "4102444800\t36\t# 1 Jan 2030\n");
+  struct step_case {
+    std::vector<std::string> args;
+    orvadel_scale scale;
+    bool negative_list;
+    std::vector<std::string> times;
+    const char* why;
+  };
+  const step_case cases[] = {
+      {{"--from", "2029-12-31T23:59:57", "--to", "2030-01-01T00:00:01", "--step", "1s"},
+       ORVADEL_SCALE_UTC,
+       true,
+       {"2029-12-31T23:59:57", "2029-12-31T23:59:58", "2030-01-01T00:00:00", "2030-01-01T00:00:01"},
+       "a day of 86399 s: no step in its missing second"},
+      {{"--from", "2029-12-31T23:59:58.5", "--to", "2030-01-01T00:00:00.5", "--step", "0.25s"},
+       ORVADEL_SCALE_UTC,
+       true,
+       {"2029-12-31T23:59:58.5", "2029-12-31T23:59:58.75", "2030-01-01T00:00:00",
+        "2030-01-01T00:00:00.25", "2030-01-01T00:00:00.5"},
+       "steps within a second"},
+      {{"--from", "2029-12-31T23:59:57", "--to", "2030-01-01T00:00:01", "--step", "1s"},
+       ORVADEL_SCALE_GPS,
+       true,
+       {"2029-12-31T23:59:57", "2029-12-31T23:59:58", "2029-12-31T23:59:59", "2030-01-01T00:00:00",
+        "2030-01-01T00:00:01"},
+       "the same day on GPS has 86400 s"},
+      {{"--from", "2016-12-31T23:59:58", "--to", "2017-01-01T00:00:01", "--step", "1s"},
+       ORVADEL_SCALE_UTC,
+       false,
+       {"2016-12-31T23:59:58", "2016-12-31T23:59:59", "2017-01-01T00:00:00", "2017-01-01T00:00:01"},
+       "a day of 86401 s: steps in days of 86400 s, as the labels count them"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = {"series", "0", "0", "--scale", orvadel_scale_name(c.scale),
+                                     "-q"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (c.negative_list) args.insert(args.end(), {"--leap-seconds", negative});
+    const auto r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const csv table = parse_csv(r.out);
+    std::vector<std::string> times;
+    for (const auto& row : table.rows) times.push_back(row.at(0));
+    EXPECT_EQ(times, c.times);
+    expect_iso_rows_are_the_engine(
+        table, {c.scale, ORVADEL_FRAME_NEU, c.negative_list ? negative : ""}, 0.0, 0.0, 0.0);
+  }
+  // The whole day, in minutes, ends at its 24:00.
+  const auto day =
+      run({"series", "2029-12-31", "0", "0", "--scale", "utc", "--leap-seconds", negative, "-q"});
+  ASSERT_EQ(day.status, 0) << day.err;
+  EXPECT_EQ(lines_of(day.out).size(), 1u + rows);
+  // Its labels: none in the missing second, a time rounded into it is the next day's 0h.
+  struct point_case {
+    const char* time;
+    int status;
+    const char* expected;  // in the output, or the message
+  };
+  const point_case points[] = {
+      {"2029-12-31T23:59:59", 2, "2029-12-31 ends with a negative leap second"},
+      {"2029-12-31T23:59:59.5", 2, "it has no 23:59:59"},
+      {"2029-12-31T23:59:60", 2, "does not end with a leap second"},
+      {"2029-12-31T23:59:58.9999999999", 0, "\"time\": \"2030-01-01T00:00:00\""},
+      {"2029-12-31T23:59:58.999999999", 0, "\"time\": \"2029-12-31T23:59:58.999999999\""},
+  };
+  for (const auto& p : points) {
+    SCOPED_TRACE(p.time);
+    const auto r = run({"point", p.time, "0", "0", "--scale", "utc", "--format", "json",
+                        "--leap-seconds", negative, "-q"});
+    EXPECT_EQ(r.status, p.status) << r.err;
+    EXPECT_TRUE(contains(p.status == 0 ? r.out : r.err, p.expected)) << r.out << r.err;
+  }
+  std::remove(negative.c_str());
+}
+
 TEST(OrvadelLeapSeconds, AnExpiredTableWarnsOncePerRun) {
   // The fixture expires at 0h of 2017-12-28.
   const std::string list = data_dir + "/leap_2017.list";

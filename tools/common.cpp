@@ -112,8 +112,14 @@ instant_list instants_from(const instants_given& given, double default_step) {
 }
 
 std::string csv_field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string s = "\"";
+  // A leading =, +, -, @, tab or carriage return makes a spreadsheet read the field as a
+  // formula: a quote mark before it keeps it text there.
+  const bool formula =
+      !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+  if (!formula && text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    return std::string(text);
+  }
+  std::string s = formula ? "\"'" : "\"";
   for (char c : text) {
     if (c == '"') s += '"';
     s += c;

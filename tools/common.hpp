@@ -82,8 +82,10 @@ inline char* append_components(char* p, const double* v) {
   return p;
 }
 
-// A CSV field: as it is, or in double quotes (quotes doubled) when it holds a comma, a
-// quote or a line break.
+// A text field of CSV: as it is, or in double quotes (quotes doubled) when it holds a
+// comma, a quote or a line break; one that begins with =, +, -, @, a tab or a carriage
+// return, which spreadsheets take for a formula, quoted after a quote mark ('=A1 stays
+// text).  For text alone: numbers are written as they are.
 std::string csv_field(std::string_view text);
 
 }  // namespace orvadel::cli

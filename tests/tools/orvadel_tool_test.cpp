@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -242,6 +243,12 @@ double number(const std::string& field) {
   char* end = nullptr;
   const double v = std::strtod(field.c_str(), &end);
   return end != field.c_str() && *end == '\0' ? v : std::nan("");
+}
+
+// A double in the shortest text that reads back as it, as the tool writes them.
+std::string shortest_of(double v) {
+  char buf[32];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 
 // ---- the engine, called directly --------------------------------------------------------
@@ -868,6 +875,12 @@ TEST(OrvadelPoints, BadFilesNameTheLine) {
        "line 2: height '1e308' is outside [-12000, 100000] metres"},
       {"name,lat,lon\nA,1\n", {"--at", "2009-04-13"}, "line 2: 2 fields where the header has 3"},
       {"name,lat,lon\n\"A,1,2\n", {"--at", "2009-04-13"}, "line 2: a quoted field is not closed"},
+      {"name,lat,lon\n\"two\r\nlines\",1,2\nC,91,0\n",
+       {"--at", "2009-04-13"},
+       "line 4: latitude '91' is outside [-90, 90]"},
+      {"\xef\xbb\xbfname,lat\nA,1\n",
+       {"--at", "2009-04-13"},
+       "line 1: the first line must name the columns"},
       {"name,lat,lon\n", {"--at", "2009-04-13"}, "has no stations"},
       {"name,lat,lon\nA,1,2\n", {}, "give the instants"},
       {"name,lat,lon,time\nA,1,2,2009-04-13T25:00\n",
@@ -885,6 +898,51 @@ TEST(OrvadelPoints, BadFilesNameTheLine) {
     EXPECT_TRUE(contains(r.err, c.message)) << r.err;
     std::remove(file.c_str());
   }
+}
+
+TEST(OrvadelPoints, NamesOfEveryShapeAreReadAndWrittenBack) {
+  // A byte order mark before the header; names on two lines, with commas and quotes,
+  // and names a spreadsheet would take for formulas; a latitude that underflows to 0.
+  const std::string file = stations_file(
+      "\xef\xbb\xbfName,Lat,Lon\n"
+      "\"two\nlines\",10,20\n"
+      "\"crlf\r\nand \"\"quotes\"\", too\",10,20\r\n"
+      "=HYPERLINK(\"x\"),10,20\n"
+      "-x,1e-400,-20\n"
+      "@a,10,20\n"
+      "+1,10,20\n");
+  const std::vector<std::string> written = {"\"two\nlines\"",
+                                            "\"crlf\r\nand \"\"quotes\"\", too\"",
+                                            "\"'=HYPERLINK(\"\"x\"\")\"",
+                                            "\"'-x\"",
+                                            "\"'@a\"",
+                                            "\"'+1\""};
+  const auto r = run({"points", file, "--at", "2009-04-13T12:00"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string header = "name,time,north_m,east_m,up_m\n";
+  ASSERT_EQ(r.out.substr(0, header.size()), header);
+  const auto at = engine_point({}, 10, 20, 0, mjd_2009_04_13, 43200);
+  const auto zero = engine_point({}, 0, -20, 0, mjd_2009_04_13, 43200);
+  // Read back, the names are the text written: the marked ones keep their mark, so that
+  // they stay text, and need no quotes unless they hold a comma, a quote or a break.
+  const std::vector<std::string> rewritten = {written[0], written[1], written[2],
+                                              "'-x",      "'@a",      "'+1"};
+  std::string want = header, want_back = header, again = "name,lat,lon\n";
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const auto& v = i == 3 ? zero : at;
+    const std::string values = ",2009-04-13T12:00:00," + shortest_of(v[0]) + "," +
+                               shortest_of(v[1]) + "," + shortest_of(v[2]) + "\n";
+    want += written[i] + values;
+    want_back += rewritten[i] + values;
+    again += written[i] + (i == 3 ? ",0,-20\n" : ",10,20\n");
+  }
+  EXPECT_EQ(r.out, want);  // the numbers as they are: no quote, no mark
+  const std::string back = stations_file(again);
+  const auto b = run({"points", back, "--at", "2009-04-13T12:00"});
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(b.out, want_back);
+  std::remove(file.c_str());
+  std::remove(back.c_str());
 }
 
 // ---- labels and the ends of ranges and of the domain ---------------------------------------

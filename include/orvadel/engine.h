@@ -275,7 +275,9 @@ typedef struct orvadel_point_array {
 
 /* count instants on the options' scale.  Either explicit: mjd[i] and seconds[i], the
  * seconds of that day in [0, 86400] (86400 is the day's end, 24:00), up to 86401 on a
- * UTC day that ends with a leap second; or, with mjd and seconds both NULL, evenly
+ * UTC day that ends with a leap second (a UTC day that ends with a negative leap second,
+ * which a list may hold, has no reading from 86399 s up to its end, 86400: such seconds
+ * are a domain error in either form); or, with mjd and seconds both NULL, evenly
  * spaced: instant k is start_mjd and start_seconds + k * step_seconds, carried into the
  * following (or, going back, preceding) days by whole days of 86400 s (on the UTC scale
  * the label 23:59:60 is then never produced: the step is in seconds of the day's

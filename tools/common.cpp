@@ -73,6 +73,7 @@ instant_list instant_list::range(const instant& from, const instant& to, double 
   }
   // The missing seconds of days that end with a negative leap second (UTC alone).
   double left_out = 0.0;
+  learn_day_lengths(from.mjd, to.mjd);
   for (std::int32_t day = from.mjd; day <= to.mjd; ++day) {
     if (day_length(day) >= 86400) continue;
     // The steps k with labels in [86399, 86400) s of the day, from an estimate of the

@@ -1,9 +1,12 @@
 #include "times.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "errors.hpp"
 #include "text.hpp"
@@ -16,21 +19,14 @@ std::string lead(std::string_view what) {
   return what.empty() ? std::string() : std::string(what) + ": ";
 }
 
-// The table of read_instants_with, NULL for the engine's default, and the run's scale.
+// The table of read_instants_with, NULL for the engine's default, the run's scale and
+// the lengths of its days found so far.
 struct reading_table {
   orvadel_leap_table* table = nullptr;
   orvadel_scale scale = ORVADEL_SCALE_GPS;
+  std::map<std::int32_t, std::int32_t> day_lengths;
   ~reading_table() { orvadel_leap_table_free(table); }
 } reading;
-
-bool utc_instant_valid(std::int32_t mjd, double seconds) {
-  orvadel_options options;
-  orvadel_options_init(&options);
-  options.scale = ORVADEL_SCALE_UTC;
-  options.leap_table = reading.table;
-  orvadel_report report{};
-  return orvadel_check_instant(&options, mjd, seconds, &report) == ORVADEL_OK;
-}
 
 }  // namespace
 
@@ -71,6 +67,7 @@ void read_instants_with(const std::string& leap_seconds_path, orvadel_scale scal
   orvadel_leap_table_free(reading.table);
   reading.table = nullptr;
   reading.scale = scale;
+  reading.day_lengths.clear();
   if (!leap_seconds_path.empty()) {
     orvadel_report report{};
     if (orvadel_leap_table_load(leap_seconds_path.c_str(), &reading.table, &report) != ORVADEL_OK) {
@@ -140,12 +137,44 @@ double parse_duration(std::string_view text, std::string_view what) {
   return value;
 }
 
+void learn_day_lengths(std::int32_t first, std::int32_t last) {
+  if (reading.scale != ORVADEL_SCALE_UTC) return;
+  first = std::max(first, limits().first_mjd);
+  last = std::min(last, limits().last_mjd);
+  if (first > last) return;
+  // GPS - UTC at the noon of each day and at the next day's 0h: a leap second at the end
+  // of the day is the step between them, in one call for all days.
+  const std::size_t n = static_cast<std::size_t>(last - first) + 1;
+  std::vector<std::int32_t> mjd(2 * n);
+  std::vector<double> seconds(2 * n), offset(2 * n, 0.0);
+  for (std::size_t k = 0; k < n; ++k) {
+    mjd[2 * k] = first + static_cast<std::int32_t>(k);
+    mjd[2 * k + 1] = mjd[2 * k] + 1;
+    seconds[2 * k] = 43200.0;
+    seconds[2 * k + 1] = 0.0;
+  }
+  orvadel_options options;
+  orvadel_options_init(&options);
+  options.scale = ORVADEL_SCALE_UTC;
+  options.leap_table = reading.table;
+  const orvadel_instants instants{2 * n, mjd.data(), seconds.data(), 0, 0.0, 0.0};
+  orvadel_report report{};
+  const bool known = orvadel_gps_minus_utc(&options, &instants, offset.data(), offset.size(),
+                                           &report) == ORVADEL_OK;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double step = known ? offset[2 * k + 1] - offset[2 * k] : 0.0;
+    reading.day_lengths[mjd[2 * k]] = step == 1.0 ? 86401 : step == -1.0 ? 86399 : 86400;
+  }
+}
+
 std::int32_t day_length(std::int32_t mjd) {
-  if (reading.scale != ORVADEL_SCALE_UTC || !utc_instant_valid(mjd, 0.0)) return 86400;
-  if (utc_instant_valid(mjd, 86400.5)) return 86401;
-  // A day that ends with a negative leap second has no reading from 86399 s to its end.
-  if (!utc_instant_valid(mjd, 86399.0)) return 86399;
-  return 86400;
+  if (reading.scale != ORVADEL_SCALE_UTC) return 86400;
+  auto found = reading.day_lengths.find(mjd);
+  if (found == reading.day_lengths.end()) {
+    learn_day_lengths(mjd, mjd);
+    found = reading.day_lengths.find(mjd);
+  }
+  return found != reading.day_lengths.end() ? found->second : 86400;
 }
 
 std::string format_date(const civil_date& d) {

@@ -40,7 +40,9 @@ void read_instants_with(const std::string& leap_seconds_path, orvadel_scale scal
 
 // The length in seconds of day mjd on the run's scale: 86400; on UTC 86401 for a day
 // that ends with a leap second, 86399 for one that ends with a negative leap second.
+// learn_day_lengths finds those of days first to last at once, ahead of many day_length.
 std::int32_t day_length(std::int32_t mjd);
+void learn_day_lengths(std::int32_t first, std::int32_t last);
 
 // YYYY-MM-DD, a real date within 1972-2099.  `what` leads the message ("--from").
 civil_date parse_date(std::string_view text, std::string_view what);

@@ -188,12 +188,16 @@ char* format_instant(char* out, const instant& t) {
   std::int32_t mjd = t.mjd;
   // Nanoseconds of the day, rounded: the seconds lie in [0, 86401], far within range.
   long long ns = std::llround(t.seconds * 1e9);
-  // Rounded up to the day's end (24:00, or past the last second of a shorter or longer
-  // UTC day): the next day's 0h, the same instant.
+  // Rounded up to the day's end (24:00, or the end of a longer or shorter UTC day): the
+  // next day's 0h, the same instant, and what lies past the end (86400 s, 24:00, on a
+  // day that ends with a negative leap second) goes on from there.
   constexpr long long per_second = 1000000000;
-  if (ns >= 86399 * per_second && ns >= day_length(mjd) * per_second) {
-    ns = 0;
-    ++mjd;
+  if (ns >= 86399 * per_second) {
+    const long long end = day_length(mjd) * per_second;
+    if (ns >= end) {
+      ns = std::max(0LL, ns - std::max(end, 86400 * per_second));
+      ++mjd;
+    }
   }
   const civil_date d = date_of_mjd(mjd);
   const long long s = ns / per_second, fraction = ns % per_second;

@@ -101,6 +101,7 @@ TEST(Times, LabelsRoundedToTheDaysEndAreTheNextDay) {
       {ORVADEL_SCALE_UTC, nullptr, 58849, 86399.9999999999, "2020-01-02T00:00:00"},
       {ORVADEL_SCALE_GPS, nullptr, 58849, 86400.0, "2020-01-02T00:00:00"},  // 24:00
       {ORVADEL_SCALE_GPS, nullptr, 88068, 86400.0, "2100-01-01T00:00:00"},
+      {ORVADEL_SCALE_GPS, nullptr, 58849, 86400.5, "2020-01-02T00:00:00.5"},  // past the end
       {ORVADEL_SCALE_GPS, nullptr, 58849, 86399.9999999, "2020-01-01T23:59:59.9999999"},
       // 2016-12-31 ends with a leap second: 23:59:60 lasts until 86401 s.
       {ORVADEL_SCALE_UTC, nullptr, 57753, 86399.9999999999, "2016-12-31T23:59:60"},
@@ -110,6 +111,7 @@ TEST(Times, LabelsRoundedToTheDaysEndAreTheNextDay) {
       // 2029-12-31 by the negative list: its last second is 23:59:58.
       {ORVADEL_SCALE_UTC, &negative, 62501, 86398.9999999999, "2030-01-01T00:00:00"},
       {ORVADEL_SCALE_UTC, &negative, 62501, 86398.5, "2029-12-31T23:59:58.5"},
+      {ORVADEL_SCALE_UTC, &negative, 62501, 86399.5, "2030-01-01T00:00:00"},
       {ORVADEL_SCALE_UTC, &negative, 62501, 86400.0, "2030-01-01T00:00:00"},
       {ORVADEL_SCALE_GPS, &negative, 62501, 86398.9999999999, "2029-12-31T23:59:59"},
   };

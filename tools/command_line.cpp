@@ -682,7 +682,7 @@ class command_line {
 
   series_options finish_series() {
     series_options o = series_values_;
-    read_instants_with(leap_seconds_path(o.settings));
+    read_instants_with(leap_seconds_path(o.settings), o.settings.scale);
     const orvadel_scale scale = o.settings.scale;
     o.span = span_;
     if (span_) {
@@ -697,7 +697,7 @@ class command_line {
 
   point_options finish_point() {
     point_options o = point_values_;
-    read_instants_with(leap_seconds_path(o.settings));
+    read_instants_with(leap_seconds_path(o.settings), o.settings.scale);
     if (point_time_.size() == 10) {
       throw input_error("invalid time " + quote(point_time_) +
                         ": expected YYYY-MM-DDTHH:MM[:SS[.fff]] (a time of day too)");
@@ -708,7 +708,7 @@ class command_line {
 
   points_options finish_points() {
     points_options o = points_values_;
-    read_instants_with(leap_seconds_path(o.settings));
+    read_instants_with(leap_seconds_path(o.settings), o.settings.scale);
     const orvadel_scale scale = o.settings.scale;
     o.instants.at = read_instants(points_texts_.at, scale);
     if (points_texts_.from)
@@ -719,7 +719,7 @@ class command_line {
 
   grid_options finish_grid() {
     grid_options o = grid_values_;
-    read_instants_with(leap_seconds_path(o.settings));
+    read_instants_with(leap_seconds_path(o.settings), o.settings.scale);
     const orvadel_scale scale = o.settings.scale;
     if (!o.bbox && o.like.empty()) {
       throw input_error(

@@ -1,6 +1,8 @@
 #include "common.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "errors.hpp"
 #include "text.hpp"
@@ -47,7 +49,7 @@ instant_list instant_list::range(const instant& from, const instant& to, double 
   }
   // A few parts in 1e12 of a step are taken for rounding, so that 0 to 24h by 1 min
   // holds its 1441 instants.
-  const double steps = std::floor(span / step * (1.0 + 1e-12));
+  double steps = std::floor(span / step * (1.0 + 1e-12));
   constexpr double most = 4e9;
   if (steps >= most) {
     throw input_error("--from " + format_instant(from) + " to " + format_instant(to) +
@@ -57,7 +59,37 @@ instant_list instant_list::range(const instant& from, const instant& to, double 
   l.explicit_ = false;
   l.start_ = from;
   l.step_ = step;
-  l.count_ = static_cast<std::size_t>(steps) + 1;
+  l.end_ = to;
+  // The last step may still lie past the end, by a rounding of the products or by as
+  // many parts in 1e12 of the span as the allowance above takes: within a few units in
+  // the last place of the span it is the end itself, else it is not taken.
+  const double overshoot = seconds_between(to, advance(from, steps * step));
+  if (overshoot > 0.0) {
+    if (overshoot <= 4.0 * std::numeric_limits<double>::epsilon() * std::max(span, 1.0)) {
+      l.last_is_end_ = true;
+    } else {
+      steps -= 1.0;
+    }
+  }
+  // The missing seconds of days that end with a negative leap second (UTC alone).
+  double left_out = 0.0;
+  learn_day_lengths(from.mjd, to.mjd);
+  for (std::int32_t day = from.mjd; day <= to.mjd; ++day) {
+    if (day_length(day) >= 86400) continue;
+    // The steps k with labels in [86399, 86400) s of the day, from an estimate of the
+    // first corrected on the labels themselves.
+    const double lo = seconds_between(from, {day, 86399.0}), hi = lo + 1.0;
+    const auto label = [&](double k) { return seconds_between(from, advance(from, k * step)); };
+    double k = std::max(0.0, std::floor(lo / step) - 1.0);
+    while (k <= steps && label(k) < lo) k += 1.0;
+    double n = 0.0;
+    while (k + n <= steps && label(k + n) < hi) n += 1.0;
+    if (n > 0.0) {
+      l.gaps_.push_back({k, n});
+      left_out += n;
+    }
+  }
+  l.count_ = static_cast<std::size_t>(steps - left_out) + 1;
   return l;
 }
 
@@ -81,8 +113,14 @@ instant_list instants_from(const instants_given& given, double default_step) {
 }
 
 std::string csv_field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string s = "\"";
+  // A leading =, +, -, @, tab or carriage return makes a spreadsheet read the field as a
+  // formula: a quote mark before it keeps it text there.
+  const bool formula =
+      !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+  if (!formula && text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    return std::string(text);
+  }
+  std::string s = formula ? "\"'" : "\"";
   for (char c : text) {
     if (c == '"') s += '"';
     s += c;

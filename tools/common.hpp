@@ -34,12 +34,22 @@ class instant_list {
  public:
   static instant_list explicit_list(std::vector<instant> at);
   // Every step from `from` up to `to`, both included when the span is a whole number of
-  // steps.  Throws input_error when to lies before from or the count is absurd.
+  // steps; none past `to`.  The steps are in the labels' days of 86400 s (advance): on
+  // the UTC scale no step is labelled 23:59:60, and the steps that fall in the missing
+  // second of a day that ends with a negative leap second (from its 86399 s to its end)
+  // name no instant and are left out.  Throws input_error when to lies before from or
+  // the count is absurd.
   static instant_list range(const instant& from, const instant& to, double step);
 
   std::size_t size() const { return count_; }
   instant operator[](std::size_t k) const {
-    return explicit_ ? at_[k] : advance(start_, static_cast<double>(k) * step_);
+    if (explicit_) return at_[k];
+    if (last_is_end_ && k + 1 == count_) return end_;
+    double step = static_cast<double>(k);
+    for (const gap& g : gaps_) {
+      if (step >= g.first) step += g.count;
+    }
+    return advance(start_, step * step_);
   }
   // Instants first .. first + n - 1 into the arrays the engine takes.
   void fill(std::size_t first, std::size_t n, std::vector<std::int32_t>& mjd,
@@ -48,7 +58,12 @@ class instant_list {
  private:
   bool explicit_ = true;
   std::vector<instant> at_;
-  instant start_{};
+  instant start_{}, end_{};
+  bool last_is_end_ = false;  // the last step, a rounding past the end, is the end
+  struct gap {
+    double first, count;  // the steps left out: first .. first + count - 1
+  };
+  std::vector<gap> gaps_;  // in order of time
   double step_ = 0;
   std::size_t count_ = 0;
 };
@@ -67,8 +82,10 @@ inline char* append_components(char* p, const double* v) {
   return p;
 }
 
-// A CSV field: as it is, or in double quotes (quotes doubled) when it holds a comma, a
-// quote or a line break.
+// A text field of CSV: as it is, or in double quotes (quotes doubled) when it holds a
+// comma, a quote or a line break; one that begins with =, +, -, @, a tab or a carriage
+// return, which spreadsheets take for a formula, quoted after a quote mark ('=A1 stays
+// text).  For text alone: numbers are written as they are.
 std::string csv_field(std::string_view text);
 
 }  // namespace orvadel::cli

@@ -28,8 +28,37 @@ struct station_file {
   bool has_time = false;
 };
 
-// The fields of one CSV line: commas separate, double quotes enclose a field that holds
-// commas or quotes (a quote doubled within).
+// The end of the CSV record that begins at pos: the first line break outside a quoted
+// field, quoted as split_csv reads them (a quote opens one where the field holds nothing
+// yet), or the end of the text.
+std::size_t record_end(const std::string& text, std::size_t pos) {
+  bool quoted = false, field_empty = true;
+  for (std::size_t i = pos; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        ++i;
+        field_empty = false;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field_empty = false;
+      }
+    } else if (c == '\n') {
+      return i;
+    } else if (c == ',') {
+      field_empty = true;
+    } else if (c == '"' && field_empty) {
+      quoted = true;
+    } else {
+      field_empty = false;
+    }
+  }
+  return text.size();
+}
+
+// The fields of one CSV record: commas separate, double quotes enclose a field that
+// holds commas, quotes or line breaks (a quote doubled within).
 std::vector<std::string> split_csv(const std::string& line, const std::string& where) {
   std::vector<std::string> fields(1);
   bool quoted = false;
@@ -93,15 +122,17 @@ station_file read_stations(const std::string& path, orvadel_scale scale) {
   int name_col = -1, lat_col = -1, lon_col = -1, height_col = -1, time_col = -1;
   std::size_t columns = 0, line_no = 0, pos = 0;
   bool header = true;
+  // A byte order mark before the header, as some editors write UTF-8, is no part of it.
+  if (text.compare(0, 3, "\xef\xbb\xbf") == 0) pos = 3;
   while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
+    const std::size_t end = record_end(text, pos);
     std::string line = text.substr(pos, end - pos);
     pos = end + 1;
-    ++line_no;
+    const std::size_t first_line = ++line_no;  // a quoted field may take more lines
+    line_no += static_cast<std::size_t>(std::count(line.begin(), line.end(), '\n'));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    const std::string where = quote(path) + " line " + std::to_string(line_no);
+    const std::string where = quote(path) + " line " + std::to_string(first_line);
     const std::vector<std::string> f = split_csv(line, where);
     if (header) {
       header = false;

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <system_error>
 
 #include "errors.hpp"
@@ -20,6 +22,16 @@ double parse_number(std::string_view text, std::string_view what) {
   if (digits.empty() || ec == std::errc::invalid_argument || ptr != end ||
       (digits.front() == '-' && digits.size() != text.size())) {
     throw input_error(std::string(what) + " " + quote(text) + " is not a number");
+  }
+  if (ec == std::errc::result_out_of_range) {
+    // Past the doubles: too large, or so small that the nearest double is a zero, which
+    // is taken as every correctly rounded reading takes it (strtod rounds the text the
+    // same way, and reads it alike in the C locale the tool keeps).
+    const std::string copy(digits);
+    const double rounded = std::strtod(copy.c_str(), nullptr);
+    if (std::isfinite(rounded) && std::fabs(rounded) < 1.0) {
+      return digits.front() == '-' ? -0.0 : 0.0;
+    }
   }
   if (ec == std::errc::result_out_of_range || !std::isfinite(value)) {
     throw input_error(std::string(what) + " " + quote(text) + " is not a finite number");

@@ -10,8 +10,10 @@
 
 namespace orvadel::cli {
 
-// The whole of text as a finite double (a leading '+' allowed); anything else throws
-// input_error naming `what`: "latitude 'abc' is not a number".
+// The whole of text as a finite double (a leading '+' allowed), rounded to the nearest:
+// a decimal nearer zero than the smallest double is a zero of its sign ("1e-400");
+// anything else, and one beyond the largest double, throws input_error naming `what`:
+// "latitude 'abc' is not a number", "latitude '1e400' is not a finite number".
 double parse_number(std::string_view text, std::string_view what);
 
 // User input for a message: in single quotes, at most 40 characters of it, with quotes,

@@ -1,9 +1,12 @@
 #include "times.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "errors.hpp"
 #include "text.hpp"
@@ -16,9 +19,12 @@ std::string lead(std::string_view what) {
   return what.empty() ? std::string() : std::string(what) + ": ";
 }
 
-// The table of read_instants_with, NULL for the engine's default.
+// The table of read_instants_with, NULL for the engine's default, the run's scale and
+// the lengths of its days found so far.
 struct reading_table {
   orvadel_leap_table* table = nullptr;
+  orvadel_scale scale = ORVADEL_SCALE_GPS;
+  std::map<std::int32_t, std::int32_t> day_lengths;
   ~reading_table() { orvadel_leap_table_free(table); }
 } reading;
 
@@ -57,9 +63,11 @@ const char* scale_name(orvadel_scale scale) noexcept {
   return name != nullptr ? name : "?";
 }
 
-void read_instants_with(const std::string& leap_seconds_path) {
+void read_instants_with(const std::string& leap_seconds_path, orvadel_scale scale) {
   orvadel_leap_table_free(reading.table);
   reading.table = nullptr;
+  reading.scale = scale;
+  reading.day_lengths.clear();
   if (!leap_seconds_path.empty()) {
     orvadel_report report{};
     if (orvadel_leap_table_load(leap_seconds_path.c_str(), &reading.table, &report) != ORVADEL_OK) {
@@ -129,6 +137,46 @@ double parse_duration(std::string_view text, std::string_view what) {
   return value;
 }
 
+void learn_day_lengths(std::int32_t first, std::int32_t last) {
+  if (reading.scale != ORVADEL_SCALE_UTC) return;
+  first = std::max(first, limits().first_mjd);
+  last = std::min(last, limits().last_mjd);
+  if (first > last) return;
+  // GPS - UTC at the noon of each day and at the next day's 0h: a leap second at the end
+  // of the day is the step between them, in one call for all days.
+  const std::size_t n = static_cast<std::size_t>(last - first) + 1;
+  std::vector<std::int32_t> mjd(2 * n);
+  std::vector<double> seconds(2 * n), offset(2 * n, 0.0);
+  for (std::size_t k = 0; k < n; ++k) {
+    mjd[2 * k] = first + static_cast<std::int32_t>(k);
+    mjd[2 * k + 1] = mjd[2 * k] + 1;
+    seconds[2 * k] = 43200.0;
+    seconds[2 * k + 1] = 0.0;
+  }
+  orvadel_options options;
+  orvadel_options_init(&options);
+  options.scale = ORVADEL_SCALE_UTC;
+  options.leap_table = reading.table;
+  const orvadel_instants instants{2 * n, mjd.data(), seconds.data(), 0, 0.0, 0.0};
+  orvadel_report report{};
+  const bool known = orvadel_gps_minus_utc(&options, &instants, offset.data(), offset.size(),
+                                           &report) == ORVADEL_OK;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double step = known ? offset[2 * k + 1] - offset[2 * k] : 0.0;
+    reading.day_lengths[mjd[2 * k]] = step == 1.0 ? 86401 : step == -1.0 ? 86399 : 86400;
+  }
+}
+
+std::int32_t day_length(std::int32_t mjd) {
+  if (reading.scale != ORVADEL_SCALE_UTC) return 86400;
+  auto found = reading.day_lengths.find(mjd);
+  if (found == reading.day_lengths.end()) {
+    learn_day_lengths(mjd, mjd);
+    found = reading.day_lengths.find(mjd);
+  }
+  return found != reading.day_lengths.end() ? found->second : 86400;
+}
+
 std::string format_date(const civil_date& d) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", static_cast<int>(d.year),
@@ -137,10 +185,22 @@ std::string format_date(const civil_date& d) {
 }
 
 char* format_instant(char* out, const instant& t) {
-  const civil_date d = date_of_mjd(t.mjd);
+  std::int32_t mjd = t.mjd;
   // Nanoseconds of the day, rounded: the seconds lie in [0, 86401], far within range.
-  const long long ns = std::llround(t.seconds * 1e9);
-  const long long s = ns / 1000000000, fraction = ns % 1000000000;
+  long long ns = std::llround(t.seconds * 1e9);
+  // Rounded up to the day's end (24:00, or the end of a longer or shorter UTC day): the
+  // next day's 0h, the same instant, and what lies past the end (86400 s, 24:00, on a
+  // day that ends with a negative leap second) goes on from there.
+  constexpr long long per_second = 1000000000;
+  if (ns >= 86399 * per_second) {
+    const long long end = day_length(mjd) * per_second;
+    if (ns >= end) {
+      ns = std::max(0LL, ns - std::max(end, 86400 * per_second));
+      ++mjd;
+    }
+  }
+  const civil_date d = date_of_mjd(mjd);
+  const long long s = ns / per_second, fraction = ns % per_second;
   long long hour = s / 3600, minute = (s / 60) % 60, second = s % 60;
   if (s >= 86400) {  // within a leap second: 23:59:60
     hour = 23;
@@ -171,6 +231,8 @@ double seconds_between(const instant& a, const instant& b) noexcept {
 }
 
 instant advance(const instant& t, double seconds) noexcept {
+  // The start itself as given: on UTC within a leap second too, whose seconds pass 86400.
+  if (seconds == 0.0) return t;
   const double total = t.seconds + seconds;
   const double days = std::floor(total / 86400.0);
   instant r{t.mjd + static_cast<std::int32_t>(days), total - 86400.0 * days};

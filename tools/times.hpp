@@ -32,10 +32,17 @@ civil_date date_of_mjd(std::int32_t mjd);
 orvadel_scale parse_scale(std::string_view text);
 const char* scale_name(orvadel_scale scale) noexcept;  // "GPS", "UTC", "TAI", "TT"
 
-// The leap-second list whose days may hold 23:59:60 when instants are read: the run's
+// The leap-second list whose days may hold 23:59:60 when instants are read and written,
+// and the run's scale, whose days' lengths the labels follow: the run's list
 // (settings_from names it); empty, or a list that cannot be read, the engine's default
 // table (the run then stops on the list when the engine loads it).
-void read_instants_with(const std::string& leap_seconds_path);
+void read_instants_with(const std::string& leap_seconds_path, orvadel_scale scale);
+
+// The length in seconds of day mjd on the run's scale: 86400; on UTC 86401 for a day
+// that ends with a leap second, 86399 for one that ends with a negative leap second.
+// learn_day_lengths finds those of days first to last at once, ahead of many day_length.
+std::int32_t day_length(std::int32_t mjd);
+void learn_day_lengths(std::int32_t first, std::int32_t last);
 
 // YYYY-MM-DD, a real date within 1972-2099.  `what` leads the message ("--from").
 civil_date parse_date(std::string_view text, std::string_view what);
@@ -57,8 +64,9 @@ double parse_duration(std::string_view text, std::string_view what);
 
 std::string format_date(const civil_date& d);  // 2009-04-13
 
-// 2009-04-13T12:34:56, with up to nine decimals of the second when it has a fraction.
-// Writes at most 40 characters at out and returns their end.
+// 2009-04-13T12:34:56, with up to nine decimals of the second when it has a fraction:
+// rounded to the nanosecond, a label rounded up to the end of its day (day_length) is
+// the next day's 0h.  Writes at most 40 characters at out and returns their end.
 char* format_instant(char* out, const instant& t);
 std::string format_instant(const instant& t);
 
@@ -66,7 +74,7 @@ std::string format_instant(const instant& t);
 double seconds_between(const instant& a, const instant& b) noexcept;
 
 // The instant `seconds` after t (seconds >= 0), carried into the following days by
-// whole days of 86400 s, as the engine's evenly spaced instants are.
+// whole days of 86400 s, as the engine's evenly spaced instants are; t itself for 0.
 instant advance(const instant& t, double seconds) noexcept;
 
 }  // namespace orvadel::cli

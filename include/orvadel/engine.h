@@ -276,7 +276,9 @@ typedef struct orvadel_point_array {
 
 /* count instants on the options' scale.  Either explicit: mjd[i] and seconds[i], the
  * seconds of that day in [0, 86400] (86400 is the day's end, 24:00), up to 86401 on a
- * UTC day that ends with a leap second; or, with mjd and seconds both NULL, evenly
+ * UTC day that ends with a leap second (a UTC day that ends with a negative leap second,
+ * which a list may hold, has no reading from 86399 s up to its end, 86400: such seconds
+ * are a domain error in either form); or, with mjd and seconds both NULL, evenly
  * spaced: instant k is start_mjd and start_seconds + k * step_seconds, carried into the
  * following (or, going back, preceding) days by whole days of 86400 s (on the UTC scale
  * the label 23:59:60 is then never produced: the step is in seconds of the day's
@@ -444,7 +446,8 @@ typedef struct orvadel_limits {
   double max_geocentric_distance;    /* geocentre lies within [6.0e6, 6.6e6] */
   double max_abs_dut1;               /* 0.9 s: options.dut1 lies within (-0.9, 0.9) */
   int32_t first_mjd;                 /* 41317, 1972-01-01: no instant before its 0h UTC */
-  int32_t last_mjd;                  /* 88068, 2099-12-31: the last day on any scale */
+  int32_t last_mjd;                  /* 88068, 2099-12-31: the last day on any scale (its */
+                                     /* 24:00 is also written as 88069 at 0 s) */
   int32_t first_year, last_year;     /* 1972 and 2099: the years orvadel_parse_instant reads */
   int32_t first_date_mjd;            /* 15079 and 88127 (1900-03-01, 2100-02-28): the day */
   int32_t last_date_mjd;             /* numbers of orvadel_mjd_of_date, orvadel_date_of_mjd */

@@ -112,6 +112,15 @@ outcome parse(const orvadel_options* options, const char* text, std::int32_t* mj
                     static_cast<int>(day ? day->day : 0));
       return refused(why);
     }
+    case time::iso_fault::no_such_second: {
+      const auto day = time::mjd_to_gregorian(r.mjd);
+      std::snprintf(why, sizeof why,
+                    ": the UTC day %04d-%02d-%02d ends with a negative leap second in the "
+                    "leap-second table: it has no 23:59:59",
+                    static_cast<int>(day ? day->year : 0), static_cast<int>(day ? day->month : 0),
+                    static_cast<int>(day ? day->day : 0));
+      return refused(why);
+    }
     case time::iso_fault::too_long:
       std::snprintf(why, sizeof why, ": more than %d decimals of the second",
                     static_cast<int>(time::max_decimals));

@@ -321,6 +321,15 @@ bool instant_reader::check(std::size_t k, std::int64_t index, const char* noun,
       if (scale_ == time::time_scale::utc) {
         if (const auto length = time::utc_day_length_s(table_, l.mjd)) {
           end = *length > 86400 ? *length : seconds_per_day;
+          if (*length < 86400) {
+            // A negative leap second: the readings stop at 86399 s, then comes 24:00.
+            o = failure(ORVADEL_ERROR_DOMAIN, index,
+                        "%s%s s outside day %d (0 to %d s and its end, 86400 s, UTC: the day "
+                        "ends with a negative leap second)",
+                        at, shortest(l.seconds, v), static_cast<int>(l.mjd),
+                        static_cast<int>(*length));
+            return false;
+          }
         }
       }
       o = failure(ORVADEL_ERROR_DOMAIN, index, "%s%s s outside day %d (0 to %s s, %s)", at,

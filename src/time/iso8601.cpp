@@ -145,6 +145,14 @@ iso_result parse_iso8601(std::string_view text, time_scale scale,
       return r;
     }
   }
+  if (f.second == 59 && minute == 1439 && scale == time_scale::utc && table != nullptr) {
+    const auto length = utc_day_length_s(*table, mjd);
+    if (length && *length < 86400) {
+      r.fault = iso_fault::no_such_second;
+      r.mjd = mjd;
+      return r;
+    }
+  }
   const std::int32_t whole = 60 * minute + f.second;
   double seconds = static_cast<double>(whole);
   if (!f.decimals.empty()) {

@@ -9,8 +9,9 @@
 // (24:00:00, with zero decimals) is the day's end, read as 0h of the next day, so that
 // on a UTC day ending with a leap second it lies after 23:59:60.  Second 60 is taken on
 // the UTC scale at 23:59 UTC (after the zone's offset), on a day that ends with a leap
-// second of the table given.  The seconds of the day are the exact decimal the text
-// writes, hour * 3600 + minute * 60 + second, rounded once to the nearest double.
+// second of the table given; a day that ends with a negative leap second has no second
+// 59 at 23:59 UTC (its 23:59:58 is followed by 24:00).  The seconds of the day are the exact
+// decimal the text writes, hour * 3600 + minute * 60 + second, rounded once to the nearest double.
 #pragma once
 
 #include <cstddef>
@@ -24,17 +25,18 @@ namespace orvadel::time {
 
 enum class iso_fault {
   none,
-  shape,         // not of the forms above
-  month,         // a month outside 01 to 12
-  day,           // a day beyond its month (month_days holds the month's days)
-  year,          // a date outside the years 1972 to 2099
-  hour,          // an hour beyond 23 other than 24:00 exactly
-  minute,        // a minute beyond 59
-  second,        // a second beyond 59 where no leap second can be: off UTC, or not at 23:59
-  zone,          // a zone offset beyond 23:59
-  zone_scale,    // a zone on a scale other than UTC
-  not_leap_day,  // 23:59:60 on a UTC day that does not end with a leap second
-  too_long,      // more decimals of the second than max_decimals
+  shape,           // not of the forms above
+  month,           // a month outside 01 to 12
+  day,             // a day beyond its month (month_days holds the month's days)
+  year,            // a date outside the years 1972 to 2099
+  hour,            // an hour beyond 23 other than 24:00 exactly
+  minute,          // a minute beyond 59
+  second,          // a second beyond 59 where no leap second can be: off UTC, or not at 23:59
+  zone,            // a zone offset beyond 23:59
+  zone_scale,      // a zone on a scale other than UTC
+  not_leap_day,    // 23:59:60 on a UTC day that does not end with a leap second
+  no_such_second,  // 23:59:59 on a UTC day that ends with a negative leap second
+  too_long,        // more decimals of the second than max_decimals
 };
 
 // Decimals of the second read: enough for the exact reading of any double of seconds.

@@ -100,6 +100,11 @@ gps_instant to_gps_instant(const utc_leap_table& table, time_scale scale, std::i
       scale != time_scale::tt) {
     return refused(scale_status::bad_scale);
   }
+  // 0h of the day after the last is the last day's 24:00, the end of the span, within it.
+  if (mjd == scale_last_mjd + 1 && seconds_of_day == 0.0) {
+    mjd = scale_last_mjd;
+    seconds_of_day = seconds_per_day;
+  }
   if (mjd < scale_first_mjd || mjd > scale_last_mjd) {
     return refused(scale_status::day_out_of_range);
   }

@@ -160,7 +160,8 @@ struct gps_instant {
 
 // The instant given by day mjd and seconds_of_day on scale, on the GPS scale.
 //
-// mjd: day number (MJD) on the given scale, 1900-01-01 (15020) to 2099-12-31 (88068).
+// mjd: day number (MJD) on the given scale, 1900-01-01 (15020) to 2099-12-31 (88068),
+//   and 88069 at 0 s: the same instant as 2099-12-31 at 24:00, the end of the span.
 // seconds_of_day: seconds from 0h of that day on the given scale.  On the GPS, TAI and
 //   TT scales from 0 to 86400; on the UTC scale from 0 to the day's length, which is
 //   86401 on a day ending with a positive leap second (86400 to 86401 is 23:59:60).

@@ -78,7 +78,9 @@ TEST(EngineFacts, LimitsAreWhatTheTideCallsAccept) {
       {"0h UTC of the first day", utc, 10, 0, 0, l.first_mjd, 0, true},
       {"the second before", utc, 10, 0, 0, l.first_mjd - 1, 86399, false},
       {"the last day's end", gps, 10, 0, 0, l.last_mjd, 86400, true},
-      {"the day after", gps, 10, 0, 0, l.last_mjd + 1, 0, false},
+      {"the same end as the next day's 0h", utc, 10, 0, 0, l.last_mjd + 1, 0, true},
+      {"the same end on GPS", gps, 10, 0, 0, l.last_mjd + 1, 0, true},
+      {"a microsecond later", gps, 10, 0, 0, l.last_mjd + 1, 1e-6, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,7 +153,7 @@ TEST(EngineFacts, AnInstantCheckedAloneAsTheTideCallsCheckIt) {
       {ORVADEL_SCALE_TT, 33282, 0, ORVADEL_ERROR_DOMAIN,
        "day 33282 at 0 s (TT) lies before 1972-01-01 0h UTC, where the leap-second table "
        "begins"},
-      {ORVADEL_SCALE_GPS, 88069, 0, ORVADEL_ERROR_DOMAIN,
+      {ORVADEL_SCALE_GPS, 88069, 1, ORVADEL_ERROR_DOMAIN,
        "day 88069 (MJD) outside 1900-2099 (15020 to 88068)"},
   };
   for (const auto& c : cases) {

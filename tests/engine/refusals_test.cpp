@@ -199,7 +199,12 @@ const refusal refusals[] = {
     {"infinite seconds", [](call& c) { c.t.seconds[4] = inf; }, ORVADEL_ERROR_DOMAIN, 4, "inf s"},
     {"1899", [](call& c) { c.t.mjd[2] = 15019; }, ORVADEL_ERROR_DOMAIN, 2,
      "instant 2: day 15019 (MJD) outside 1900-2099"},
-    {"2100", [](call& c) { c.t.mjd[0] = 88069; }, ORVADEL_ERROR_DOMAIN, 0, "day 88069"},
+    {"2100 after its 0h",
+     [](call& c) {
+       c.t.mjd[0] = 88069;
+       c.t.seconds[0] = 0.5;
+     },
+     ORVADEL_ERROR_DOMAIN, 0, "day 88069"},
     {"the smallest day number", [](call& c) { c.t.mjd[0] = INT32_MIN; }, ORVADEL_ERROR_DOMAIN, 0,
      "day -2147483648"},
     {"a NaN second on a day out of range",
@@ -219,7 +224,7 @@ const refusal refusals[] = {
        c.evenly_spaced = true;
        c.even = evenly(30, 88068, 0.0, 3600.0);
      },
-     ORVADEL_ERROR_DOMAIN, 24, "instant 24: day 88069"},
+     ORVADEL_ERROR_DOMAIN, 25, "instant 25: day 88069"},
     {"evenly spaced instants beyond any day number",
      [](call& c) {
        c.evenly_spaced = true;

@@ -248,6 +248,40 @@ TEST(EngineScales, EvenlySpacedUtcInstantsMeetTheGapOfANegativeLeapSecond) {
   EXPECT_EQ(r.status, ORVADEL_ERROR_DOMAIN);
   EXPECT_EQ(r.report.index, 2);
   EXPECT_TRUE(r.all_sentinel());
+  EXPECT_STREQ(r.report.message,
+               "instant 2: 86399 s outside day 62501 (0 to 86399 s and its end, 86400 s, UTC: "
+               "the day ends with a negative leap second)");
+  // As text, that day has no 23:59:59 and no 23:59:60; its last second is 23:59:58.
+  struct text_case {
+    const char* text;
+    orvadel_status status;
+    int32_t mjd;
+    double seconds;
+  };
+  const text_case texts[] = {
+      {"2029-12-31T23:59:58.5", ORVADEL_OK, 62501, 86398.5},
+      {"2029-12-31T24:00", ORVADEL_OK, 62502, 0.0},
+      {"2030-01-01T00:59:58+01:00", ORVADEL_OK, 62501, 86398.0},
+      {"2029-12-31T23:59:59", ORVADEL_ERROR_DOMAIN, 0, 0.0},
+      {"2029-12-31T23:59:59.25", ORVADEL_ERROR_DOMAIN, 0, 0.0},
+      {"2030-01-01T00:59:59.5+01:00", ORVADEL_ERROR_DOMAIN, 0, 0.0},
+      {"2029-12-31T23:59:60", ORVADEL_ERROR_DOMAIN, 0, 0.0},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.text);
+    int32_t mjd = 0;
+    double seconds = 0.0;
+    orvadel_report why{};
+    EXPECT_EQ(orvadel_parse_instant(&o, t.text, &mjd, &seconds, &why), t.status) << why.message;
+    if (t.status == ORVADEL_OK) {
+      EXPECT_EQ(mjd, t.mjd);
+      EXPECT_EQ(seconds, t.seconds);
+    } else if (std::string(t.text).find(":60") == std::string::npos) {
+      EXPECT_NE(std::string(why.message).find("2029-12-31 ends with a negative leap second"),
+                std::string::npos)
+          << why.message;
+    }
+  }
   // Without the gap, the same run is sound.
   EXPECT_TRUE(succeeded(outer(o, p.view(), evenly(2, 62501, 86398.0, 2.0))));
   orvadel_leap_table_free(table);

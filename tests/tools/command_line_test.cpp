@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "common.hpp"
 #include "errors.hpp"
 #include "text.hpp"
 
@@ -364,6 +366,61 @@ TEST(Text, StationValuesAreBounded) {
   EXPECT_THROW(parse_number("1e400", "x"), input_error);
   EXPECT_THROW(parse_number("+-1", "x"), input_error);
   EXPECT_EQ(parse_number("+1.5", "x"), 1.5);
+}
+
+TEST(Text, NumbersNearerZeroThanAnyDoubleAreItsZero) {
+  // Correctly rounded, as a reader of decimals rounds them: an underflow is a zero of
+  // the sign written, a subnormal is itself; an overflow stays refused.
+  struct tiny_case {
+    const char* text;
+    double value;
+    bool negative;
+  };
+  const tiny_case cases[] = {{"1e-400", 0.0, false},         {"-1e-400", 0.0, true},
+                             {"+1e-400", 0.0, false},        {"2e-324", 0.0, false},
+                             {"-1e-99999", 0.0, true},       {"5e-324", 5e-324, false},
+                             {"-2.5e-308", -2.5e-308, true}, {"1e-310", 1e-310, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const double v = parse_number(c.text, "latitude");
+    EXPECT_EQ(v, c.value);
+    EXPECT_EQ(std::signbit(v), c.negative);
+  }
+  EXPECT_EQ(parse_latitude("1e-400"), 0.0);
+  for (const char* huge : {"1e400", "-1e400", "1e99999"}) {
+    SCOPED_TRACE(huge);
+    try {
+      parse_number(huge, "latitude");
+      ADD_FAILURE() << "accepted";
+    } catch (const input_error& e) {
+      EXPECT_NE(std::string(e.what()).find("is not a finite number"), std::string::npos);
+    }
+  }
+}
+
+TEST(Text, CsvTextFieldsAreSafeInSpreadsheets) {
+  struct field_case {
+    const char* text;
+    const char* written;
+  };
+  const field_case cases[] = {
+      {"WTZR", "WTZR"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+1", "\"'+1\""},
+      {"-12.5", "\"'-12.5\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"\t=1", "\"'\t=1\""},
+      {"a=b", "a=b"},
+      {"'=already", "'=already"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(csv_field(c.text), c.written);
+  }
 }
 
 }  // namespace

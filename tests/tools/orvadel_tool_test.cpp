@@ -308,6 +308,12 @@ double number(const std::string& field) {
   return end != field.c_str() && *end == '\0' ? v : std::nan("");
 }
 
+// A double in the shortest text that reads back as it, as the tool writes them.
+std::string shortest_of(double v) {
+  char buf[32];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
 // ---- the engine, called directly --------------------------------------------------------
 
 struct engine_call {
@@ -944,6 +950,12 @@ TEST(OrvadelPoints, BadFilesNameTheLine) {
        "line 2: height '1e308' is outside [-12000, 100000] metres"},
       {"name,lat,lon\nA,1\n", {"--at", "2009-04-13"}, "line 2: 2 fields where the header has 3"},
       {"name,lat,lon\n\"A,1,2\n", {"--at", "2009-04-13"}, "line 2: a quoted field is not closed"},
+      {"name,lat,lon\n\"two\r\nlines\",1,2\nC,91,0\n",
+       {"--at", "2009-04-13"},
+       "line 4: latitude '91' is outside [-90, 90]"},
+      {"\xef\xbb\xbfname,lat\nA,1\n",
+       {"--at", "2009-04-13"},
+       "line 1: the first line must name the columns"},
       {"name,lat,lon\n", {"--at", "2009-04-13"}, "has no stations"},
       {"name,lat,lon\nA,1,2\n", {}, "give the instants"},
       {"name,lat,lon,time\nA,1,2,2009-04-13T25:00\n",
@@ -961,6 +973,147 @@ TEST(OrvadelPoints, BadFilesNameTheLine) {
     EXPECT_TRUE(contains(r.err, c.message)) << r.err;
     std::remove(file.c_str());
   }
+}
+
+TEST(OrvadelPoints, NamesOfEveryShapeAreReadAndWrittenBack) {
+  // A byte order mark before the header; names on two lines, with commas and quotes,
+  // and names a spreadsheet would take for formulas; a latitude that underflows to 0.
+  const std::string file = stations_file(
+      "\xef\xbb\xbfName,Lat,Lon\n"
+      "\"two\nlines\",10,20\n"
+      "\"crlf\r\nand \"\"quotes\"\", too\",10,20\r\n"
+      "=HYPERLINK(\"x\"),10,20\n"
+      "-x,1e-400,-20\n"
+      "@a,10,20\n"
+      "+1,10,20\n");
+  const std::vector<std::string> written = {"\"two\nlines\"",
+                                            "\"crlf\r\nand \"\"quotes\"\", too\"",
+                                            "\"'=HYPERLINK(\"\"x\"\")\"",
+                                            "\"'-x\"",
+                                            "\"'@a\"",
+                                            "\"'+1\""};
+  const auto r = run({"points", file, "--at", "2009-04-13T12:00"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string header = "name,time,north_m,east_m,up_m\n";
+  ASSERT_EQ(r.out.substr(0, header.size()), header);
+  const auto at = engine_point({}, 10, 20, 0, mjd_2009_04_13, 43200);
+  const auto zero = engine_point({}, 0, -20, 0, mjd_2009_04_13, 43200);
+  // Read back, the names are the text written: the marked ones keep their mark, so that
+  // they stay text, and need no quotes unless they hold a comma, a quote or a break.
+  const std::vector<std::string> rewritten = {written[0], written[1], written[2],
+                                              "'-x",      "'@a",      "'+1"};
+  std::string want = header, want_back = header, again = "name,lat,lon\n";
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const auto& v = i == 3 ? zero : at;
+    const std::string values = ",2009-04-13T12:00:00," + shortest_of(v[0]) + "," +
+                               shortest_of(v[1]) + "," + shortest_of(v[2]) + "\n";
+    want += written[i] + values;
+    want_back += rewritten[i] + values;
+    again += written[i] + (i == 3 ? ",0,-20\n" : ",10,20\n");
+  }
+  EXPECT_EQ(r.out, want);  // the numbers as they are: no quote, no mark
+  const std::string back = stations_file(again);
+  const auto b = run({"points", back, "--at", "2009-04-13T12:00"});
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(b.out, want_back);
+  std::remove(file.c_str());
+  std::remove(back.c_str());
+}
+
+// ---- labels and the ends of ranges and of the domain ---------------------------------------
+
+TEST(OrvadelLabels, RoundedToTheNanosecondTheyCarryIntoTheNextDay) {
+  // A time rounded up to its day's end is written as the next day's 0h in every output,
+  // never as a 60th second of a day without a leap second or a 61st.
+  const std::string file = stations_file(
+      "name,lat,lon,time\nA,10,20,2020-01-01T23:59:59.9999999999\n"
+      "B,10,20,2016-12-31T23:59:60.9999999999\n");
+  struct label_case {
+    std::vector<std::string> args;
+    std::string expected;  // found in the output
+  };
+  const label_case cases[] = {
+      {{"point", "2020-01-01T23:59:59.9999999999", "0", "0", "--format", "json"},
+       "\"time\": \"2020-01-02T00:00:00\""},
+      {{"point", "2016-12-31T23:59:60.9999999999", "0", "0", "--format", "json", "--scale", "utc"},
+       "\"time\": \"2017-01-01T00:00:00\""},
+      {{"point", "2016-12-31T23:59:59.9999999999", "0", "0", "--format", "json", "--scale", "utc"},
+       "\"time\": \"2016-12-31T23:59:60\""},
+      {{"point", "2020-01-01T23:59:59.9999999999", "0", "0", "--format", "table"},
+       ", 2020-01-02T00:00:00 GPS time"},
+      {{"series", "--from", "2020-01-01T23:59:59.9999999999", "--to", "2020-01-02T00:00:01",
+        "--step", "1s", "0", "0", "--format", "json"},
+       "\"from\": \"2020-01-02T00:00:00\""},
+      {{"series", "--from", "2020-01-01T23:59:59.9999999999", "--to", "2020-01-02T00:00:01",
+        "--step", "1s", "0", "0"},
+       "\n2020-01-02T00:00:00,"},
+      {{"series", "--from", "2016-12-31T23:59:60.9999999999", "--to", "2017-01-01T00:00:01",
+        "--step", "1s", "0", "0", "--scale", "utc", "--format", "table"},
+       "\n2017-01-01T00:00:00 "},
+      {{"points", file, "--scale", "utc"}, "\nA,2020-01-02T00:00:00,"},
+      {{"points", file, "--scale", "utc"}, "\nB,2017-01-01T00:00:00,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const auto r = run(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, c.expected)) << r.out.substr(0, 400);
+    EXPECT_FALSE(contains(r.out, ":60,") || contains(r.out, "T23:59:61")) << r.out.substr(0, 400);
+  }
+  std::remove(file.c_str());
+}
+
+TEST(OrvadelLabels, NoInstantOfARangeLiesPastItsEnd) {
+  // 0.001 s steps over 35 days up to a microsecond before a whole second: the last
+  // instant is the millisecond before, as the JSON header says before the samples.
+  const auto r = run_into_closed_pipe(
+      {"series", "--from", "2000-01-01T00:00", "--to", "2000-02-04T17:20:00.999999", "--step",
+       "0.001s", "0", "0", "--format", "json"},
+      4000);
+  EXPECT_TRUE(contains(r.out, "\"to\": \"2000-02-04T17:20:00.999\",")) << r.out.substr(0, 400);
+  // Whole steps whose products round past the end end on the end itself, once.
+  const auto tenths = run({"series", "--from", "2009-04-13T00:00", "--to", "2009-04-13T00:00:00.3",
+                           "--step", "0.1s", "0", "0"});
+  ASSERT_EQ(tenths.status, 0) << tenths.err;
+  const csv table = parse_csv(tenths.out);
+  ASSERT_EQ(table.rows.size(), 4u);
+  EXPECT_EQ(table.rows.back().at(0), "2009-04-13T00:00:00.3");
+  expect_iso_rows_are_the_engine(table, {}, 0.0, 0.0, 0.0);
+}
+
+TEST(OrvadelLabels, TheDomainEndsAt24hOf2099InEveryForm) {
+  // 24:00 of 2099-12-31, the domain's last instant, as a bare --to, as a one-day series'
+  // end and as the next day's 0h: the same bits as 2099-12-31T24:00.
+  const auto end = run({"point", "2099-12-31T24:00", "0", "0", "--format", "csv", "-q"});
+  ASSERT_EQ(end.status, 0) << end.err;
+  const csv point = parse_csv(end.out);
+  ASSERT_EQ(point.rows.size(), 1u);
+  const auto& v = point.rows[0];
+  const std::string want = v.at(0) + "," + v.at(1) + "," + v.at(2);  // north, east, up
+  const std::string file = stations_file("name,lat,lon\nA,0,0\n");
+  struct end_case {
+    std::vector<std::string> args;
+    std::string last;  // the last line
+  };
+  const end_case cases[] = {
+      {{"series", "--from", "2099-12-31", "--to", "2099-12-31", "0", "0", "-q"},
+       "2100-01-01T00:00:00," + want},
+      {{"series", "2099-12-31", "0", "0", "-q"}, "86400," + want},
+      {{"points", file, "--from", "2099-12-31", "--to", "2099-12-31", "--step", "1h", "-q"},
+       "A,2100-01-01T00:00:00," + want},
+      {{"points", file, "--at", "2099-12-31T24:00", "-q"}, "A,2100-01-01T00:00:00," + want},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.at(0) + " " + c.args.at(1));
+    const auto r = run(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out).back(), c.last);
+  }
+  // On the UTC scale the instant is another one; the day's end is still within.
+  const auto utc = run({"series", "2099-12-31", "0", "0", "--scale", "utc", "-q"});
+  ASSERT_EQ(utc.status, 0) << utc.err;
+  EXPECT_EQ(lines_of(utc.out).size(), 1u + rows);
+  std::remove(file.c_str());
 }
 
 }  // namespace
@@ -1963,6 +2116,90 @@ TEST(OrvadelLeapSeconds, FileAndEnvironmentOverrideTheDefault) {
     EXPECT_EQ(run(system).out, by_default.out);
   }
   std::remove(list.c_str());
+}
+
+TEST(OrvadelLeapSeconds, DaysOfEveryLengthOnTheUtcScale) {
+  // The fixture's entries and an invented negative leap second at the end of 2029-12-31,
+  // a UTC day of 86399 s whose 23:59:58 is followed by 24:00; no expiry line, so the
+  // list vouches up to that step (-q: the instants after it are past its expiry).
+  std::string text;
+  for (const std::string& line : lines_of(slurp(data_dir + "/leap_2017.list"))) {
+    if (!line.empty() && line[0] != '#') text += line + "\n";
+  }
+  const std::string negative = temp_path(".list");
+  spit(negative, text + "4102444800\t36\t# 1 Jan 2030\n");
+  struct step_case {
+    std::vector<std::string> args;
+    orvadel_scale scale;
+    bool negative_list;
+    std::vector<std::string> times;
+    const char* why;
+  };
+  const step_case cases[] = {
+      {{"--from", "2029-12-31T23:59:57", "--to", "2030-01-01T00:00:01", "--step", "1s"},
+       ORVADEL_SCALE_UTC,
+       true,
+       {"2029-12-31T23:59:57", "2029-12-31T23:59:58", "2030-01-01T00:00:00", "2030-01-01T00:00:01"},
+       "a day of 86399 s: no step in its missing second"},
+      {{"--from", "2029-12-31T23:59:58.5", "--to", "2030-01-01T00:00:00.5", "--step", "0.25s"},
+       ORVADEL_SCALE_UTC,
+       true,
+       {"2029-12-31T23:59:58.5", "2029-12-31T23:59:58.75", "2030-01-01T00:00:00",
+        "2030-01-01T00:00:00.25", "2030-01-01T00:00:00.5"},
+       "steps within a second"},
+      {{"--from", "2029-12-31T23:59:57", "--to", "2030-01-01T00:00:01", "--step", "1s"},
+       ORVADEL_SCALE_GPS,
+       true,
+       {"2029-12-31T23:59:57", "2029-12-31T23:59:58", "2029-12-31T23:59:59", "2030-01-01T00:00:00",
+        "2030-01-01T00:00:01"},
+       "the same day on GPS has 86400 s"},
+      {{"--from", "2016-12-31T23:59:58", "--to", "2017-01-01T00:00:01", "--step", "1s"},
+       ORVADEL_SCALE_UTC,
+       false,
+       {"2016-12-31T23:59:58", "2016-12-31T23:59:59", "2017-01-01T00:00:00", "2017-01-01T00:00:01"},
+       "a day of 86401 s: steps in days of 86400 s, as the labels count them"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = {"series", "0", "0", "--scale", orvadel_scale_name(c.scale),
+                                     "-q"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (c.negative_list) args.insert(args.end(), {"--leap-seconds", negative});
+    const auto r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const csv table = parse_csv(r.out);
+    std::vector<std::string> times;
+    for (const auto& row : table.rows) times.push_back(row.at(0));
+    EXPECT_EQ(times, c.times);
+    expect_iso_rows_are_the_engine(
+        table, {c.scale, ORVADEL_FRAME_NEU, c.negative_list ? negative : ""}, 0.0, 0.0, 0.0);
+  }
+  // The whole day, in minutes, ends at its 24:00.
+  const auto day =
+      run({"series", "2029-12-31", "0", "0", "--scale", "utc", "--leap-seconds", negative, "-q"});
+  ASSERT_EQ(day.status, 0) << day.err;
+  EXPECT_EQ(lines_of(day.out).size(), 1u + rows);
+  // Its labels: none in the missing second, a time rounded into it is the next day's 0h.
+  struct point_case {
+    const char* time;
+    int status;
+    const char* expected;  // in the output, or the message
+  };
+  const point_case points[] = {
+      {"2029-12-31T23:59:59", 2, "2029-12-31 ends with a negative leap second"},
+      {"2029-12-31T23:59:59.5", 2, "it has no 23:59:59"},
+      {"2029-12-31T23:59:60", 2, "does not end with a leap second"},
+      {"2029-12-31T23:59:58.9999999999", 0, "\"time\": \"2030-01-01T00:00:00\""},
+      {"2029-12-31T23:59:58.999999999", 0, "\"time\": \"2029-12-31T23:59:58.999999999\""},
+  };
+  for (const auto& p : points) {
+    SCOPED_TRACE(p.time);
+    const auto r = run({"point", p.time, "0", "0", "--scale", "utc", "--format", "json",
+                        "--leap-seconds", negative, "-q"});
+    EXPECT_EQ(r.status, p.status) << r.err;
+    EXPECT_TRUE(contains(p.status == 0 ? r.out : r.err, p.expected)) << r.out << r.err;
+  }
+  std::remove(negative.c_str());
 }
 
 TEST(OrvadelLeapSeconds, AnExpiredTableWarnsOncePerRun) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "common.hpp"
 #include "errors.hpp"
 #include "same_double.hpp"
 #include "text.hpp"
@@ -58,14 +60,68 @@ TEST(Times, InstantsReadAndWrittenBack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
+    read_instants_with("", c.scale);
     const instant t = parse_instant(c.text, "", c.scale);
     EXPECT_EQ(t.mjd, c.mjd);
     EXPECT_SAME_DOUBLE(t.seconds, c.seconds);
     EXPECT_EQ(format_instant(t), c.formatted);
   }
+  read_instants_with("", ORVADEL_SCALE_GPS);
   // A fraction is written to the nanosecond, trailing zeros dropped.
   EXPECT_EQ(format_instant({54934, 0.1}), "2009-04-13T00:00:00.1");
   EXPECT_EQ(format_instant({54934, 59.9999999999}), "2009-04-13T00:01:00");
+}
+
+// A leap-second list whose last step is a negative leap second at the end of 2029-12-31
+// (MJD 62501), a day of 86399 s; no expiry line, so that it vouches to that step.
+std::string negative_leap_list() {
+  const std::string path = ::testing::TempDir() + "/times_test_negative.list";
+  FILE* f = std::fopen(path.c_str(), "w");
+  std::fputs(
+      "2272060800\t10\t# 1 Jan 1972\n3692217600\t11\t# 1 Jan 2017\n"
+      "4102444800\t10\t# 1 Jan 2030\n",
+      f);
+  std::fclose(f);
+  return path;
+}
+
+TEST(Times, LabelsRoundedToTheDaysEndAreTheNextDay) {
+  // Rounded to the nanosecond, a label that reaches its day's end carries into the next
+  // day, whatever the day's length on the run's scale.
+  const std::string negative = negative_leap_list();
+  struct label_case {
+    orvadel_scale scale;
+    const std::string* list;  // NULL: the default table
+    std::int32_t mjd;
+    double seconds;
+    const char* formatted;
+  };
+  const label_case cases[] = {
+      {ORVADEL_SCALE_GPS, nullptr, 58849, 86399.9999999999, "2020-01-02T00:00:00"},
+      {ORVADEL_SCALE_UTC, nullptr, 58849, 86399.9999999999, "2020-01-02T00:00:00"},
+      {ORVADEL_SCALE_GPS, nullptr, 58849, 86400.0, "2020-01-02T00:00:00"},  // 24:00
+      {ORVADEL_SCALE_GPS, nullptr, 88068, 86400.0, "2100-01-01T00:00:00"},
+      {ORVADEL_SCALE_GPS, nullptr, 58849, 86400.5, "2020-01-02T00:00:00.5"},  // past the end
+      {ORVADEL_SCALE_GPS, nullptr, 58849, 86399.9999999, "2020-01-01T23:59:59.9999999"},
+      // 2016-12-31 ends with a leap second: 23:59:60 lasts until 86401 s.
+      {ORVADEL_SCALE_UTC, nullptr, 57753, 86399.9999999999, "2016-12-31T23:59:60"},
+      {ORVADEL_SCALE_UTC, nullptr, 57753, 86400.9999999999, "2017-01-01T00:00:00"},
+      {ORVADEL_SCALE_UTC, nullptr, 57753, 86401.0, "2017-01-01T00:00:00"},
+      {ORVADEL_SCALE_TAI, nullptr, 57753, 86399.9999999999, "2017-01-01T00:00:00"},
+      // 2029-12-31 by the negative list: its last second is 23:59:58.
+      {ORVADEL_SCALE_UTC, &negative, 62501, 86398.9999999999, "2030-01-01T00:00:00"},
+      {ORVADEL_SCALE_UTC, &negative, 62501, 86398.5, "2029-12-31T23:59:58.5"},
+      {ORVADEL_SCALE_UTC, &negative, 62501, 86399.5, "2030-01-01T00:00:00"},
+      {ORVADEL_SCALE_UTC, &negative, 62501, 86400.0, "2030-01-01T00:00:00"},
+      {ORVADEL_SCALE_GPS, &negative, 62501, 86398.9999999999, "2029-12-31T23:59:59"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.formatted) + " on " + scale_name(c.scale));
+    read_instants_with(c.list ? *c.list : "", c.scale);
+    EXPECT_EQ(format_instant({c.mjd, c.seconds}), c.formatted);
+  }
+  read_instants_with("", ORVADEL_SCALE_GPS);
+  std::remove(negative.c_str());
 }
 
 TEST(Times, BadInstantsAreRefused) {
@@ -117,6 +173,40 @@ TEST(Times, DurationsCarryTheirUnit) {
   for (const char* bad : {"", "0", "-1s", "1m", "1 s", "s", "nan", "1e400s", "0.0001s", "200y"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(parse_duration(bad, "--step"), input_error);
+  }
+}
+
+TEST(Times, RangesEndAtTheirEnd) {
+  // No instant of a range lies past its end, whatever the step; a span of whole steps
+  // ends on the end itself, also where the products of the step round past it.
+  struct range_case {
+    instant from, to;
+    double step;
+    std::size_t count;
+    bool whole;  // the span is a whole number of steps
+  };
+  const range_case cases[] = {
+      {{54934, 0.0}, {54935, 0.0}, 60.0, 1441, true},
+      {{54934, 0.0}, {54934, 0.3}, 0.1, 4, true},  // 3 * 0.1 rounds to above 0.3
+      {{54934, 0.0}, {54934, 0.7}, 0.1, 8, true},
+      {{54934, 0.0}, {54934, 59.999}, 60.0, 1, false},
+      // 0.001 s steps over 35 days, the end a microsecond before a whole second.
+      {{51544, 0.0}, {51578, 62400.999999}, 0.001, 3000000999 + 1, false},
+      {{51544, 0.0}, {51578, 62401.0}, 0.001, 3000001000 + 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(format_instant(c.to) + " by " + shortest(c.step));
+    const instant_list l = instant_list::range(c.from, c.to, c.step);
+    ASSERT_EQ(l.size(), c.count);
+    const instant last = l[l.size() - 1];
+    EXPECT_LE(seconds_between(last, c.to), c.step);
+    EXPECT_GE(seconds_between(last, c.to), 0.0);
+    EXPECT_GT(seconds_between(c.to, advance(c.from, static_cast<double>(l.size()) * c.step)),
+              0.0);  // and the range holds every step up to the end
+    if (c.whole) {
+      EXPECT_EQ(last.mjd, c.to.mjd);
+      EXPECT_SAME_DOUBLE(last.seconds, c.to.seconds);
+    }
   }
 }
 

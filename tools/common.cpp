@@ -67,7 +67,7 @@ instant_list instant_list::range(const instant& from, const instant& to, double 
   if (overshoot > 0.0) {
     if (overshoot <= 4.0 * std::numeric_limits<double>::epsilon() * std::max(span, 1.0)) {
       l.last_is_end_ = true;
-    } else {
+    } else if (steps > 0.0) {  // the first step is the start itself, never past
       steps -= 1.0;
     }
   }

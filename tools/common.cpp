@@ -1,6 +1,7 @@
 #include "common.hpp"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "errors.hpp"
 #include "text.hpp"
@@ -78,6 +79,17 @@ instant_list instants_from(const instants_given& given, double default_step) {
     throw input_error("give the instants: --at TIME (repeatable), or --from and --to (and --step)");
   }
   return instant_list::range(*given.from, *given.to, given.step.value_or(default_step));
+}
+
+std::size_t block_elements(std::size_t usual) {
+  static const std::size_t given = [] {
+    const char* text = std::getenv("ORVADEL_BLOCK_ELEMENTS");
+    if (!text || !*text) return std::size_t{0};
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(text, &end, 10);
+    return *end == '\0' && text[0] != '-' ? static_cast<std::size_t>(n) : std::size_t{0};
+  }();
+  return given > 0 ? given : usual;
 }
 
 std::string csv_field(std::string_view text) {

@@ -48,6 +48,17 @@ void run_grid(const grid_options& options, output& out) {
       options.bbox ? grid_from_bbox((*options.bbox)[0], (*options.bbox)[1], (*options.bbox)[2],
                                     (*options.bbox)[3], options.spacing)
                    : grid_like(options.like);
+  // The same bound on the work for a raster's grid as for a box: pixels x instants.
+  const double pixel_instants =
+      static_cast<double>(g.cols) * static_cast<double>(g.rows) * static_cast<double>(at.size());
+  if (pixel_instants > 4e9) {
+    const std::string grid = options.bbox ? "--bbox with --spacing " + shortest(options.spacing)
+                                          : "--like " + quote(options.like);
+    throw input_error(grid + " makes " + std::to_string(g.cols) + " x " + std::to_string(g.rows) +
+                      " pixels at " + std::to_string(at.size()) +
+                      (at.size() == 1 ? " instant: " : " instants: ") +
+                      plain_decimal(pixel_instants) + " pixels x instants, more than 4e9");
+  }
 
   line_of_sight los;
   if (options.los) {
@@ -141,7 +152,6 @@ void run_grid(const grid_options& options, output& out) {
   std::vector<double> group_lat, group_lon, group_values;  // a gathered group's results
   // The bar counts rows of the grid; a window of a group advances it by its share.
   progress bar(static_cast<double>(g.rows), "rows", static_cast<double>(g.cols * n_times));
-  const double pixel_instants = static_cast<double>(pixels_total) * static_cast<double>(n_at);
   double done = 0;
   for (std::size_t t0 = 0; t0 < n_at; t0 += group) {
     const std::size_t nt = std::min(group, n_at - t0), nc = nt + (minus ? 1 : 0);

@@ -290,16 +290,15 @@ void run_points(const points_options& o, output& out) {
     instants = instants_from(o.instants, 60.0);
   }
 
-  // Every station at every instant, station by station: blocks of stations whose
-  // results fill about a million pairs, or blocks of instants of one station when a
-  // station alone has more.  With a time column, blocks of stations each at its own
-  // instant.
+  // Every station at every instant, station by station: blocks of at most 65536
+  // stations whose results fill at most about a million pairs, or blocks of instants of
+  // one station when a station alone has more.  With a time column, blocks of stations
+  // each at its own instant.
   const std::size_t count = reader.has_time() ? 1 : instants.size();
   const std::size_t pairs = block_elements(std::size_t{1} << 20);
   const std::size_t instant_block = std::min(count, pairs);
-  const std::size_t station_block = reader.has_time()
-                                        ? block_elements(std::size_t{1} << 16)
-                                        : std::max<std::size_t>(1, pairs / instant_block);
+  const std::size_t station_block = std::min(block_elements(std::size_t{1} << 16),
+                                             std::max<std::size_t>(1, pairs / instant_block));
   station_file st;
   bool more = reader.next(station_block, st);  // the first block, before any output
 

@@ -119,6 +119,39 @@ void run_grid(const grid_options& options, output& out) {
   }
   const std::size_t n_vars = layout.variables.size();
 
+  // The work goes in blocks of bounded pixels x instants, so that a run's memory is the
+  // same whatever the grid, its rows' length and the number of instants (about 50 bytes
+  // a pixel-instant, some 50 MB at most): groups of instants, and in each group windows
+  // of pixels, whole rows when a row fits in one, pieces of rows otherwise.  CSV goes
+  // instant by instant, row by row: a group of several instants spans the whole grid and
+  // keeps its results until the last window; a raster takes every instant of a window at
+  // once.
+  const std::size_t elements = block_elements(std::size_t{1} << 20);
+  // A GeoTIFF whose strip of one row holds more values than this (every band of the row)
+  // is written in tiles (see below); the tests make it small with the blocks.
+  const std::size_t tiles_from = elements * 8;
+  const std::size_t pixels_total = g.rows * g.cols;
+  const bool to_raster = !target.empty();
+  const std::size_t group =
+      to_raster ? std::min(n_at, std::max<std::size_t>(
+                                     1, elements / std::min<std::size_t>(pixels_total, 4096)))
+                : std::clamp<std::size_t>(elements / pixels_total, 1, n_at);
+  const bool gather = !to_raster && group > 1;
+  const std::size_t window_pixels =
+      std::max<std::size_t>(1, std::min(elements / 4, elements / group));
+  std::size_t window_rows = std::max<std::size_t>(1, window_pixels / g.cols);
+  std::size_t window_cols = std::min(window_pixels, g.cols);
+  if (to_raster && g.cols * n_at * n_vars > tiles_from) {
+    // Rows so long that a strip of one row would not fit in memory: a GeoTIFF is made
+    // of tiles of 256 columns and up to 256 rows, and the windows are rectangles of whole
+    // tiles, each tile written whole by one window.  (A grid of fewer than 16 rows then
+    // takes more room in the file: tiles have 16 rows at least.)
+    layout.tile_rows = std::min<std::size_t>(256, (g.rows + 15) / 16 * 16);
+    window_rows = std::min({g.rows, layout.tile_rows, window_pixels});
+    window_cols = std::max<std::size_t>(1, window_pixels / window_rows);
+    if (window_cols > 256) window_cols -= window_cols % 256;
+  }
+
   std::unique_ptr<atomic_file> file;
   std::unique_ptr<raster_writer> raster;
   if (!target.empty()) {
@@ -128,24 +161,6 @@ void run_grid(const grid_options& options, output& out) {
     out << "time,lat,lon," << (los.given ? "los_m" : "north_m,east_m,up_m") << '\n';
   }
   std::vector<std::string> labels = layout.instants;
-
-  // The work goes in blocks of bounded pixels x instants, so that a run's memory is the
-  // same whatever the grid, its rows' length and the number of instants (about 50 bytes
-  // a pixel-instant, some 50 MB at most): groups of instants, and in each group windows
-  // of pixels, whole rows when a row fits in one, pieces of a row otherwise.  CSV goes
-  // instant by instant: a group of several instants spans the whole grid and keeps its
-  // results until the last window; a raster takes every instant of a window at once.
-  const std::size_t elements = block_elements(std::size_t{1} << 20);
-  const std::size_t pixels_total = g.rows * g.cols;
-  const std::size_t group =
-      raster ? std::min(n_at, std::max<std::size_t>(
-                                  1, elements / std::min<std::size_t>(pixels_total, 4096)))
-             : std::clamp<std::size_t>(elements / pixels_total, 1, n_at);
-  const bool gather = !raster && group > 1;
-  const std::size_t window_pixels =
-      std::max<std::size_t>(1, std::min(elements / 4, elements / group));
-  const std::size_t window_rows = std::max<std::size_t>(1, window_pixels / g.cols);
-  const std::size_t window_cols = std::min(window_pixels, g.cols);
 
   std::vector<std::int32_t> call_mjd;
   std::vector<double> call_seconds, lat, lon, heights, values, result, band;

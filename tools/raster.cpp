@@ -6,6 +6,7 @@
 #include <gdal.h>
 #include <ogr_srs_api.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -260,6 +261,19 @@ class geotiff_writer final : public raster_writer {
     const std::size_t bands = l.variables.size() * l.instants.size();
     char** options = nullptr;
     options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
+    // GDAL writes a strip once every band of it was written: its cache is made to hold
+    // two strips of every band, within bounds (tiles are written whole).
+    const double strip = static_cast<double>(g.cols) * static_cast<double>(bands) * 8.0;
+    if (l.tile_rows == 0 && !CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) {
+      GDALSetCacheMax64(static_cast<std::int64_t>(
+          std::min(std::max(2.0 * strip, 32.0 * (1 << 20)), 160.0 * (1 << 20))));
+    }
+    if (l.tile_rows > 0) {
+      options = CSLSetNameValue(options, "TILED", "YES");
+      options = CSLSetNameValue(options, "BLOCKXSIZE", "256");
+      options = CSLSetNameValue(options, "BLOCKYSIZE", std::to_string(l.tile_rows).c_str());
+      options = CSLSetNameValue(options, "INTERLEAVE", "BAND");
+    }
     ds_ = driver
               ? GDALCreate(driver, path.c_str(), static_cast<int>(g.cols), static_cast<int>(g.rows),
                            static_cast<int>(bands), GDT_Float64, options)

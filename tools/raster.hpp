@@ -61,6 +61,9 @@ struct raster_layout {
   std::string scale;                  // "GPS"
   std::string minus;                  // the reference instant, or empty
   std::vector<std::pair<std::string, std::string>> attributes;  // more global metadata
+  // A GeoTIFF in tiles of 256 columns and this many rows (a multiple of 16), band by
+  // band; 0: in strips, as usual.
+  std::size_t tile_rows = 0;
 };
 
 class raster_writer {

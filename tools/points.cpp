@@ -63,9 +63,8 @@ std::vector<std::string> split_csv(const std::string& line, const std::string& w
 }
 
 // The stations' file read a block of stations at a time, so that the run's memory does
-// not grow with the file's length.  A regular file is read through once to check every
-// line before the first block is handed out (bad input then gives its message before any
-// output, as a whole file would); standard input or a pipe is checked block by block.
+// not grow with the file's length.  Each block is checked as it is read: a bad line ends
+// the run with its message, after the results of the stations before it.
 class station_reader {
  public:
   station_reader(const std::string& path, orvadel_scale scale) : path_(path), scale_(scale) {
@@ -75,13 +74,9 @@ class station_reader {
                         std::strerror(errno));
     }
     struct stat st {};
-    if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && lseek(fd_, 0, SEEK_CUR) == 0) {
-      station_file all;
-      while (next(std::size_t{1} << 16, all)) stations_ += all.names.size();
-      check_stations();
-      lseek(fd_, 0, SEEK_SET);
-      restart();
-      checked_ = true;
+    if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+      const off_t at = lseek(fd_, 0, SEEK_CUR);
+      if (at >= 0 && st.st_size > at) size_ = static_cast<std::size_t>(st.st_size - at);
     }
     station_file first;
     read_rows(0, first);  // the header, and any blank lines before it
@@ -93,8 +88,9 @@ class station_reader {
   }
 
   bool has_time() const { return has_time_; }
-  // The stations of the file, once it was checked whole; 0 when it is read only once.
-  std::size_t stations() const { return stations_; }
+  // The bytes of a regular file (0 for a pipe), and those of the lines read so far.
+  std::size_t size() const { return size_; }
+  std::size_t consumed() const { return consumed_ - (buffer_.size() - pos_); }
 
   // The next stations, at most `most` of them, into s; false when none is left.
   bool next(std::size_t most, station_file& s) {
@@ -105,22 +101,12 @@ class station_reader {
     s.times.clear();
     read_rows(most, s);
     seen_ += s.names.size();
-    if (s.names.empty() && !checked_) check_stations();
+    if (s.names.empty()) check_stations();
     s.has_time = has_time_;
     return !s.names.empty();
   }
 
  private:
-  void restart() {
-    buffer_.clear();
-    pos_ = 0;
-    end_of_file_ = false;
-    line_no_ = 0;
-    header_ = true;
-    seen_ = 0;
-    name_col_ = lat_col_ = lon_col_ = height_col_ = time_col_ = -1;
-  }
-
   void check_stations() const {
     if (header_) throw input_error("the stations' file " + quote(path_) + " is empty");
     if (seen_ == 0) throw input_error("the stations' file " + quote(path_) + " has no stations");
@@ -152,6 +138,7 @@ class station_reader {
       }
       if (n == 0) end_of_file_ = true;
       buffer_.append(buf, static_cast<std::size_t>(n));
+      consumed_ += static_cast<std::size_t>(n);
     }
   }
 
@@ -215,8 +202,8 @@ class station_reader {
   orvadel_scale scale_;
   int fd_ = -1;
   std::string buffer_;  // read ahead of pos_
-  std::size_t pos_ = 0, line_no_ = 0, columns_ = 0, seen_ = 0, stations_ = 0;
-  bool end_of_file_ = false, header_ = true, has_time_ = false, checked_ = false;
+  std::size_t pos_ = 0, line_no_ = 0, columns_ = 0, seen_ = 0, size_ = 0, consumed_ = 0;
+  bool end_of_file_ = false, header_ = true, has_time_ = false;
   int name_col_ = -1, lat_col_ = -1, lon_col_ = -1, height_col_ = -1, time_col_ = -1;
 };
 
@@ -309,10 +296,17 @@ void run_points(const points_options& o, output& out) {
   std::vector<std::int32_t> mjd;
   std::vector<double> seconds, values;
   const auto station_name = [&](std::size_t i) { return "station " + quote(st.names[i]); };
-  const double stations = static_cast<double>(reader.stations());
+  // The bar counts the bytes of the file read, some 32 a station.
+  const double bytes = static_cast<double>(reader.size());
+  std::size_t read_before = 0;
+  const auto advance = [&](progress& bar) {
+    const std::size_t now = reader.consumed();
+    bar.advance(static_cast<double>(now - read_before));
+    read_before = now;
+  };
 
   if (reader.has_time()) {
-    progress bar(stations, "stations", 1.0);
+    progress bar(bytes, "bytes", 1.0 / 32.0);
     for (; more; more = reader.next(station_block, st)) {
       const std::size_t n = st.names.size();
       mjd.resize(n);
@@ -332,7 +326,7 @@ void run_points(const points_options& o, output& out) {
         q = format_instant(q, {mjd[i], seconds[i]});
         out.commit(append_components(q, &values[3 * i]));
       }
-      bar.advance(static_cast<double>(n));
+      advance(bar);
     }
     return;
   }
@@ -343,7 +337,7 @@ void run_points(const points_options& o, output& out) {
     for (std::size_t j = 0; j < count; ++j) labels[j] = format_instant(instants[j]);
     instants.fill(0, count, mjd, seconds);
   }
-  progress bar(stations * static_cast<double>(count), "pairs", 1.0);
+  progress bar(bytes, "bytes", static_cast<double>(count) / 32.0);
   for (; more; more = reader.next(station_block, st)) {
     const std::size_t ns = st.names.size();
     names.resize(ns);
@@ -374,8 +368,8 @@ void run_points(const points_options& o, output& out) {
           out.commit(append_components(q, &values[3 * (i * nt + j)]));
         }
       }
-      bar.advance(static_cast<double>(ns * nt));
     }
+    advance(bar);
   }
 }
 

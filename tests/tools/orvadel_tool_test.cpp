@@ -1459,17 +1459,17 @@ TEST(OrvadelBlocks, StationsAreTheSameInBlocksOfAnySize) {
     std::remove(file.c_str());
   }
 
-  // A bad line after the first blocks: a file is checked whole before any output.
-  const std::string bad = stations_file("name,lat,lon\nA,1,2\nB,3,4\n\nC,91,2\nD,5,6\n");
+  // A bad line after the first blocks ends the run with its message, from a file as
+  // through a pipe.
+  const std::string text = "name,lat,lon\nA,1,2\nB,3,4\n\nC,91,2\nD,5,6\n";
+  const std::string bad = stations_file(text);
   for (const char* b : {"1", "2", "1000"}) {
     SCOPED_TRACE(b);
     const auto r = run_env({"points", bad, "--at", "2009-04-13"},
                            {std::string("ORVADEL_BLOCK_ELEMENTS=") + b});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
     EXPECT_TRUE(contains(r.err, "line 5: latitude '91' is outside")) << r.err;
-    const auto piped = run_with_input({"points", "-", "--at", "2009-04-13"}, b,
-                                      "name,lat,lon\nA,1,2\nB,3,4\n\nC,91,2\nD,5,6\n", true);
+    const auto piped = run_with_input({"points", "-", "--at", "2009-04-13"}, b, text, true);
     EXPECT_EQ(piped.status, 2);
     EXPECT_TRUE(contains(piped.err, "'-' line 5: latitude '91' is outside")) << piped.err;
   }

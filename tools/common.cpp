@@ -1,5 +1,6 @@
 #include "common.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -87,7 +88,8 @@ std::size_t block_elements(std::size_t usual) {
     if (!text || !*text) return std::size_t{0};
     char* end = nullptr;
     const unsigned long long n = std::strtoull(text, &end, 10);
-    return *end == '\0' && text[0] != '-' ? static_cast<std::size_t>(n) : std::size_t{0};
+    if (*end != '\0' || text[0] == '-') return std::size_t{0};
+    return static_cast<std::size_t>(std::min(n, 1ULL << 40));  // products of it stay exact
   }();
   return given > 0 ? given : usual;
 }

@@ -114,8 +114,11 @@ class station_reader {
 
   // The next line of the file, without its '\n'; false at the end.
   bool next_line(std::string& line) {
+    // The buffer is searched from where the last search stopped, so that a long line
+    // costs its length once.
+    std::size_t from = pos_;
     for (;;) {
-      const std::size_t end = buffer_.find('\n', pos_);
+      const std::size_t end = buffer_.find('\n', from);
       if (end != std::string::npos) {
         line.assign(buffer_, pos_, end - pos_);
         pos_ = end + 1;
@@ -129,6 +132,7 @@ class station_reader {
       }
       buffer_.erase(0, pos_);
       pos_ = 0;
+      from = buffer_.size();
       char buf[1 << 16];
       const ssize_t n = read(fd_, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;

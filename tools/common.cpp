@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "errors.hpp"
@@ -110,6 +111,18 @@ instant_list instants_from(const instants_given& given, double default_step) {
     throw input_error("give the instants: --at TIME (repeatable), or --from and --to (and --step)");
   }
   return instant_list::range(*given.from, *given.to, given.step.value_or(default_step));
+}
+
+std::size_t block_elements(std::size_t usual) {
+  static const std::size_t given = [] {
+    const char* text = std::getenv("ORVADEL_BLOCK_ELEMENTS");
+    if (!text || !*text) return std::size_t{0};
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(text, &end, 10);
+    if (*end != '\0' || text[0] == '-') return std::size_t{0};
+    return static_cast<std::size_t>(std::min(n, 1ULL << 40));  // products of it stay exact
+  }();
+  return given > 0 ? given : usual;
 }
 
 std::string csv_field(std::string_view text) {

@@ -82,6 +82,13 @@ inline char* append_components(char* p, const double* v) {
   return p;
 }
 
+// The most elements (tide evaluations, or stations read) that a command holds at once,
+// so that its memory stays bounded whatever the size of its input and output: `usual`,
+// unless the environment variable ORVADEL_BLOCK_ELEMENTS gives another positive count.
+// That variable is for the tests, which make blocks small to cross their boundaries on
+// small inputs; it is read once, at the first call.
+std::size_t block_elements(std::size_t usual);
+
 // A text field of CSV: as it is, or in double quotes (quotes doubled) when it holds a
 // comma, a quote or a line break; one that begins with =, +, -, @, a tab or a carriage
 // return, which spreadsheets take for a formula, quoted after a quote mark ('=A1 stays

@@ -1,5 +1,6 @@
 // orvadel grid: the tide over a grid of points, at one or more instants, as GeoTIFF,
 // netCDF or CSV.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -112,6 +113,17 @@ void run_grid(const grid_options& options, output& out) {
       options.bbox ? grid_from_bbox((*options.bbox)[0], (*options.bbox)[1], (*options.bbox)[2],
                                     (*options.bbox)[3], options.spacing)
                    : grid_like(options.like);
+  // The same bound on the work for a raster's grid as for a box: pixels x instants.
+  const double pixel_instants =
+      static_cast<double>(g.cols) * static_cast<double>(g.rows) * static_cast<double>(at.size());
+  if (pixel_instants > 4e9) {
+    const std::string grid = options.bbox ? "--bbox with --spacing " + shortest(options.spacing)
+                                          : "--like " + quote(options.like);
+    throw input_error(grid + " makes " + std::to_string(g.cols) + " x " + std::to_string(g.rows) +
+                      " pixels at " + std::to_string(at.size()) +
+                      (at.size() == 1 ? " instant: " : " instants: ") +
+                      plain_decimal(pixel_instants) + " pixels x instants, more than 4e9");
+  }
 
   line_of_sight los;
   if (options.los) {
@@ -139,19 +151,7 @@ void run_grid(const grid_options& options, output& out) {
   const pixel_centres centres(g);
   tide_engine engine(settings);
 
-  // The instants of one call: those asked for, then the reference.
-  std::vector<std::int32_t> mjd;
-  std::vector<double> seconds;
-  for (const instant& t : at) {
-    mjd.push_back(t.mjd);
-    seconds.push_back(t.seconds);
-  }
-  if (minus) {
-    mjd.push_back(reference.mjd);
-    seconds.push_back(reference.seconds);
-  }
-  const std::size_t n_at = at.size(), n_times = mjd.size();
-  const orvadel_instants instants{n_times, mjd.data(), seconds.data(), 0, 0.0, 0.0};
+  const std::size_t n_at = at.size(), n_times = n_at + (minus ? 1 : 0);
 
   raster_layout layout;
   layout.variables =
@@ -179,6 +179,39 @@ void run_grid(const grid_options& options, output& out) {
   }
   const std::size_t n_vars = layout.variables.size();
 
+  // The work goes in blocks of bounded pixels x instants, so that a run's memory is the
+  // same whatever the grid, its rows' length and the number of instants (about 50 bytes
+  // a pixel-instant, some 50 MB at most): groups of instants, and in each group windows
+  // of pixels, whole rows when a row fits in one, pieces of rows otherwise.  CSV goes
+  // instant by instant, row by row: a group of several instants spans the whole grid and
+  // keeps its results until the last window; a raster takes every instant of a window at
+  // once.
+  const std::size_t elements = block_elements(std::size_t{1} << 20);
+  // A GeoTIFF whose strip of one row holds more values than this (every band of the row)
+  // is written in tiles (see below); the tests make it small with the blocks.
+  const std::size_t tiles_from = elements * 8;
+  const std::size_t pixels_total = g.rows * g.cols;
+  const bool to_raster = !target.empty();
+  const std::size_t group =
+      to_raster ? std::min(n_at, std::max<std::size_t>(
+                                     1, elements / std::min<std::size_t>(pixels_total, 4096)))
+                : std::clamp<std::size_t>(elements / pixels_total, 1, n_at);
+  const bool gather = !to_raster && group > 1;
+  const std::size_t window_pixels =
+      std::max<std::size_t>(1, std::min(elements / 4, elements / group));
+  std::size_t window_rows = std::max<std::size_t>(1, window_pixels / g.cols);
+  std::size_t window_cols = std::min(window_pixels, g.cols);
+  if (to_raster && g.cols * n_at * n_vars > tiles_from) {
+    // Rows so long that a strip of one row would not fit in memory: a GeoTIFF is made
+    // of tiles of 256 columns and up to 256 rows, and the windows are rectangles of whole
+    // tiles, each tile written whole by one window.  (A grid of fewer than 16 rows then
+    // takes more room in the file: tiles have 16 rows at least.)
+    layout.tile_rows = std::min<std::size_t>(256, (g.rows + 15) / 16 * 16);
+    window_rows = std::min({g.rows, layout.tile_rows, window_pixels});
+    window_cols = std::max<std::size_t>(1, window_pixels / window_rows);
+    if (window_cols > 256) window_cols -= window_cols % 256;
+  }
+
   std::unique_ptr<atomic_file> file;
   std::unique_ptr<raster_writer> raster;
   if (!target.empty()) {
@@ -189,93 +222,114 @@ void run_grid(const grid_options& options, output& out) {
   }
   std::vector<std::string> labels = layout.instants;
 
-  // Blocks of whole rows, about a quarter of a million pixels each.
-  const std::size_t block_rows = std::max<std::size_t>(1, (std::size_t{1} << 18) / g.cols);
-  std::vector<double> lat, lon, heights, values, band;
-  // CSV rows go instant by instant, so a CSV run keeps all of its results; a raster is
-  // written block by block.
-  std::vector<double> all_lat, all_lon, all_values;
+  std::vector<std::int32_t> call_mjd;
+  std::vector<double> call_seconds, lat, lon, heights, values, result, band;
+  std::vector<double> group_lat, group_lon, group_values;  // a gathered group's results
+  // The bar counts rows of the grid; a window of a group advances it by its share.
   progress bar(static_cast<double>(g.rows), "rows", static_cast<double>(g.cols * n_times));
-  for (std::size_t row0 = 0; row0 < g.rows; row0 += block_rows) {
-    const std::size_t nrows = std::min(block_rows, g.rows - row0);
-    centres.rows(row0, nrows, lat, lon);
-    if (raster) raster->write_centres(row0, nrows, lat, lon);
-    const std::size_t n = lat.size();
-    heights.assign(n, height);
-    const orvadel_points points{n, lat.data(), lon.data(), heights.data()};
-    values.resize(3 * n * n_times);
-    engine.outer(points, instants, values.data(), values.size(), [&](std::int64_t pair) {
-      const std::size_t i = static_cast<std::size_t>(pair) / n_times;
-      return "the pixel at latitude " + shortest(lat[i]) + ", longitude " + shortest(lon[i]);
-    });
-    // Per pixel and instant: the variables, less those of the reference.
-    std::vector<double> result(n * n_at * n_vars);
-    for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t t = 0; t < n_at; ++t) {
-        double d[3];
-        const double* v = &values[3 * (i * n_times + t)];
-        const double* r = minus ? &values[3 * (i * n_times + n_at)] : nullptr;
-        for (int k = 0; k < 3; ++k) d[k] = r ? v[k] - r[k] : v[k];
-        double* o = &result[(i * n_at + t) * n_vars];
-        if (los.given) {
-          o[0] = los.of((row0 * g.cols) + i, d);
-        } else {
-          o[0] = d[0];
-          o[1] = d[1];
-          o[2] = d[2];
-        }
-      }
+  double done = 0;
+  for (std::size_t t0 = 0; t0 < n_at; t0 += group) {
+    const std::size_t nt = std::min(group, n_at - t0), nc = nt + (minus ? 1 : 0);
+    // The instants of one call: those of the group, then the reference.
+    call_mjd.clear();
+    call_seconds.clear();
+    for (std::size_t t = t0; t < t0 + nt; ++t) {
+      call_mjd.push_back(at[t].mjd);
+      call_seconds.push_back(at[t].seconds);
     }
-    if (raster) {
-      band.resize(n);
-      for (std::size_t t = 0; t < n_at; ++t) {
-        for (std::size_t v = 0; v < n_vars; ++v) {
-          for (std::size_t i = 0; i < n; ++i) band[i] = result[(i * n_at + t) * n_vars + v];
-          raster->write(t, v, row0, nrows, band.data());
-        }
-      }
-    } else if (n_at == 1) {
-      for (std::size_t i = 0; i < n; ++i) {
-        out << labels[0] << ',';
-        char* p = out.reserve(160);
-        p = shortest(p, lat[i]);
-        *p++ = ',';
-        p = shortest(p, lon[i]);
-        for (std::size_t v = 0; v < n_vars; ++v) {
-          *p++ = ',';
-          p = shortest(p, result[i * n_vars + v]);
-        }
-        *p++ = '\n';
-        out.commit(p);
-      }
-    } else {
-      all_lat.insert(all_lat.end(), lat.begin(), lat.end());
-      all_lon.insert(all_lon.end(), lon.begin(), lon.end());
-      for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t t = 0; t < n_at; ++t) {
-          for (std::size_t v = 0; v < n_vars; ++v) {
-            all_values.push_back(result[(i * n_at + t) * n_vars + v]);
+    if (minus) {
+      call_mjd.push_back(reference.mjd);
+      call_seconds.push_back(reference.seconds);
+    }
+    const orvadel_instants instants{nc, call_mjd.data(), call_seconds.data(), 0, 0.0, 0.0};
+    if (gather) {
+      group_lat.clear();
+      group_lon.clear();
+      group_values.resize(pixels_total * nt * n_vars);
+    }
+    for (std::size_t row0 = 0; row0 < g.rows; row0 += window_rows) {
+      for (std::size_t col0 = 0; col0 < g.cols; col0 += window_cols) {
+        const pixel_window w{row0, std::min(window_rows, g.rows - row0), col0,
+                             std::min(window_cols, g.cols - col0)};
+        centres.rows(w, lat, lon);
+        if (raster && t0 == 0) raster->write_centres(w, lat, lon);
+        const std::size_t n = lat.size();
+        heights.assign(n, height);
+        const orvadel_points points{n, lat.data(), lon.data(), heights.data()};
+        values.resize(3 * n * nc);
+        engine.outer(points, instants, values.data(), values.size(), [&](std::int64_t pair) {
+          const std::size_t i = static_cast<std::size_t>(pair) / nc;
+          return "the pixel at latitude " + shortest(lat[i]) + ", longitude " + shortest(lon[i]);
+        });
+        // Per pixel and instant: the variables, less those of the reference.
+        result.resize(n * nt * n_vars);
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::size_t pixel = (w.row0 + i / w.ncols) * g.cols + w.col0 + i % w.ncols;
+          for (std::size_t t = 0; t < nt; ++t) {
+            double d[3];
+            const double* v = &values[3 * (i * nc + t)];
+            const double* r = minus ? &values[3 * (i * nc + nt)] : nullptr;
+            for (int k = 0; k < 3; ++k) d[k] = r ? v[k] - r[k] : v[k];
+            double* o = &result[(i * nt + t) * n_vars];
+            if (los.given) {
+              o[0] = los.of(pixel, d);
+            } else {
+              o[0] = d[0];
+              o[1] = d[1];
+              o[2] = d[2];
+            }
           }
         }
+        if (raster) {
+          band.resize(n);
+          for (std::size_t t = 0; t < nt; ++t) {
+            for (std::size_t v = 0; v < n_vars; ++v) {
+              for (std::size_t i = 0; i < n; ++i) band[i] = result[(i * nt + t) * n_vars + v];
+              raster->write(t0 + t, v, w, band.data());
+            }
+          }
+        } else if (!gather) {
+          for (std::size_t i = 0; i < n; ++i) {
+            out << labels[t0] << ',';
+            char* p = out.reserve(160);
+            p = shortest(p, lat[i]);
+            *p++ = ',';
+            p = shortest(p, lon[i]);
+            for (std::size_t v = 0; v < n_vars; ++v) {
+              *p++ = ',';
+              p = shortest(p, result[i * n_vars + v]);
+            }
+            *p++ = '\n';
+            out.commit(p);
+          }
+        } else {
+          // Windows come in the grid's order of pixels, row by row.
+          std::copy(
+              result.begin(), result.end(),
+              group_values.begin() + static_cast<std::ptrdiff_t>(group_lat.size() * nt * n_vars));
+          group_lat.insert(group_lat.end(), lat.begin(), lat.end());
+          group_lon.insert(group_lon.end(), lon.begin(), lon.end());
+        }
+        const double before = done;
+        done += static_cast<double>(n) * static_cast<double>(nt);
+        bar.advance((done - before) * static_cast<double>(g.rows) / pixel_instants);
       }
     }
-    bar.advance(static_cast<double>(nrows));
-  }
-  if (!raster && n_at > 1) {
-    const std::size_t pixels = all_lat.size();
-    for (std::size_t t = 0; t < n_at; ++t) {
-      for (std::size_t i = 0; i < pixels; ++i) {
-        out << labels[t] << ',';
-        char* p = out.reserve(160);
-        p = shortest(p, all_lat[i]);
-        *p++ = ',';
-        p = shortest(p, all_lon[i]);
-        for (std::size_t v = 0; v < n_vars; ++v) {
+    if (gather) {
+      for (std::size_t t = 0; t < nt; ++t) {
+        for (std::size_t i = 0; i < pixels_total; ++i) {
+          out << labels[t0 + t] << ',';
+          char* p = out.reserve(160);
+          p = shortest(p, group_lat[i]);
           *p++ = ',';
-          p = shortest(p, all_values[(i * n_at + t) * n_vars + v]);
+          p = shortest(p, group_lon[i]);
+          for (std::size_t v = 0; v < n_vars; ++v) {
+            *p++ = ',';
+            p = shortest(p, group_values[(i * nt + t) * n_vars + v]);
+          }
+          *p++ = '\n';
+          out.commit(p);
         }
-        *p++ = '\n';
-        out.commit(p);
       }
     }
   }

@@ -1,6 +1,7 @@
 // orvadel point: one station at one instant.  orvadel points: many stations from a CSV
 // file, at the same instants or each at its own.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,34 +29,50 @@ struct station_file {
   bool has_time = false;
 };
 
-// The end of the CSV record that begins at pos: the first line break outside a quoted
-// field, quoted as split_csv reads them (a quote opens one where the field holds nothing
-// yet), or the end of the text.
-std::size_t record_end(const std::string& text, std::size_t pos) {
-  bool quoted = false, field_empty = true;
-  for (std::size_t i = pos; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        ++i;
-        field_empty = false;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field_empty = false;
+// Where CSV records end in text that arrives in pieces: at the first line break outside a
+// quoted field, quoted as split_csv reads them (a quote opens one where the field holds
+// nothing yet).  The state carries from one piece to the next, so that a record is
+// scanned once however many reads it takes.
+class record_scanner {
+ public:
+  // The end of the record from `from` on in text, or npos when it does not end there.
+  std::size_t find_end(const std::string& text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+      const char c = text[i];
+      if (quote_seen_) {  // a quote inside a quoted field: doubled, or the field's end
+        quote_seen_ = false;
+        if (c == '"') {
+          field_empty_ = false;
+          continue;
+        }
+        quoted_ = false;
       }
-    } else if (c == '\n') {
-      return i;
-    } else if (c == ',') {
-      field_empty = true;
-    } else if (c == '"' && field_empty) {
-      quoted = true;
-    } else {
-      field_empty = false;
+      if (quoted_) {
+        if (c == '"') {
+          quote_seen_ = true;
+        } else {
+          field_empty_ = false;
+        }
+      } else if (c == '\n') {
+        *this = record_scanner{};
+        return i;
+      } else if (c == ',') {
+        field_empty_ = true;
+      } else if (c == '"' && field_empty_) {
+        quoted_ = true;
+      } else {
+        field_empty_ = false;
+      }
     }
+    return std::string::npos;
   }
-  return text.size();
-}
+
+ private:
+  bool quoted_ = false, quote_seen_ = false, field_empty_ = true;
+};
+
+// The longest record read: a longer one is a quote left open, not a station.
+constexpr std::size_t longest_record = std::size_t{1} << 20;
 
 // The fields of one CSV record: commas separate, double quotes enclose a field that
 // holds commas, quotes or line breaks (a quote doubled within).
@@ -90,96 +107,162 @@ std::vector<std::string> split_csv(const std::string& line, const std::string& w
   return fields;
 }
 
-std::string read_whole(const std::string& path) {
-  const int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    throw input_error("cannot read the stations' file " + quote(path) + ": " +
-                      std::strerror(errno));
-  std::string text;
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int e = errno;
-      if (fd != STDIN_FILENO) close(fd);
-      throw input_error("cannot read the stations' file " + quote(path) + ": " + std::strerror(e));
+// The stations' file read a block of stations at a time, so that the run's memory does
+// not grow with the file's length.  Each block is checked as it is read: a bad line ends
+// the run with its message, after the results of the stations before it.
+class station_reader {
+ public:
+  station_reader(const std::string& path, orvadel_scale scale) : path_(path), scale_(scale) {
+    fd_ = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      throw input_error("cannot read the stations' file " + quote(path) + ": " +
+                        std::strerror(errno));
     }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-    if (text.size() > (std::size_t{1} << 30)) {
-      if (fd != STDIN_FILENO) close(fd);
-      throw input_error("the stations' file " + quote(path) + " is larger than 1 GiB");
+    struct stat st {};
+    if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+      const off_t at = lseek(fd_, 0, SEEK_CUR);
+      if (at >= 0 && st.st_size > at) size_ = static_cast<std::size_t>(st.st_size - at);
     }
+    station_file first;
+    read_rows(0, first);  // the header, and any blank lines before it
   }
-  if (fd != STDIN_FILENO) close(fd);
-  return text;
-}
+  station_reader(const station_reader&) = delete;
+  station_reader& operator=(const station_reader&) = delete;
+  ~station_reader() {
+    if (fd_ != STDIN_FILENO) close(fd_);
+  }
 
-station_file read_stations(const std::string& path, orvadel_scale scale) {
-  const std::string text = read_whole(path);
-  station_file s;
-  int name_col = -1, lat_col = -1, lon_col = -1, height_col = -1, time_col = -1;
-  std::size_t columns = 0, line_no = 0, pos = 0;
-  bool header = true;
-  // A byte order mark before the header, as some editors write UTF-8, is no part of it.
-  if (text.compare(0, 3, "\xef\xbb\xbf") == 0) pos = 3;
-  while (pos < text.size()) {
-    const std::size_t end = record_end(text, pos);
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    const std::size_t first_line = ++line_no;  // a quoted field may take more lines
-    line_no += static_cast<std::size_t>(std::count(line.begin(), line.end(), '\n'));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    const std::string where = quote(path) + " line " + std::to_string(first_line);
-    const std::vector<std::string> f = split_csv(line, where);
-    if (header) {
-      header = false;
-      columns = f.size();
-      for (std::size_t i = 0; i < f.size(); ++i) {
-        std::string name = f[i];
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        int* col = name == "name"                           ? &name_col
-                   : name == "lat" || name == "latitude"    ? &lat_col
-                   : name == "lon" || name == "longitude"   ? &lon_col
-                   : name == "height" || name == "height_m" ? &height_col
-                   : name == "time"                         ? &time_col
-                                                            : nullptr;
-        if (!col) continue;  // other columns are the user's own
-        if (*col >= 0) throw input_error(where + ": the column " + quote(f[i]) + " comes twice");
-        *col = static_cast<int>(i);
+  bool has_time() const { return has_time_; }
+  // The bytes of a regular file (0 for a pipe), and those of the lines read so far.
+  std::size_t size() const { return size_; }
+  std::size_t consumed() const { return consumed_ - (buffer_.size() - pos_); }
+
+  // The next stations, at most `most` of them, into s; false when none is left.
+  bool next(std::size_t most, station_file& s) {
+    s.names.clear();
+    s.lat.clear();
+    s.lon.clear();
+    s.height.clear();
+    s.times.clear();
+    read_rows(most, s);
+    seen_ += s.names.size();
+    if (s.names.empty()) check_stations();
+    s.has_time = has_time_;
+    return !s.names.empty();
+  }
+
+ private:
+  void check_stations() const {
+    if (header_) throw input_error("the stations' file " + quote(path_) + " is empty");
+    if (seen_ == 0) throw input_error("the stations' file " + quote(path_) + " has no stations");
+  }
+
+  // The next line of the file, without its '\n'; false at the end.
+  bool next_line(std::string& line) {
+    // The buffer is searched from where the last search stopped, so that a long record
+    // costs its length once.
+    std::size_t from = pos_;
+    record_scanner scanner;
+    for (;;) {
+      const std::size_t end = scanner.find_end(buffer_, from);
+      if (end != std::string::npos) {
+        line.assign(buffer_, pos_, end - pos_);
+        pos_ = end + 1;
+        return true;
       }
-      if (name_col < 0 || lat_col < 0 || lon_col < 0) {
-        throw input_error(where +
-                          ": the first line must name the columns, with at least "
-                          "name, lat and lon (and optionally height, time); got " +
-                          quote(line));
+      if (end_of_file_) {
+        if (pos_ >= buffer_.size()) return false;
+        line.assign(buffer_, pos_, std::string::npos);
+        pos_ = buffer_.size();
+        return true;
       }
-      s.has_time = time_col >= 0;
-      continue;
-    }
-    if (f.size() != columns) {
-      throw input_error(where + ": " + std::to_string(f.size()) + " fields where the header has " +
-                        std::to_string(columns));
-    }
-    s.names.push_back(f[static_cast<std::size_t>(name_col)]);
-    s.lat.push_back(parse_latitude(f[static_cast<std::size_t>(lat_col)], where + ": latitude"));
-    s.lon.push_back(parse_longitude(f[static_cast<std::size_t>(lon_col)], where + ": longitude"));
-    s.height.push_back(
-        height_col < 0 || f[static_cast<std::size_t>(height_col)].empty()
-            ? 0.0
-            : parse_height(f[static_cast<std::size_t>(height_col)], where + ": height"));
-    if (s.has_time) {
-      s.times.push_back(
-          parse_instant(f[static_cast<std::size_t>(time_col)], where + ": time", scale));
+      if (buffer_.size() - pos_ > longest_record) {
+        throw input_error(quote(path_) + " line " + std::to_string(line_no_ + 1) +
+                          ": a record longer than 1 MiB (a quote left open?)");
+      }
+      buffer_.erase(0, pos_);
+      pos_ = 0;
+      from = buffer_.size();
+      char buf[1 << 16];
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        throw input_error("cannot read the stations' file " + quote(path_) + ": " +
+                          std::strerror(errno));
+      }
+      if (n == 0) end_of_file_ = true;
+      buffer_.append(buf, static_cast<std::size_t>(n));
+      consumed_ += static_cast<std::size_t>(n);
     }
   }
-  if (header) throw input_error("the stations' file " + quote(path) + " is empty");
-  if (s.names.empty()) throw input_error("the stations' file " + quote(path) + " has no stations");
-  return s;
-}
+
+  // Lines up to the header when it was not read yet, then at most `most` stations.
+  void read_rows(std::size_t most, station_file& s) {
+    std::string line;
+    while ((header_ || s.names.size() < most) && next_line(line)) {
+      const std::size_t first_line = ++line_no_;  // a quoted field may take more lines
+      line_no_ += static_cast<std::size_t>(std::count(line.begin(), line.end(), '\n'));
+      // A byte order mark before the header, as some editors write UTF-8, is no part of it.
+      if (first_line == 1 && line.compare(0, 3, "\xef\xbb\xbf") == 0) line.erase(0, 3);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.find_first_not_of(" \t") == std::string::npos) continue;
+      const std::string where = quote(path_) + " line " + std::to_string(first_line);
+      const std::vector<std::string> f = split_csv(line, where);
+      if (header_) {
+        header_ = false;
+        columns_ = f.size();
+        for (std::size_t i = 0; i < f.size(); ++i) {
+          std::string name = f[i];
+          std::transform(name.begin(), name.end(), name.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+          int* col = name == "name"                           ? &name_col_
+                     : name == "lat" || name == "latitude"    ? &lat_col_
+                     : name == "lon" || name == "longitude"   ? &lon_col_
+                     : name == "height" || name == "height_m" ? &height_col_
+                     : name == "time"                         ? &time_col_
+                                                              : nullptr;
+          if (!col) continue;  // other columns are the user's own
+          if (*col >= 0) throw input_error(where + ": the column " + quote(f[i]) + " comes twice");
+          *col = static_cast<int>(i);
+        }
+        if (name_col_ < 0 || lat_col_ < 0 || lon_col_ < 0) {
+          throw input_error(where +
+                            ": the first line must name the columns, with at least "
+                            "name, lat and lon (and optionally height, time); got " +
+                            quote(line));
+        }
+        has_time_ = time_col_ >= 0;
+        if (most == 0) return;
+        continue;
+      }
+      if (f.size() != columns_) {
+        throw input_error(where + ": " + std::to_string(f.size()) +
+                          " fields where the header has " + std::to_string(columns_));
+      }
+      s.names.push_back(f[static_cast<std::size_t>(name_col_)]);
+      s.lat.push_back(parse_latitude(f[static_cast<std::size_t>(lat_col_)], where + ": latitude"));
+      s.lon.push_back(
+          parse_longitude(f[static_cast<std::size_t>(lon_col_)], where + ": longitude"));
+      s.height.push_back(
+          height_col_ < 0 || f[static_cast<std::size_t>(height_col_)].empty()
+              ? 0.0
+              : parse_height(f[static_cast<std::size_t>(height_col_)], where + ": height"));
+      if (has_time_) {
+        s.times.push_back(
+            parse_instant(f[static_cast<std::size_t>(time_col_)], where + ": time", scale_));
+      }
+    }
+    if (header_ && most == 0) check_stations();
+  }
+
+  std::string path_;
+  orvadel_scale scale_;
+  int fd_ = -1;
+  std::string buffer_;  // read ahead of pos_
+  std::size_t pos_ = 0, line_no_ = 0, columns_ = 0, seen_ = 0, size_ = 0, consumed_ = 0;
+  bool end_of_file_ = false, header_ = true, has_time_ = false;
+  int name_col_ = -1, lat_col_ = -1, lon_col_ = -1, height_col_ = -1, time_col_ = -1;
+};
 
 }  // namespace
 
@@ -239,9 +322,9 @@ void run_point(const point_options& o, output& out) {
 
 void run_points(const points_options& o, output& out) {
   const tide_settings& settings = o.settings;
-  const station_file st = read_stations(o.file, settings.scale);
+  station_reader reader(o.file, settings.scale);
   instant_list instants = instant_list::explicit_list({});
-  if (st.has_time) {
+  if (reader.has_time()) {
     if (o.instants.any()) {
       throw input_error(
           "the stations' file has a time column, one instant per station: "
@@ -251,61 +334,72 @@ void run_points(const points_options& o, output& out) {
     instants = instants_from(o.instants, 60.0);
   }
 
+  // Every station at every instant, station by station: blocks of at most 65536
+  // stations whose results fill at most about a million pairs, or blocks of instants of
+  // one station when a station alone has more.  With a time column, blocks of stations
+  // each at its own instant.
+  const std::size_t count = reader.has_time() ? 1 : instants.size();
+  const std::size_t pairs = block_elements(std::size_t{1} << 20);
+  const std::size_t instant_block = std::min(count, pairs);
+  const std::size_t station_block = std::min(block_elements(std::size_t{1} << 16),
+                                             std::max<std::size_t>(1, pairs / instant_block));
+  station_file st;
+  bool more = reader.next(station_block, st);  // the first block, before any output
+
   tide_engine engine(settings);
-  std::vector<std::string> names(st.names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) names[i] = csv_field(st.names[i]);
   out << "name,time," << component_columns(settings.frame) << '\n';
 
+  std::vector<std::string> names;
   std::vector<std::int32_t> mjd;
   std::vector<double> seconds, values;
-  const std::size_t stations = st.names.size();
   const auto station_name = [&](std::size_t i) { return "station " + quote(st.names[i]); };
+  // The bar counts the bytes of the file read, some 32 a station.
+  const double bytes = static_cast<double>(reader.size());
+  std::size_t read_before = 0;
+  const auto advance = [&](progress& bar) {
+    const std::size_t now = reader.consumed();
+    bar.advance(static_cast<double>(now - read_before));
+    read_before = now;
+  };
 
-  if (st.has_time) {
-    constexpr std::size_t chunk = 1 << 16;
-    progress bar(static_cast<double>(stations), "stations", 1.0);
-    for (std::size_t first = 0; first < stations; first += chunk) {
-      const std::size_t n = std::min(chunk, stations - first);
+  if (reader.has_time()) {
+    progress bar(bytes, "bytes", 1.0 / 32.0);
+    for (; more; more = reader.next(station_block, st)) {
+      const std::size_t n = st.names.size();
       mjd.resize(n);
       seconds.resize(n);
       for (std::size_t i = 0; i < n; ++i) {
-        mjd[i] = st.times[first + i].mjd;
-        seconds[i] = st.times[first + i].seconds;
+        mjd[i] = st.times[i].mjd;
+        seconds[i] = st.times[i].seconds;
       }
-      const orvadel_points p{n, &st.lat[first], &st.lon[first], &st.height[first]};
+      const orvadel_points p{n, st.lat.data(), st.lon.data(), st.height.data()};
       const orvadel_instants t{n, mjd.data(), seconds.data(), 0, 0.0, 0.0};
       values.resize(3 * n);
-      engine.pairwise(p, t, values.data(), values.size(), [&](std::int64_t i) {
-        return station_name(first + static_cast<std::size_t>(i));
-      });
+      engine.pairwise(p, t, values.data(), values.size(),
+                      [&](std::int64_t i) { return station_name(static_cast<std::size_t>(i)); });
       for (std::size_t i = 0; i < n; ++i) {
-        out << names[first + i] << ',';
+        out << csv_field(st.names[i]) << ',';
         char* q = out.reserve(160);
         q = format_instant(q, {mjd[i], seconds[i]});
         out.commit(append_components(q, &values[3 * i]));
       }
-      bar.advance(static_cast<double>(n));
+      advance(bar);
     }
     return;
   }
 
-  // Every station at every instant, station by station: blocks of stations whose
-  // results fill about a million pairs, or blocks of instants of one station when a
-  // station alone has more.
-  const std::size_t count = instants.size();
-  constexpr std::size_t pairs = std::size_t{1} << 20;
-  const std::size_t instant_block = std::min(count, pairs);
-  const std::size_t station_block = std::max<std::size_t>(1, pairs / instant_block);
   std::vector<std::string> labels;  // the time column, formed once when all fit
   if (instant_block == count) {
     labels.resize(count);
     for (std::size_t j = 0; j < count; ++j) labels[j] = format_instant(instants[j]);
     instants.fill(0, count, mjd, seconds);
   }
-  progress bar(static_cast<double>(stations) * static_cast<double>(count), "pairs", 1.0);
-  for (std::size_t s0 = 0; s0 < stations; s0 += station_block) {
-    const std::size_t ns = std::min(station_block, stations - s0);
-    const orvadel_points p{ns, &st.lat[s0], &st.lon[s0], &st.height[s0]};
+  progress bar(bytes, "bytes", static_cast<double>(count) / 32.0);
+  for (; more; more = reader.next(station_block, st)) {
+    const std::size_t ns = st.names.size();
+    names.resize(ns);
+    for (std::size_t i = 0; i < ns; ++i) names[i] = csv_field(st.names[i]);
+    const orvadel_points p{ns, st.lat.data(), st.lon.data(), st.height.data()};
     for (std::size_t t0 = 0; t0 < count; t0 += instant_block) {
       const std::size_t nt = std::min(instant_block, count - t0);
       if (labels.empty()) instants.fill(t0, nt, mjd, seconds);
@@ -314,10 +408,10 @@ void run_points(const points_options& o, output& out) {
       engine.outer(p, t, values.data(), values.size(), [&](std::int64_t pair) {
         const std::size_t i = static_cast<std::size_t>(pair) / nt;
         const std::size_t j = static_cast<std::size_t>(pair) % nt;
-        return station_name(s0 + i) + " at " + format_instant({mjd[j], seconds[j]});
+        return station_name(i) + " at " + format_instant({mjd[j], seconds[j]});
       });
       for (std::size_t i = 0; i < ns; ++i) {
-        const std::string& name = names[s0 + i];
+        const std::string& name = names[i];
         for (std::size_t j = 0; j < nt; ++j) {
           out << name << ',';
           char* q = out.reserve(160);
@@ -331,8 +425,8 @@ void run_points(const points_options& o, output& out) {
           out.commit(append_components(q, &values[3 * (i * nt + j)]));
         }
       }
-      bar.advance(static_cast<double>(ns * nt));
     }
+    advance(bar);
   }
 }
 

@@ -7,7 +7,9 @@
 #include <ogr_srs_api.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -41,6 +43,10 @@ void start_gdal() {
     CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
     CPLSetErrorHandler(collect_error);
     GDALAllRegister();
+    // GDAL keeps blocks written to a file in a cache of 5 % of the machine's memory by
+    // default, which a GeoTIFF of every pixel can fill: a cache of its own keeps the
+    // run's memory bounded, unless GDAL_CACHEMAX asks for another.
+    if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) GDALSetCacheMax64(std::int64_t{32} << 20);
   });
 }
 
@@ -223,23 +229,24 @@ pixel_centres::~pixel_centres() {
   }
 }
 
-void pixel_centres::rows(std::size_t row0, std::size_t nrows, std::vector<double>& lat,
+void pixel_centres::rows(const pixel_window& w, std::vector<double>& lat,
                          std::vector<double>& lon) const {
-  const std::size_t n = nrows * g_.cols;
+  const std::size_t row0 = w.row0, nrows = w.nrows, col0 = w.col0, cols = w.ncols;
+  const std::size_t n = nrows * cols;
   lat.resize(n);
   lon.resize(n);
   const auto& t = g_.transform;
   for (std::size_t r = 0; r < nrows; ++r) {
     const double y = static_cast<double>(row0 + r) + 0.5;
-    for (std::size_t c = 0; c < g_.cols; ++c) {
-      const double x = static_cast<double>(c) + 0.5;
-      lon[r * g_.cols + c] = t[0] + x * t[1] + y * t[2];
-      lat[r * g_.cols + c] = t[3] + x * t[4] + y * t[5];
+    for (std::size_t c = 0; c < cols; ++c) {
+      const double x = static_cast<double>(col0 + c) + 0.5;
+      lon[r * cols + c] = t[0] + x * t[1] + y * t[2];
+      lat[r * cols + c] = t[3] + x * t[4] + y * t[5];
     }
   }
   const auto pixel = [&](std::size_t i) {
-    return "the centre of pixel (row " + std::to_string(row0 + i / g_.cols) + ", column " +
-           std::to_string(i % g_.cols) + ")";
+    return "the centre of pixel (row " + std::to_string(row0 + i / cols) + ", column " +
+           std::to_string(col0 + i % cols) + ")";
   };
   if (transformation_) {
     const int before = errors.failures;
@@ -334,12 +341,25 @@ class geotiff_writer final : public raster_writer {
  public:
   geotiff_writer(const std::string& path, const std::string& target, const grid_geometry& g,
                  const raster_layout& l)
-      : target_(target), variables_(l.variables.size()), cols_(g.cols) {
+      : target_(target), variables_(l.variables.size()) {
     const int before = errors.failures;
     GDALDriverH driver = GDALGetDriverByName("GTiff");
     const std::size_t bands = l.variables.size() * l.instants.size();
     char** options = nullptr;
     options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
+    // GDAL writes a strip once every band of it was written: its cache is made to hold
+    // two strips of every band, within bounds (tiles are written whole).
+    const double strip = static_cast<double>(g.cols) * static_cast<double>(bands) * 8.0;
+    if (l.tile_rows == 0 && !CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) {
+      GDALSetCacheMax64(static_cast<std::int64_t>(
+          std::min(std::max(2.0 * strip, 32.0 * (1 << 20)), 160.0 * (1 << 20))));
+    }
+    if (l.tile_rows > 0) {
+      options = CSLSetNameValue(options, "TILED", "YES");
+      options = CSLSetNameValue(options, "BLOCKXSIZE", "256");
+      options = CSLSetNameValue(options, "BLOCKYSIZE", std::to_string(l.tile_rows).c_str());
+      options = CSLSetNameValue(options, "INTERLEAVE", "BAND");
+    }
     ds_ = driver
               ? GDALCreate(driver, path.c_str(), static_cast<int>(g.cols), static_cast<int>(g.rows),
                            static_cast<int>(bands), GDT_Float64, options)
@@ -368,14 +388,13 @@ class geotiff_writer final : public raster_writer {
   ~geotiff_writer() override {
     if (ds_) GDALClose(ds_);
   }
-  void write(std::size_t t, std::size_t v, std::size_t row0, std::size_t nrows,
-             const double* values) override {
+  void write(std::size_t t, std::size_t v, const pixel_window& w, const double* values) override {
     const int before = errors.failures;
     GDALRasterBandH band = GDALGetRasterBand(ds_, static_cast<int>(t * variables_ + v + 1));
-    const CPLErr e =
-        GDALRasterIO(band, GF_Write, 0, static_cast<int>(row0), static_cast<int>(cols_),
-                     static_cast<int>(nrows), const_cast<double*>(values), static_cast<int>(cols_),
-                     static_cast<int>(nrows), GDT_Float64, 0, 0);
+    const CPLErr e = GDALRasterIO(
+        band, GF_Write, static_cast<int>(w.col0), static_cast<int>(w.row0),
+        static_cast<int>(w.ncols), static_cast<int>(w.nrows), const_cast<double*>(values),
+        static_cast<int>(w.ncols), static_cast<int>(w.nrows), GDT_Float64, 0, 0);
     if (e != CE_None) ++errors.failures;
     check_gdal(before, "cannot write " + quote(target_) + " (-o)");
   }
@@ -389,7 +408,7 @@ class geotiff_writer final : public raster_writer {
 
  private:
   std::string target_;
-  std::size_t variables_, cols_;
+  std::size_t variables_;
   GDALDatasetH ds_ = nullptr;
 };
 
@@ -399,7 +418,7 @@ class netcdf_writer final : public raster_writer {
  public:
   netcdf_writer(const std::string& path, const std::string& target, const grid_geometry& g,
                 const raster_layout& l)
-      : target_(target), cols_(g.cols) {
+      : target_(target) {
     const int before = errors.failures;
     const std::string what = "cannot write " + quote(target) + " (-o)";
     GDALDriverH driver = GDALGetDriverByName("netCDF");
@@ -499,24 +518,23 @@ class netcdf_writer final : public raster_writer {
     for (GDALMDArrayH a : arrays_) GDALMDArrayRelease(a);
     if (ds_) GDALClose(ds_);
   }
-  void write(std::size_t t, std::size_t v, std::size_t row0, std::size_t nrows,
-             const double* values) override {
+  void write(std::size_t t, std::size_t v, const pixel_window& w, const double* values) override {
     const int before = errors.failures;
-    const GUInt64 start[3] = {t, row0, 0};
-    const size_t count[3] = {1, nrows, cols_};
+    const GUInt64 start[3] = {t, w.row0, w.col0};
+    const size_t count[3] = {1, w.nrows, w.ncols};
     GDALExtendedDataTypeH type = GDALExtendedDataTypeCreate(GDT_Float64);
     const bool ok = GDALMDArrayWrite(arrays_[v], start, count, nullptr, nullptr, type, values,
-                                     values, sizeof(double) * nrows * cols_) != 0;
+                                     values, sizeof(double) * w.pixels()) != 0;
     GDALExtendedDataTypeRelease(type);
     if (!ok) ++errors.failures;
     check_gdal(before, "cannot write " + quote(target_) + " (-o)");
   }
-  void write_centres(std::size_t row0, std::size_t nrows, const std::vector<double>& lat,
+  void write_centres(const pixel_window& w, const std::vector<double>& lat,
                      const std::vector<double>& lon) override {
     if (!lat_) return;
     const int before = errors.failures;
-    const GUInt64 start[2] = {row0, 0};
-    const size_t count[2] = {nrows, cols_};
+    const GUInt64 start[2] = {w.row0, w.col0};
+    const size_t count[2] = {w.nrows, w.ncols};
     GDALExtendedDataTypeH type = GDALExtendedDataTypeCreate(GDT_Float64);
     bool ok = true;
     for (auto [array, values] : {std::pair{lat_, &lat}, std::pair{lon_, &lon}}) {
@@ -580,7 +598,6 @@ class netcdf_writer final : public raster_writer {
   }
 
   std::string target_;
-  std::size_t cols_;
   GDALDatasetH ds_ = nullptr;
   std::vector<GDALMDArrayH> arrays_;
   GDALMDArrayH lat_ = nullptr, lon_ = nullptr;  // a projected grid's pixel centres

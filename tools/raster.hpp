@@ -29,8 +29,15 @@ grid_geometry grid_from_bbox(double south, double west, double north, double eas
 // The size, geotransform and coordinate system of an existing raster.
 grid_geometry grid_like(const std::string& path);
 
-// WGS 84 latitude and longitude (degrees east of Greenwich) of the centres of rows
-// row0 .. row0 + nrows - 1, row by row, west to east within a row: the coordinates of
+// A window of the grid: rows row0 .. row0 + nrows - 1, columns col0 .. col0 + ncols - 1.
+// Its pixels go row by row, west to east within a row.
+struct pixel_window {
+  std::size_t row0 = 0, nrows = 0, col0 = 0, ncols = 0;
+  std::size_t pixels() const { return nrows * ncols; }
+};
+
+// WGS 84 latitude and longitude (degrees east of Greenwich) of the centres of a
+// window's pixels: the coordinates of
 // any other system (another datum, prime meridian or angular unit, a projection) are
 // transformed through GDAL.  Throws input_error when a centre cannot be transformed or
 // lies beyond a pole.
@@ -40,8 +47,7 @@ class pixel_centres {
   ~pixel_centres();
   pixel_centres(const pixel_centres&) = delete;
   pixel_centres& operator=(const pixel_centres&) = delete;
-  void rows(std::size_t row0, std::size_t nrows, std::vector<double>& lat,
-            std::vector<double>& lon) const;
+  void rows(const pixel_window& w, std::vector<double>& lat, std::vector<double>& lon) const;
 
  private:
   const grid_geometry& g_;
@@ -63,17 +69,19 @@ struct raster_layout {
   std::string scale;                                            // "GPS"
   std::string minus;                                            // the reference instant, or empty
   std::vector<std::pair<std::string, std::string>> attributes;  // more global metadata
+  // A GeoTIFF in tiles of 256 columns and this many rows (a multiple of 16), band by
+  // band; 0: in strips, as usual.
+  std::size_t tile_rows = 0;
 };
 
 class raster_writer {
  public:
   virtual ~raster_writer() = default;
-  // Rows row0 .. row0 + nrows - 1 of variable v at instant t, row by row.
-  virtual void write(std::size_t t, std::size_t v, std::size_t row0, std::size_t nrows,
-                     const double* values) = 0;
-  // The latitude and longitude of the pixel centres of rows row0 .. row0 + nrows - 1,
-  // for a format that records them (netCDF of a projected grid).
-  virtual void write_centres(std::size_t, std::size_t, const std::vector<double>&,
+  // The pixels of window w of variable v at instant t.
+  virtual void write(std::size_t t, std::size_t v, const pixel_window& w, const double* values) = 0;
+  // The latitude and longitude of the pixel centres of window w, for a format that
+  // records them (netCDF of a projected grid).
+  virtual void write_centres(const pixel_window&, const std::vector<double>&,
                              const std::vector<double>&) {}
   // Completes the file; the caller then renames it into place.
   virtual void close() = 0;

@@ -3,6 +3,7 @@
 // its shortest exact form), the one-day series also with liborvadel's calctide_, and
 // its rasters are read back through GDAL.
 #include <cpl_conv.h>
+#include <cpl_string.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gdal.h>
@@ -1496,11 +1497,15 @@ std::string make_raster(int cols, int lines, const std::vector<float>& values, i
 }
 
 // A small raster made with GDAL: UTM zone 33 north, 100 m pixels.
-std::string projected_raster(int cols, int lines, double fill, int epsg = 32633) {
-  return make_raster(
-      cols, lines,
-      std::vector<float>(static_cast<std::size_t>(cols * lines), static_cast<float>(fill)), epsg,
-      {500000, 100, 0, 5450000, 0, -100});
+// The same in UTM zone 33 north, 100 m pixels: `fill` in the first pixel and `step` more
+// in each next one.
+std::string projected_raster(int cols, int lines, double fill, int epsg = 32633,
+                             double step = 0.0) {
+  std::vector<float> v(static_cast<std::size_t>(cols * lines));
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    v[i] = static_cast<float>(fill + step * static_cast<double>(i));
+  }
+  return make_raster(cols, lines, v, epsg, {500000, 100, 0, 5450000, 0, -100});
 }
 
 TEST(OrvadelGrid, LikeAProjectedRaster) {
@@ -1904,6 +1909,290 @@ TEST(OrvadelGrid, RastersThatCannotBeUsed) {
   EXPECT_EQ(count(full.err, "\n"), 1u) << full.err;
   EXPECT_NE(access(out.c_str(), F_OK), 0);
   for (const auto& f : {fifo, like, nan_transform, flat, far, escape}) std::remove(f.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- blocks -----------------------------------------------------------------------------
+
+// Runs with standard input from `text`: through a pipe, or from a file.
+run_result run_with_input(const std::vector<std::string>& args, const std::string& block,
+                          const std::string& text, bool through_pipe) {
+  const std::string out = temp_path(), err = temp_path(), in = temp_path(".csv");
+  int fds[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (through_pipe) {
+    if (pipe(fds) != 0) return {-1, "", ""};
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+  } else {
+    spit(in, text);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  auto argv = argv_of(args);
+  auto env =
+      environment(block.empty() ? std::vector<std::string>{}
+                                : std::vector<std::string>{"ORVADEL_BLOCK_ELEMENTS=" + block});
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  run_result r{-1, "", ""};
+  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+  if (through_pipe) {
+    // The read end stays open here until all is written, so that no write meets a
+    // closed pipe; the texts are far smaller than a pipe's buffer.
+    EXPECT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fds[1]);
+    close(fds[0]);
+  }
+  if (spawned) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = exit_status(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  r.out = slurp(out);
+  r.err = slurp(err);
+  for (const auto& p : {out, err, in}) unlink(p.c_str());
+  return r;
+}
+
+// Everything a raster holds, as text: for a GeoTIFF each band's description and values,
+// for netCDF each variable's name, dimensions and values (the bits of every double).
+std::string raster_contents(const std::string& path) {
+  std::ostringstream s;
+  const auto bits = [&s](const std::vector<double>& v) {
+    for (double x : v) {
+      std::uint64_t b = 0;
+      std::memcpy(&b, &x, sizeof b);
+      s << ' ' << b;
+    }
+    s << '\n';
+  };
+  if (path.size() > 3 && path.substr(path.size() - 3) == ".nc") {
+    GDALAllRegister();
+    GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_MULTIDIM_RASTER, nullptr, nullptr, nullptr);
+    if (!ds) return "GDAL cannot open " + path;
+    GDALGroupH root = GDALDatasetGetRootGroup(ds);
+    char** names = GDALGroupGetMDArrayNames(root, nullptr);
+    for (char** name = names; name && *name; ++name) {
+      GDALMDArrayH a = GDALGroupOpenMDArray(root, *name, nullptr);
+      std::size_t dims = 0;
+      GDALDimensionH* d = GDALMDArrayGetDimensions(a, &dims);
+      std::vector<GUInt64> start(dims, 0);
+      std::vector<size_t> count(dims);
+      std::size_t total = 1;
+      s << *name;
+      for (std::size_t i = 0; i < dims; ++i) {
+        count[i] = static_cast<size_t>(GDALDimensionGetSize(d[i]));
+        total *= count[i];
+        s << ' ' << GDALDimensionGetName(d[i]) << '=' << count[i];
+      }
+      GDALReleaseDimensions(d, dims);
+      std::vector<double> v(total);
+      GDALExtendedDataTypeH type = GDALExtendedDataTypeCreate(GDT_Float64);
+      EXPECT_TRUE(GDALMDArrayRead(a, start.data(), count.data(), nullptr, nullptr, type, v.data(),
+                                  v.data(), sizeof(double) * total));
+      GDALExtendedDataTypeRelease(type);
+      GDALMDArrayRelease(a);
+      bits(v);
+    }
+    CSLDestroy(names);
+    GDALGroupRelease(root);
+    GDALClose(ds);
+    return s.str();
+  }
+  const raster r = read_raster(path);
+  s << r.cols << " x " << r.rows << '\n';
+  for (std::size_t b = 0; b < r.bands.size(); ++b) {
+    s << r.descriptions[b];
+    bits(r.bands[b]);
+  }
+  return s.str();
+}
+
+TEST(OrvadelBlocks, GridsAreTheSameInBlocksOfAnySize) {
+  // 41 x 5 pixels, and a projected raster of 4 x 3 with line-of-sight rasters beside it.
+  const std::string like = projected_raster(4, 3, 0.0);
+  const std::string incidence = projected_raster(4, 3, 31.0, 32633, 1.5);
+  const std::string heading = projected_raster(4, 3, 193.0, 32633, -7.0);
+  const std::vector<std::string> box = {"grid", "--bbox", "-10.5",     "170",
+                                        "-8",   "190.5",  "--spacing", "0.5"};
+  const std::vector<std::string> one = {"--at", "2009-04-13T12:00"};
+  const std::vector<std::string> three = {"--at", "2009-04-13T12:00", "--at", "2024-03-01T06:30:15",
+                                          "--at", "2010-01-01"};
+  const std::vector<std::string> minus = {"--minus", "2009-04-13T01:00"};
+  const std::vector<std::string> los = {"--los", "39.5", "-12"};
+  const std::vector<std::string> los_maps = {"--los", incidence, heading};
+  const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const std::vector<std::string> on_like = {"grid", "--like", like};
+  struct grid_case {
+    std::vector<std::string> args;
+    std::string extension;  // of -o; empty: CSV on standard output
+  };
+  const grid_case cases[] = {
+      {join({box, one}), ""},
+      {join({box, three}), ""},
+      {join({box, three, minus}), ""},
+      {join({box, three, los}), ""},
+      {join({box, three, minus}), ".tif"},
+      {join({box, three, los}), ".nc"},
+      {join({on_like, three, los_maps}), ""},
+      {join({on_like, three, los_maps}), ".tif"},
+      {join({on_like, three, minus}), ".nc"},
+  };
+  // Blocks of a pixel, pieces of rows, whole rows, groups of instants, all at once.
+  const char* blocks[] = {"1", "7", "30", "500", "100000"};
+  for (const auto& c : cases) {
+    auto args = c.args;
+    const std::string path = temp_path(c.extension);
+    if (!c.extension.empty()) args.insert(args.end(), {"-o", path});
+    SCOPED_TRACE(testing::PrintToString(args));
+    const auto whole = run(args);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::string contents = c.extension.empty() ? whole.out : raster_contents(path);
+    ASSERT_GT(contents.size(), 500u);  // holds the values, not a message
+    for (const char* b : blocks) {
+      SCOPED_TRACE(b);
+      const auto r = run_env(args, {std::string("ORVADEL_BLOCK_ELEMENTS=") + b});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      if (c.extension.empty()) {
+        EXPECT_EQ(r.out, contents);
+      } else {
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(raster_contents(path), contents);
+      }
+    }
+    std::remove(path.c_str());
+  }
+  for (const auto& p : {like, incidence, heading}) std::remove(p.c_str());
+}
+
+TEST(OrvadelBlocks, StationsAreTheSameInBlocksOfAnySize) {
+  const std::string across =
+      "name,lat,lon,height,remark\n"
+      "WTZR,49.1449,12.8782,666,an observatory\n"
+      "\"Site, south\",-33.9,-75,,\"quoted, with a comma\"\r\n"
+      "\n"
+      "P3,0,1e20,-20,\n"
+      "A,1,2,3,\n"
+      "B,-4,-5,6,\n"
+      "C,7,8,9,";  // no line break at the end
+  const std::string paired =
+      "time,name,lon,lat\n"
+      "2009-04-13T01:00,A,10,20\n"
+      "2015-06-30 12:00:00.25,B,-10,-20\n"
+      "2015-06-30T12:00:00.25,\"C, c\",-10,-20\n"
+      "2016-12-31T23:59:59,D,100,80\n"
+      "2024-03-01,E,-100,-80\n";
+  struct stations_case {
+    std::string text;
+    std::vector<std::string> extra;
+  };
+  const stations_case cases[] = {
+      {across, {"--at", "2009-04-13T12:00", "--at", "2009-04-13T00:00:30.5"}},
+      {across, {"--from", "2015-06-30T23:59", "--to", "2015-07-01T00:01", "--step", "30s"}},
+      {paired, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 10) + testing::PrintToString(c.extra));
+    const std::string file = stations_file(c.text);
+    std::vector<std::string> args = {"points", file};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const auto whole = run(args);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_GT(lines_of(whole.out).size(), 5u);
+    std::vector<std::string> from_stdin = args;
+    from_stdin[1] = "-";
+    for (const char* b : {"1", "2", "3", "1000"}) {
+      SCOPED_TRACE(b);
+      const auto r = run_env(args, {std::string("ORVADEL_BLOCK_ELEMENTS=") + b});
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, whole.out);
+      for (bool through_pipe : {false, true}) {
+        const auto s = run_with_input(from_stdin, b, c.text, through_pipe);
+        EXPECT_EQ(s.status, 0) << s.err;
+        EXPECT_EQ(s.out, whole.out) << through_pipe;
+      }
+    }
+    std::remove(file.c_str());
+  }
+
+  // A bad line after the first blocks ends the run with its message, from a file as
+  // through a pipe.
+  const std::string text = "name,lat,lon\nA,1,2\nB,3,4\n\nC,91,2\nD,5,6\n";
+  const std::string bad = stations_file(text);
+  for (const char* b : {"1", "2", "1000"}) {
+    SCOPED_TRACE(b);
+    const auto r = run_env({"points", bad, "--at", "2009-04-13"},
+                           {std::string("ORVADEL_BLOCK_ELEMENTS=") + b});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, "line 5: latitude '91' is outside")) << r.err;
+    const auto piped = run_with_input({"points", "-", "--at", "2009-04-13"}, b, text, true);
+    EXPECT_EQ(piped.status, 2);
+    EXPECT_TRUE(contains(piped.err, "'-' line 5: latitude '91' is outside")) << piped.err;
+  }
+  std::remove(bad.c_str());
+}
+
+TEST(OrvadelBlocks, GridsAreBoundedInPixelsTimesInstants) {
+  // Rasters of 50000 x 50000 and 70000 x 70000 pixels that hold nothing: their
+  // descriptions alone.
+  const auto empty_raster = [](int side) {
+    const std::string path = temp_path(".vrt");
+    spit(path, "<VRTDataset rasterXSize=\"" + std::to_string(side) + "\" rasterYSize=\"" +
+                   std::to_string(side) +
+                   "\"><SRS>EPSG:4326</SRS><GeoTransform>0, 0.0072, 0, 90, 0, -0.0036"
+                   "</GeoTransform><VRTRasterBand dataType=\"Float32\" band=\"1\"/></VRTDataset>");
+    return path;
+  };
+  const std::string large = empty_raster(50000), larger = empty_raster(70000);
+  struct bound_case {
+    std::vector<std::string> grid;
+    int instants;
+    std::string message;
+  };
+  const bound_case cases[] = {
+      {{"--like", large},
+       2,
+       "makes 50000 x 50000 pixels at 2 instants: 5000000000 pixels x instants, more than 4e9"},
+      {{"--like", larger},
+       1,
+       "makes 70000 x 70000 pixels at 1 instant: 4900000000 pixels x instants, more than 4e9"},
+      {{"--bbox", "0", "0", "50", "50", "--spacing", "0.001"},
+       2,
+       "--bbox with --spacing 0.001 makes 50000 x 50000 pixels at 2 instants: 5000000000 "
+       "pixels x instants, more than 4e9"},
+      {{"--bbox", "0", "0", "50", "90", "--spacing", "0.001"},
+       1,
+       "--bbox with --spacing 0.001 makes more than 4e9 pixels"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"grid"};
+    args.insert(args.end(), c.grid.begin(), c.grid.end());
+    for (int i = 0; i < c.instants; ++i) args.insert(args.end(), {"--at", "2009-04-13"});
+    args.insert(args.end(), {"-o", temp_path(".tif")});
+    SCOPED_TRACE(testing::PrintToString(args));
+    const auto r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    // The raster is named as the user gave it.
+    if (c.grid[0] == "--like") {
+      EXPECT_TRUE(contains(r.err, "orvadel: --like '/")) << r.err;
+    }
+  }
+  for (const auto& p : {large, larger}) std::remove(p.c_str());
 }
 
 }  // namespace

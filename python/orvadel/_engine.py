@@ -149,6 +149,18 @@ class Limits(ctypes.Structure):
     ]
 
 
+class Output(ctypes.Structure):
+    _fields_ = [
+        ("size", ctypes.c_size_t),
+        ("buffer", ctypes.c_void_p),
+        ("buffer_bytes", ctypes.c_size_t),
+        ("offset", ctypes.c_ssize_t),
+        ("component_stride", ctypes.c_ssize_t),
+        ("instant_stride", ctypes.c_ssize_t),
+        ("point_stride", ctypes.c_ssize_t),
+    ]
+
+
 #: The package's mirror of each struct of orvadel/engine.h, by its orvadel_struct_kind:
 #: checked against the engine's own sizes when the library is loaded.
 STRUCTS = {
@@ -159,6 +171,7 @@ STRUCTS = {
     4: Instants,
     5: TickInstants,
     6: Limits,
+    7: Output,
 }
 
 
@@ -207,6 +220,14 @@ _PROTOTYPES = {
         ctypes.c_int,
         [_P(Options), _P(Points), _P(TickInstants), _VP, ctypes.c_size_t, _P(Report)],
     ),
+    "orvadel_tide_outer_into": (
+        ctypes.c_int, [_P(Options), _P(Points), _P(Instants), _P(Output), _P(Report)]),
+    "orvadel_tide_outer_array_into": (
+        ctypes.c_int, [_P(Options), _P(PointArray), _P(Instants), _P(Output), _P(Report)]),
+    "orvadel_tide_pairwise_into": (
+        ctypes.c_int, [_P(Options), _P(Points), _P(Instants), _P(Output), _P(Report)]),
+    "orvadel_tide_pairwise_ticks_into": (
+        ctypes.c_int, [_P(Options), _P(Points), _P(TickInstants), _P(Output), _P(Report)]),
     "orvadel_sun_moon": (
         ctypes.c_int,
         [_P(Options), _P(Instants), _VP, _VP, ctypes.c_size_t, _P(Report)],

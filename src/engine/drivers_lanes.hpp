@@ -271,6 +271,29 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
       cache[b] = instants_at<V>(instants, index);
     }
   }
+  const auto magnitude = [](std::ptrdiff_t v) { return v < 0 ? -v : v; };
+  if (keep && magnitude(out.point) < magnitude(out.instant)) {
+    // Points lie closer together than instants (time-major): a group of points at a
+    // time, instant block after instant block, so that each row of an instant is
+    // written a run of points at a time.
+    constexpr std::size_t group = 16;
+    station_lanes<V> s[group];
+    for (std::size_t i0 = first; i0 < last; i0 += group) {
+      const std::size_t g = last - i0 < group ? last - i0 : group;
+      for (std::size_t q = 0; q < g; ++q) {
+        for (std::size_t k = 0; k < w; ++k) index[k] = i0 + q;
+        s[q] = stations_at<V>(points, index, o.mean_tide);
+      }
+      for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t j = b * w;
+        const std::size_t n = count - j < w ? count - j : w;
+        for (std::size_t q = 0; q < g; ++q)
+          store_elements(s[q], cache[b], o, n, out.at(i0 + q - first, j), out.instant,
+                         out.component);
+      }
+    }
+    return true;
+  }
   for (std::size_t i = first; i < last; ++i) {
     for (std::size_t k = 0; k < w; ++k) index[k] = i;
     const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);

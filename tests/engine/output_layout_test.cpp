@@ -68,15 +68,16 @@ orvadel_output output_of(const layout& l, std::vector<double>& buffer) {
     for (std::size_t j = 0; j < (pairs ? 1 : nt); ++j) {
       for (std::size_t k = 0; k < 3; ++k) {
         const std::ptrdiff_t at =
-            l.offset +
-            static_cast<std::ptrdiff_t>(i) * (pairs ? l.point + l.instant : l.point) +
-            static_cast<std::ptrdiff_t>(j) * l.instant + static_cast<std::ptrdiff_t>(k) * l.component;
+            l.offset + static_cast<std::ptrdiff_t>(i) * (pairs ? l.point + l.instant : l.point) +
+            static_cast<std::ptrdiff_t>(j) * l.instant +
+            static_cast<std::ptrdiff_t>(k) * l.component;
         const double expected = want[(i * (pairs ? 1 : nt) + j) * 3 + k];
         const double got = buffer[static_cast<std::size_t>(at)];
         if (!orvadel_test::same_double(got, expected)) {
           return ::testing::AssertionFailure()
                  << l.name << ": point " << i << " instant " << j << " component " << k << " is "
-                 << orvadel_test::describe(got) << ", expected " << orvadel_test::describe(expected);
+                 << orvadel_test::describe(got) << ", expected "
+                 << orvadel_test::describe(expected);
         }
         written[static_cast<std::size_t>(at)] = true;
       }
@@ -130,8 +131,7 @@ TEST(EngineOutputLayouts, EveryLayoutHoldsTheBitsOfTheContiguousCall) {
       std::vector<double> buffer;
       const orvadel_output out = output_of(l, buffer);
       orvadel_report report;
-      ASSERT_EQ(orvadel_tide_outer_into(&o, &pv, &tv, &out, &report), ORVADEL_OK)
-          << report.message;
+      ASSERT_EQ(orvadel_tide_outer_into(&o, &pv, &tv, &out, &report), ORVADEL_OK) << report.message;
       EXPECT_TRUE(holds(l, buffer, want.out, sh.points, sh.instants));
     }
   }
@@ -183,9 +183,9 @@ TEST(EngineOutputLayouts, PointArraysAndPairsHoldTheBitsOfTheContiguousCalls) {
   ASSERT_TRUE(succeeded(want_pairs));
   std::vector<double> want_ticks(3 * n, sentinel);
   orvadel_report report;
-  ASSERT_EQ(orvadel_tide_pairwise_ticks(&o, &pv, &ticks, want_ticks.data(), want_ticks.size(),
-                                        &report),
-            ORVADEL_OK);
+  ASSERT_EQ(
+      orvadel_tide_pairwise_ticks(&o, &pv, &ticks, want_ticks.data(), want_ticks.size(), &report),
+      ORVADEL_OK);
   const auto pn = static_cast<std::ptrdiff_t>(n);
   const layout pair_layouts[] = {
       {"rows", 1, 0, 3, 0, 3 * n},
@@ -238,15 +238,15 @@ TEST(EngineOutputLayouts, BadOutputsAreRefusedWithNothingWritten) {
       {"a misaligned start", [](orvadel_output& out) { out.offset = 4; }, "not a multiple of 8"},
       {"a misaligned stride", [](orvadel_output& out) { out.point_stride = 15 * d + 4; },
        "point stride, 124 bytes, is not a multiple of 8"},
-      {"backwards from the start",
-       [](orvadel_output& out) { out.instant_stride = -3 * d; }, "from byte -96"},
+      {"backwards from the start", [](orvadel_output& out) { out.instant_stride = -3 * d; },
+       "from byte -96"},
       {"instants on one another", [](orvadel_output& out) { out.instant_stride = 0; },
        "instant stride, 0 bytes, makes elements overlap: it must be at least 8"},
       {"components within the next instant",
        [](orvadel_output& out) { out.instant_stride = 2 * d; },
        "instant stride, 16 bytes, makes elements overlap: it lies within the 24 bytes"},
-      {"points within the rows",
-       [](orvadel_output& out) { out.point_stride = -14 * d; }, "point stride, -112 bytes"},
+      {"points within the rows", [](orvadel_output& out) { out.point_stride = -14 * d; },
+       "point stride, -112 bytes"},
       {"a reach past the address space",
        [](orvadel_output& out) { out.point_stride = PTRDIFF_MAX - 7; },
        "reaches beyond the address space"},

@@ -484,6 +484,15 @@ def instants_explicit(mjd: np.ndarray, seconds: np.ndarray) -> Instants:
     )
 
 
+def output_of(array: np.ndarray, component: int, instant: int, point: int) -> Output:
+    """The engine's view of a float64 array the caller keeps alive: its memory from its
+    lowest to its highest byte, and the strides (bytes) of the components, the instants
+    and the points."""
+    low, high = np.byte_bounds(array)
+    return Output(ctypes.sizeof(Output), low, high - low, array.ctypes.data - low, component,
+                  instant, point)
+
+
 def instants_even(count: int, start_mjd: int, start_seconds: float, step: float) -> Instants:
     return Instants(count, None, None, start_mjd, start_seconds, step)
 

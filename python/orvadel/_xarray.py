@@ -27,7 +27,7 @@ def _kernel(function: Callable, options: Dict[str, Any]) -> Callable:
 
 
 def dataset(function: Callable, args: Sequence[Any], names: Sequence[str],
-            options: Dict[str, Any]) -> Any:
+            options: Dict[str, Any], out: Any = None) -> Any:
     import xarray as xr
 
     for value, name in zip(args, names):

@@ -11,7 +11,8 @@ from typing import Any, List, Optional, Sequence, Tuple
 import numpy as np
 
 from . import _engine as E
-from ._times import convert, describe_index, evenly_spaced, scale_code, tick_unit
+from ._times import (as_datetime64, convert, describe_index, evenly_spaced, scale_code,
+                     tick_unit)
 
 __all__ = ["tide", "tide_xyz"]
 
@@ -148,6 +149,9 @@ class _Call:
         # start and step, with the same bits and without a split; other datetime64 arrays
         # are split when a call needs day numbers and seconds (a track takes the counts as
         # they are); anything else is converted here.
+        # Timezone-aware pandas instants, arrays of datetimes and of plain ISO strings
+        # become datetime64 of the same instants, and take its roads.
+        time = as_datetime64(time, self.scale)
         self.time = time
         self.even = evenly_spaced(time)
         self.mjd: Optional[np.ndarray] = None

@@ -9,19 +9,37 @@ days, then the ticks of the day, divided once by the ticks of a second (units do
 nanosecond, where a day's ticks stay below 2**53) or as whole seconds plus a fraction
 (finer units), so no value is ever held as a float count of seconds since an epoch.  NaT
 becomes a NaN second, which the engine turns into NaN in that element only.
+
+The other forms of many instants become datetime64 first, by array operations, wherever
+that gives the same instants, so that they take the same roads at nearly the same speed:
+a timezone-aware pandas index or Series (its UTC instants, on the UTC scale), arrays of
+datetime.datetime (naive, or all aware on the UTC scale) or of datetime.date, and ISO
+strings of the plain forms YYYY-MM-DD[Thh:mm[:ss[.f...]]] (a space for the T, a comma for
+the point, up to nine decimals, hours 00-23, seconds 00-59, years 1972-2099), whose
+reading as datetime64[ns] is exactly the engine's (the same day and the same seconds,
+rounded once).  Every other string (a zone, 24:00, 23:59:60, spaces around it, text that
+is no instant) goes to the engine's reader, one at a time, as does any array that mixes
+kinds.
 """
 
 from __future__ import annotations
 
 import ctypes
 import datetime as _dt
+import itertools
+import operator
 from typing import Any, Optional, Tuple
 
 import numpy as np
 
-__all__ = ["convert", "describe_index", "scale_code", "scale_names"]
+__all__ = ["as_datetime64", "convert", "describe_index", "scale_code", "scale_names"]
 
 _MJD_OF_1970 = 40587
+_UTC = 1  # orvadel_scale of UTC
+_EPOCH = _dt.datetime(1970, 1, 1)
+_EPOCH_UTC = _EPOCH.replace(tzinfo=_dt.timezone.utc)
+_EPOCH_DAY = _dt.date(1970, 1, 1)
+_MICROSECOND = _dt.timedelta(microseconds=1)
 
 # Ticks per second of the datetime64 units finer than a second, and seconds per tick
 # of the coarser linear ones.
@@ -150,6 +168,174 @@ def evenly_spaced(time: Any) -> Optional[Tuple[int, float, float, int]]:
     return mjd, float(seconds), float(step), n
 
 
+def _zone_refused(name: str, shape: Tuple[int, ...], flat: int, value: Any) -> ValueError:
+    return ValueError(f"{name}{describe_index(shape, flat)} = {value.isoformat()} has a time "
+                      "zone; a zone gives a UTC instant, so pass scale='utc' or a naive "
+                      "datetime")
+
+
+def _aware_pandas(time: Any, scale: int, name: str) -> Optional[np.ndarray]:
+    """The UTC instants of a timezone-aware pandas index, Series or array as
+    datetime64 (NaT kept); None for anything else."""
+    dtype = getattr(time, "dtype", None)
+    if getattr(dtype, "tz", None) is None or getattr(dtype, "kind", None) != "M":
+        return None
+    values = getattr(time, "array", time)  # positional: a Series' index plays no part
+    ticks = np.asarray(values.asi8, dtype=np.int64)
+    if scale != _UTC:
+        named = np.flatnonzero(ticks != _NOT_A_TIME)
+        if named.size:
+            raise _zone_refused(name, ticks.shape, int(named[0]), values[int(named[0])])
+    return ticks.view(f"datetime64[{getattr(dtype, 'unit', 'ns')}]")
+
+
+def _datetimes(values: np.ndarray, scale: int) -> Optional[np.ndarray]:
+    """datetime64[us] of an object array of datetime.datetime alone (naive, or all with
+    a zone on the UTC scale: their UTC instants), datetime64[D] of one of datetime.date
+    alone; None for any other content, which is read one element at a time."""
+    flat = values.reshape(-1).tolist()
+    kinds = set(map(type, flat))
+    if kinds == {_dt.date}:
+        days = np.fromiter(map(operator.sub, flat, itertools.repeat(_EPOCH_DAY)),
+                           dtype=object, count=len(flat))
+        return np.array([d.days for d in days], dtype=np.int64).view(
+            "datetime64[D]").reshape(values.shape)
+    if kinds != {_dt.datetime}:
+        return None
+    zones = set(map(operator.attrgetter("tzinfo"), flat))
+    if zones == {None}:
+        epoch = _EPOCH
+    elif None in zones or scale != _UTC:
+        return None  # the elements' own reading names the one at fault
+    else:
+        epoch = _EPOCH_UTC
+    try:
+        micro = np.fromiter(
+            map(operator.floordiv, map(operator.sub, flat, itertools.repeat(epoch)),
+                itertools.repeat(_MICROSECOND)), dtype=np.int64, count=len(flat))
+    except (TypeError, ValueError, OverflowError):
+        return None  # a zone without an offset, a value out of range
+    return micro.view("datetime64[us]").reshape(values.shape)
+
+
+# The plain ISO forms by their length: YYYY-MM-DD (10), ...Thh:mm (16), ...:ss (19), then
+# one to nine decimals (21 to 29).
+_PLAIN_LENGTHS = (10, 16, 19) + tuple(range(21, 30))
+_DIGIT_AT = {10: (0, 1, 2, 3, 5, 6, 8, 9), 16: (11, 12, 14, 15), 19: (17, 18)}
+_MARK_AT = {10: ((4, "-"), (7, "-")), 16: ((10, "T "), (13, ":")), 19: ((16, ":"),),
+            21: ((19, ".,"),)}
+_PLAIN_BLOCK = 1 << 14
+
+
+def _plain_iso(values: np.ndarray) -> Tuple[np.ndarray, np.ndarray]:
+    """(which elements, their nanoseconds from 1970) of a flat 'U' or 'S' array whose
+    elements are plain ISO forms (see the module's notes), read by array operations."""
+    n = values.size
+    taken = np.zeros(n, dtype=bool)
+    ticks = np.zeros(n, dtype=np.int64)
+    width = values.dtype.itemsize // (4 if values.dtype.kind == "U" else 1)
+    if width < 10 or n == 0:
+        return taken, ticks
+    codes_of = values.view(np.uint32 if values.dtype.kind == "U" else np.uint8).reshape(n, width)
+    month_days = np.array([0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31])
+    for a in range(0, n, _PLAIN_BLOCK):
+        block = codes_of[a:a + _PLAIN_BLOCK]
+        length = np.char.str_len(values[a:a + _PLAIN_BLOCK])
+        for size in _PLAIN_LENGTHS:
+            if size > width:
+                break
+            rows = np.flatnonzero(length == size)
+            if rows.size == 0:
+                continue
+            # The characters, one contiguous row a position; digits as their values.
+            chars = (block[rows] if rows.size < block.shape[0] else block)[:, :size]
+            chars = np.ascontiguousarray(chars.T).astype(np.int32)
+            d = chars - 48
+            ok = np.ones(rows.size, dtype=bool)
+            for upto in (10, 16, 19, 21):
+                if upto > size:
+                    break
+                for at in _DIGIT_AT.get(upto, ()):
+                    ok &= d[at] >= 0
+                    ok &= d[at] <= 9
+                for at, marks in _MARK_AT[upto]:
+                    mark = chars[at] == ord(marks[0])
+                    for m in marks[1:]:
+                        mark |= chars[at] == ord(m)
+                    ok &= mark
+            for at in range(20, size):
+                ok &= d[at] >= 0
+                ok &= d[at] <= 9
+
+            def number(*at: int) -> np.ndarray:
+                value = d[at[0]]
+                for k in at[1:]:
+                    value = value * 10 + d[k]
+                return value
+
+            year, month, day = number(0, 1, 2, 3), number(5, 6), number(8, 9)
+            seconds = np.zeros(rows.size, dtype=np.int32)
+            if size >= 16:
+                hour, minute = number(11, 12), number(14, 15)
+                ok &= (hour <= 23) & (minute <= 59)
+                seconds = hour * 3600 + minute * 60
+            if size >= 19:
+                second = number(17, 18)
+                ok &= second <= 59
+                seconds = seconds + second
+            leap = (year % 4 == 0) & ((year % 100 != 0) | (year % 400 == 0))
+            ok &= (year >= 1972) & (year <= 2099) & (month >= 1) & (month <= 12)
+            last = month_days[np.clip(month, 0, 12)] + (leap & (month == 2))
+            ok &= (day >= 1) & (day <= last)
+            # Days from 1970-01-01 of the Gregorian date (its days from 0000-03-01, less
+            # those of 1970-01-01).
+            y = year - (month <= 2)
+            shifted = np.where(month > 2, month - 3, month + 9)
+            days = (365 * y + y // 4 - y // 100 + y // 400 + (153 * shifted + 2) // 5 + day - 1
+                    - 719468)
+            value = (days.astype(np.int64) * 86400 + seconds) * 10**9
+            if size >= 21:
+                value += number(*range(20, size)).astype(np.int64) * 10 ** (29 - size)
+            taken[a + rows[ok]] = True
+            ticks[a + rows[ok]] = value[ok]
+    return taken, ticks
+
+
+def _strings(values: np.ndarray) -> Optional[np.ndarray]:
+    """datetime64[ns] of an array of plain ISO strings ('U', 'S' or objects all str);
+    None when any element is of another form."""
+    if values.dtype.kind == "O":
+        flat = values.reshape(-1).tolist()
+        if set(map(type, flat)) != {str}:
+            return None
+        values = np.array(flat, dtype=str).reshape(values.shape)
+    taken, ticks = _plain_iso(values.reshape(-1))
+    if not taken.all():
+        return None
+    return ticks.view("datetime64[ns]").reshape(values.shape)
+
+
+def as_datetime64(time: Any, scale: int, name: str = "time") -> Any:
+    """Instants of the forms the module's notes name as datetime64 of the same instants;
+    anything else as it is."""
+    aware = _aware_pandas(time, scale, name)
+    if aware is not None:
+        return aware
+    if not isinstance(time, (np.ndarray, list, tuple)) or isinstance(time, np.datetime64):
+        return time
+    values = np.asarray(time) if not isinstance(time, np.ndarray) else time
+    if values.ndim == 0 or values.size == 0:
+        return time
+    if values.dtype.kind in "US":
+        converted = _strings(values)
+    elif values.dtype.kind == "O":
+        first = values.reshape(-1)[0]
+        converted = _strings(values) if isinstance(first, str) else _datetimes(values, scale)
+    else:
+        return time
+    return time if converted is None else converted
+
+
 def _parse_string(text: str, options: Any, name: str) -> Tuple[int, float]:
     """The engine's reading of ISO 8601 text; spaces around it are let go."""
     from . import _engine as E
@@ -181,6 +367,8 @@ def _from_datetime(value: _dt.datetime, scale: int, name: str) -> Tuple[int, flo
 
 
 def _scalar(value: Any, options: Any, name: str) -> Tuple[int, float]:
+    if type(value).__name__ == "NaTType":  # pandas' NaT, a datetime that is no instant
+        return 51544, float("nan")
     if isinstance(value, _dt.datetime):
         return _from_datetime(value, options.scale, name)
     if isinstance(value, _dt.date):
@@ -205,6 +393,7 @@ def convert(time: Any, scale: int, name: str = "time", threads: int = 0,
     from . import _engine as E
 
     options = E.engine().options(scale=scale, threads=threads, leap_table=leap_table)
+    time = as_datetime64(time, scale, name)
     if isinstance(time, (str, _dt.date, np.datetime64)):
         mjd, seconds = _scalar(time, options, name)
         return np.array(mjd, dtype=np.int32), np.array(seconds, dtype=np.float64)

@@ -8,7 +8,7 @@ computed at once, every chunk written in place into its part of ``out``."""
 
 from __future__ import annotations
 
-from typing import Any, Callable, Dict, Sequence
+from typing import Any, Callable, Dict, Sequence, Tuple
 
 import numpy as np
 
@@ -23,19 +23,25 @@ _LONG_NAMES = {
     "y": "solid Earth tide displacement, Earth-fixed y",
     "z": "solid Earth tide displacement, Earth-fixed z",
 }
-_CORE = "component"
 
 
 def _kernel(function: Callable, options: Dict[str, Any], out: Any = None) -> Callable:
-    def apply(*arrays: Any) -> np.ndarray:
-        return function(*arrays, out=out, **options)
+    """The three components of a chunk, written by the engine into out or, without it,
+    into planes of their own: each variable's chunk a contiguous array, none a copy."""
+    def apply(*arrays: Any) -> Tuple[np.ndarray, ...]:
+        target = out
+        if target is None:
+            shape = np.broadcast_shapes(*(np.shape(a) for a in arrays))
+            target = np.moveaxis(np.empty((3,) + shape), 0, -1)
+        result = function(*arrays, out=target, **options)
+        return tuple(result[..., k] for k in range(3))
     return apply
 
 
 def _into(function: Callable, options: Dict[str, Any], out: np.ndarray) -> Callable:
     """For apply_ufunc on dask arrays: every block computed into its part of out, at
     once; the result is out itself."""
-    def apply(*arrays: Any) -> np.ndarray:
+    def apply(*arrays: Any) -> Tuple[np.ndarray, ...]:
         import dask
         import dask.array as da
 
@@ -59,7 +65,7 @@ def _into(function: Callable, options: Dict[str, Any], out: np.ndarray) -> Calla
         local = scheduler if scheduler in (dask.local.get_sync, dask.threaded.get) else \
             dask.threaded.get
         dask.compute(done, scheduler=local)
-        return out
+        return tuple(out[..., k] for k in range(3))
     return apply
 
 
@@ -94,19 +100,17 @@ def dataset(function: Callable, args: Sequence[Any], names: Sequence[str],
     lazy = any(getattr(getattr(a, "data", None), "dask", None) is not None for a in args)
     if out is not None and lazy:
         result = xr.apply_ufunc(_into(function, options, out), *args,
-                                output_core_dims=[[_CORE]], dask="allowed", keep_attrs="drop")
+                                output_core_dims=[[]] * 3, dask="allowed", keep_attrs="drop")
     else:
         result = xr.apply_ufunc(
             _kernel(function, options, out), *args,
-            output_core_dims=[[_CORE]],
+            output_core_dims=[[]] * 3,
             dask="parallelized",
-            output_dtypes=[np.float64],
-            dask_gufunc_kwargs={"output_sizes": {_CORE: 3}},
+            output_dtypes=[np.float64] * 3,
             keep_attrs="drop",
         )
     variables = {}
-    for k, name in enumerate(components):
-        variable = result.isel({_CORE: k}, drop=True)
+    for variable, name in zip(result, components):
         variable.attrs = {"units": "m", "long_name": _LONG_NAMES[name]}
         variables[name] = variable
     attrs = {key: str(options[key]) for key in ("scale", "frame", "system", "ephemeris")}

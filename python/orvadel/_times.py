@@ -219,17 +219,24 @@ def _datetimes(values: np.ndarray, scale: int) -> Optional[np.ndarray]:
 
 
 # The plain ISO forms by their length: YYYY-MM-DD (10), ...Thh:mm (16), ...:ss (19), then
-# one to nine decimals (21 to 29).
+# one to nine decimals (21 to 29).  Each character's class: 1 a digit, 2 '-', 3 ':', 4 the
+# T or a space, 5 the point or a comma, 0 anything else.
 _PLAIN_LENGTHS = (10, 16, 19) + tuple(range(21, 30))
-_DIGIT_AT = {10: (0, 1, 2, 3, 5, 6, 8, 9), 16: (11, 12, 14, 15), 19: (17, 18)}
-_MARK_AT = {10: ((4, "-"), (7, "-")), 16: ((10, "T "), (13, ":")), 19: ((16, ":"),),
-            21: ((19, ".,"),)}
+_PLAIN_FORM = [1, 1, 1, 1, 2, 1, 1, 2, 1, 1, 4, 1, 1, 3, 1, 1, 3, 1, 1, 5] + [1] * 9
+_CLASS = np.zeros(129, dtype=np.int8)
+_CLASS[48:58] = 1
+_CLASS[ord("-")] = 2
+_CLASS[ord(":")] = 3
+_CLASS[[ord("T"), ord(" ")]] = 4
+_CLASS[[ord("."), ord(",")]] = 5
 _PLAIN_BLOCK = 1 << 14
+_MONTH_DAYS = np.array([0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31])
 
 
 def _plain_iso(values: np.ndarray) -> Tuple[np.ndarray, np.ndarray]:
     """(which elements, their nanoseconds from 1970) of a flat 'U' or 'S' array whose
-    elements are plain ISO forms (see the module's notes), read by array operations."""
+    elements are plain ISO forms (see the module's notes), read by array operations:
+    the characters' classes against the form's, then the fields from their digits."""
     n = values.size
     taken = np.zeros(n, dtype=bool)
     ticks = np.zeros(n, dtype=np.int64)
@@ -237,55 +244,42 @@ def _plain_iso(values: np.ndarray) -> Tuple[np.ndarray, np.ndarray]:
     if width < 10 or n == 0:
         return taken, ticks
     codes_of = values.view(np.uint32 if values.dtype.kind == "U" else np.uint8).reshape(n, width)
-    month_days = np.array([0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31])
     for a in range(0, n, _PLAIN_BLOCK):
         block = codes_of[a:a + _PLAIN_BLOCK]
-        length = np.char.str_len(values[a:a + _PLAIN_BLOCK])
+        # The characters up to the last that is not NUL; a NUL within them fails the form.
+        length = np.count_nonzero(block, axis=1)
         for size in _PLAIN_LENGTHS:
             if size > width:
                 break
             rows = np.flatnonzero(length == size)
             if rows.size == 0:
                 continue
-            # The characters, one contiguous row a position; digits as their values.
-            chars = (block[rows] if rows.size < block.shape[0] else block)[:, :size]
-            chars = np.ascontiguousarray(chars.T).astype(np.int32)
-            d = chars - 48
-            ok = np.ones(rows.size, dtype=bool)
-            for upto in (10, 16, 19, 21):
-                if upto > size:
-                    break
-                for at in _DIGIT_AT.get(upto, ()):
-                    ok &= d[at] >= 0
-                    ok &= d[at] <= 9
-                for at, marks in _MARK_AT[upto]:
-                    mark = chars[at] == ord(marks[0])
-                    for m in marks[1:]:
-                        mark |= chars[at] == ord(m)
-                    ok &= mark
-            for at in range(20, size):
-                ok &= d[at] >= 0
-                ok &= d[at] <= 9
+            # Codes beyond ASCII become 128, of no class.
+            chars = np.minimum((block[rows] if rows.size < block.shape[0] else block)[:, :size],
+                               128).astype(np.uint8)
+            form = np.take(_CLASS, chars) == np.array(_PLAIN_FORM[:size], dtype=np.int8)
+            ok = form.all(axis=1)
+            digit = [chars[:, k].astype(np.int64) - 48 for k in range(size)]
 
-            def number(*at: int) -> np.ndarray:
-                value = d[at[0]]
-                for k in at[1:]:
-                    value = value * 10 + d[k]
+            def number(first: int, last: int) -> np.ndarray:
+                value = digit[first]
+                for k in range(first + 1, last):
+                    value = value * 10 + digit[k]
                 return value
 
-            year, month, day = number(0, 1, 2, 3), number(5, 6), number(8, 9)
-            seconds = np.zeros(rows.size, dtype=np.int32)
+            year, month, day = number(0, 4), number(5, 7), number(8, 10)
+            seconds = np.zeros(rows.size, dtype=np.int64)
             if size >= 16:
-                hour, minute = number(11, 12), number(14, 15)
+                hour, minute = number(11, 13), number(14, 16)
                 ok &= (hour <= 23) & (minute <= 59)
                 seconds = hour * 3600 + minute * 60
             if size >= 19:
-                second = number(17, 18)
+                second = number(17, 19)
                 ok &= second <= 59
-                seconds = seconds + second
+                seconds += second
             leap = (year % 4 == 0) & ((year % 100 != 0) | (year % 400 == 0))
             ok &= (year >= 1972) & (year <= 2099) & (month >= 1) & (month <= 12)
-            last = month_days[np.clip(month, 0, 12)] + (leap & (month == 2))
+            last = _MONTH_DAYS[np.clip(month, 0, 12)] + (leap & (month == 2))
             ok &= (day >= 1) & (day <= last)
             # Days from 1970-01-01 of the Gregorian date (its days from 0000-03-01, less
             # those of 1970-01-01).
@@ -293,9 +287,9 @@ def _plain_iso(values: np.ndarray) -> Tuple[np.ndarray, np.ndarray]:
             shifted = np.where(month > 2, month - 3, month + 9)
             days = (365 * y + y // 4 - y // 100 + y // 400 + (153 * shifted + 2) // 5 + day - 1
                     - 719468)
-            value = (days.astype(np.int64) * 86400 + seconds) * 10**9
+            value = (days * 86400 + seconds) * 10**9
             if size >= 21:
-                value += number(*range(20, size)).astype(np.int64) * 10 ** (29 - size)
+                value += number(20, size) * 10 ** (29 - size)
             taken[a + rows[ok]] = True
             ticks[a + rows[ok]] = value[ok]
     return taken, ticks

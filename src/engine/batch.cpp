@@ -328,9 +328,9 @@ std::size_t chunk_size(std::size_t items, unsigned members, std::size_t largest)
   return std::max<std::size_t>(1, std::min(largest, (items + parts - 1) / parts));
 }
 
-// Points [p0, p1) at instants [j0, j1) of an outer call: each
-// point's row in order.  Instants that fit the scratch are formed once for all the
-// points; longer lists, a scratch-full at a time for each point.
+// Points [p0, p1) at instants [j0, j1) of an outer call.  Instants that fit the scratch
+// are formed once for all the points; longer lists a scratch-full at a time, each for all
+// the points.
 void outer_part(const settings& s, const point_reader& points, const instant_reader& instants,
                 std::size_t p0, std::size_t p1, std::size_t j0, std::size_t j1, batch::isa lanes,
                 const batch::tide_options& o, const batch::out_layout& out, member_room& room,
@@ -358,14 +358,11 @@ void outer_part(const settings& s, const point_reader& points, const instant_rea
     }
     return;
   }
-  for (std::size_t i = p0; i < p1; ++i) {
-    const batch::points_view one = room.points(points, i, i + 1);
-    for (std::size_t a = j0, b; a < j1; a = b) {
-      b = room.fill_instants(s, instants, a, std::min(j1, a + cap), known);
-      batch::tide_outer(lanes, one, 0, 1, room.instants.data(), b - a, o, out.from(i, a),
-                        &room.terms);
-    }
-  }
+  // Longer lists a scratch-full of instants at a time, each formed once for all the
+  // points (whatever the layout, each row is written a run of instants or points at a
+  // time).
+  for (std::size_t a = j0; a < j1; a += cap)
+    outer_part(s, points, instants, p0, p1, a, std::min(j1, a + cap), lanes, o, out, room, known);
 }
 
 }  // namespace

@@ -123,6 +123,18 @@ TEST(EngineOutputLayouts, EveryLayoutHoldsTheBitsOfTheContiguousCall) {
     const orvadel_options o = options(sh.threads);
     const result want = outer(o, p.view(), t.view());
     ASSERT_TRUE(succeeded(want));
+    // The contiguous call itself against every element as a pair, another road.
+    points pp;
+    instants tt;
+    for (std::size_t i = 0; i < sh.points; ++i) {
+      for (std::size_t j = 0; j < sh.instants; ++j) {
+        pp.add(p.a[i], p.b[i], p.c[i]);
+        tt.add(t.mjd[j], t.seconds[j]);
+      }
+    }
+    const result pairs = pairwise(o, pp.view(), tt.view());
+    ASSERT_TRUE(succeeded(pairs));
+    EXPECT_TRUE(same_bits(want.out, pairs.out));
     const orvadel_points pv = p.view();
     const orvadel_instants tv = t.view();
     for (const layout& l : layouts_of(sh.points, sh.instants)) {

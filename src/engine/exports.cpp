@@ -106,6 +106,19 @@ struct out_dimension {
 
 constexpr std::ptrdiff_t double_bytes = static_cast<std::ptrdiff_t>(sizeof(double));
 
+// a * b (b >= 0) and a + b, or false when they do not fit a ptrdiff_t.
+bool times(std::ptrdiff_t a, std::ptrdiff_t b, std::ptrdiff_t& result) noexcept {
+  if (b != 0 && (a > PTRDIFF_MAX / b || a < PTRDIFF_MIN / b)) return false;
+  result = a * b;
+  return true;
+}
+
+bool plus(std::ptrdiff_t a, std::ptrdiff_t b, std::ptrdiff_t& result) noexcept {
+  if ((b > 0 && a > PTRDIFF_MAX - b) || (b < 0 && a < PTRDIFF_MIN - b)) return false;
+  result = a + b;
+  return true;
+}
+
 // The checks of orvadel_output (engine.h): every element within the buffer, aligned,
 // none overlapping another.
 outcome strided_layout(const orvadel_output& out, out_dimension* dims, int count,
@@ -133,8 +146,8 @@ outcome strided_layout(const orvadel_output& out, out_dimension* dims, int count
     }
     std::ptrdiff_t reach = 0;
     if (d.extent - 1 > static_cast<std::size_t>(PTRDIFF_MAX) ||
-        __builtin_mul_overflow(d.stride, static_cast<std::ptrdiff_t>(d.extent - 1), &reach) ||
-        __builtin_add_overflow(reach < 0 ? low : high, reach, reach < 0 ? &low : &high)) {
+        !times(d.stride, static_cast<std::ptrdiff_t>(d.extent - 1), reach) ||
+        !plus(reach < 0 ? low : high, reach, reach < 0 ? low : high)) {
       return failure(ORVADEL_ERROR_ARGUMENT, -1,
                      "out's %s stride, %td bytes, over %zu %ss reaches beyond the address space",
                      d.name, d.stride, d.extent, d.name);
@@ -193,7 +206,7 @@ struct strided_output {
     where = {nullptr, 0, 0, 0};
     if (points == 0 || instants == 0) return {};  // nothing to write
     std::ptrdiff_t pair = 0;
-    if (pairs && __builtin_add_overflow(out->point_stride, out->instant_stride, &pair)) {
+    if (pairs && !plus(out->point_stride, out->instant_stride, pair)) {
       return failure(ORVADEL_ERROR_ARGUMENT, -1,
                      "out's pair stride, point_stride + instant_stride, overflows");
     }

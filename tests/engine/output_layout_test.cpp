@@ -292,6 +292,12 @@ TEST(EngineOutputLayouts, BadOutputsAreRefusedWithNothingWritten) {
   EXPECT_NE(std::string(report.message).find("pair stride, 0 bytes"), std::string::npos)
       << report.message;
   for (const double v : buffer) ASSERT_EQ(std::memcmp(&v, &sentinel, sizeof v), 0);
+  pairs.point_stride = PTRDIFF_MAX - 7;
+  pairs.instant_stride = 16;
+  EXPECT_EQ(orvadel_tide_pairwise_into(&o, &ppv, &tv, &pairs, &report), ORVADEL_ERROR_ARGUMENT);
+  EXPECT_NE(std::string(report.message).find("point_stride + instant_stride, overflows"),
+            std::string::npos)
+      << report.message;
   // A point out of the domain is still the domain error it is with a contiguous output.
   points bad = stations(4);
   bad.a[2] = 91.0;

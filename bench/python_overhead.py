@@ -164,6 +164,13 @@ def forms(orvadel, threads):
            same)
 
 
+def _planes_only(*arrays):
+    """A chunk's three planes of output, filled with zeros and nothing computed."""
+    shape = np.broadcast_shapes(*(np.shape(a) for a in arrays))
+    planes = np.zeros((3,) + shape)
+    return planes[0], planes[1], planes[2]
+
+
 def dask_efficiency(orvadel, workers, repeat):
     """Lines on an xarray stack in chunks of 10^6 elements (64 instants x 125 x 125
     points) over W worker processes of one thread, 12 chunks a worker."""
@@ -226,6 +233,17 @@ def dask_efficiency(orvadel, workers, repeat):
                     work(run)
                     runs.append(time.perf_counter() - start)
             peaks = client.run(lambda: __import__("tracemalloc").get_traced_memory()[1])
+            # dask's own cost: the same graph whose chunks only fill their planes.
+            idle = []
+            for run in range(1, 1 + max(3, repeat // 7)):
+                all_times = t0 + np.arange(chunk_instants * n_chunks) * np.timedelta64(450, "s") \
+                    + np.timedelta64(run, "s")
+                xt = xr.DataArray(all_times, dims="time").chunk({"time": chunk_instants})
+                start = time.perf_counter()
+                planes = xr.apply_ufunc(_planes_only, xt, xla, xlo, output_core_dims=[[]] * 3,
+                                        dask="parallelized", output_dtypes=[np.float64] * 3)
+                client.compute([v.data.sum() for v in planes], sync=True)
+                idle.append(time.perf_counter() - start)
             # The time the workers spent in tasks, of all they had: the rest is the
             # scheduler's and the transfers'.
             busy = sum(part["stop"] - part["start"] for task in stream.data
@@ -241,7 +259,9 @@ def dask_efficiency(orvadel, workers, repeat):
               f"traced memory of a worker {max(peaks.values()) / chunk_bytes:5.2f} x a chunk's "
               "output (the chunks it holds at once)\n"
               f"        the workers busy in tasks {busy / (w * sum(runs)):5.3f} of the time; a "
-              f"chunk's tide task takes {1e3 * statistics.median(tide_tasks):.1f} ms (median)")
+              f"chunk's tide task takes {1e3 * statistics.median(tide_tasks):.1f} ms (median); "
+              f"the same graph with chunks that only fill their output takes "
+              f"{1e3 * statistics.median(idle):.1f} ms")
 
 
 def timings(fn, repeat, other):

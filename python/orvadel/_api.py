@@ -395,7 +395,11 @@ def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
             read by the engine ("2026-03-01T12:00:00", "2016-12-31T23:59:60" on the UTC
             scale, "2016-12-31T24:00" the next day's 0h, a zone such as "+01:00" on the
             UTC scale; years 1972 through 2099), numpy.datetime64 of any unit, or an
-            array of them (a pandas DatetimeIndex works through numpy).  NaT gives NaN.
+            array of them, or a pandas DatetimeIndex or Series (one with a time zone on
+            the UTC scale: its UTC instants).  NaT gives NaN.  Arrays of datetimes or
+            dates, zoned pandas instants and arrays of plain ISO strings (no zone, hours
+            00-23, seconds 00-59, up to nine decimals) are read by array operations as
+            datetime64 of the same instants, with the same results as one at a time.
         lat, lon: geodetic latitude and longitude, degrees (GRS80).
         height: ellipsoidal height, metres.
         scale: the time scale of ``time``, required: "utc", "gps", "tai" or "tt".  A

@@ -392,8 +392,9 @@ orvadel_tide_pairwise_ticks(const orvadel_options* options, const orvadel_points
  * order): component k (0, 1, 2: north, east, up, or x, y, z) of the element of point i
  * at instant j lies at the byte address
  *     (char*)buffer + offset + i point_stride + j instant_stride + k component_stride
- * and a pair k of the pairwise calls is the element (k, k): at (char*)buffer + offset +
- * k (point_stride + instant_stride) + k' component_stride.  The contiguous output of
+ * and pair m of the pairwise calls is the element (m, m): its component k at
+ * (char*)buffer + offset + m (point_stride + instant_stride) + k component_stride (a track
+ * in rows of three: point_stride 24, instant_stride 0).  The contiguous output of
  * orvadel_tide_outer is component_stride 8, instant_stride 24, point_stride 24 *
  * instants.count; its time-major transpose instant_stride 24 * point count, point_stride
  * 24; separate planes of north, east and up (component_stride the size of a plane) are

@@ -9,7 +9,18 @@ coordinates) and a fresh output of the same size.  The medians and the fastest r
 printed with their ratios; the package's target is a ratio of at most 1.15 for calls of
 10^6 elements.
 
+Then the same work in other forms, each against its plain form, interleaved likewise:
+a stack whose times come first (written time-major in place) and an xarray stack against
+the points-major call (target at most 1.15); a grid into a reused out= array against a
+fresh result; the instants of a year at 30 s as a timezone-aware pandas index and Series,
+Python datetimes and ISO strings against datetime64 (target at most 1.3).  Last, when
+dask.distributed is there, an xarray stack in chunks of 10^6 elements on W = 1, 2, 4, 8
+worker processes of one thread each against the engine on one thread (target: at least
+0.8 W times its speed), with each worker's peak of traced memory against its chunk's
+output (target at most 1.2).
+
     python3 bench/python_overhead.py [--build BUILD_DIR] [--repeat N] [--threads N]
+                                     [--workers 1,2,4,8]
 
 The libraries come from ORVADEL_LIBRARY and ORVADEL_ENGINE_LIBRARY, or are looked up
 in BUILD_DIR.
@@ -99,6 +110,160 @@ def cases(orvadel, threads):
                         tsec, n, threads), n)
 
 
+def forms(orvadel, threads):
+    """(name, form, plain form, target ratio, the form's result in the plain form's
+    order): the same elements either way."""
+    same = lambda r: r  # noqa: E731
+    kw = dict(scale="utc", threads=threads)
+    rng = np.random.default_rng(7)
+    lat, lon = rng.uniform(-80, 80, 10**5), rng.uniform(-180, 180, 10**5)
+    t30 = np.datetime64("2026-03-20T00:00:00", "s") + np.arange(30) * np.timedelta64(1801, "s")
+    yield ("stack 10^5 points x 30 instants, times first (time-major)",
+           lambda: orvadel.tide(t30[:, None], lat[None, :], lon[None, :], **kw),
+           lambda: orvadel.tide(t30[None, :], lat[:, None], lon[:, None], **kw), 1.15,
+           lambda r: r.transpose(1, 0, 2))
+    try:
+        import xarray as xr
+    except ImportError:
+        xr = None
+    if xr is not None:
+        la, lo = np.linspace(-70, 70, 250), np.linspace(-180, 179, 400)
+        xt = xr.DataArray(t30, dims="time")
+        xla, xlo = xr.DataArray(la, dims="y"), xr.DataArray(lo, dims="x")
+        yield ("xarray stack (time, y, x) = (30, 250, 400)",
+               lambda: orvadel.tide(xt, xla, xlo, **kw),
+               lambda: orvadel.tide(t30[None, None, :], la[:, None, None], lo[None, :, None],
+                                    **kw), 1.15,
+               lambda ds: np.stack([ds[n].values for n in ("north", "east", "up")],
+                                   axis=-1).transpose(1, 2, 0, 3))
+    g_lat, g_lon = np.linspace(-89.9, 89.9, 2000), np.linspace(-180, 179.9, 2000)
+    t0 = np.datetime64("2026-03-20T12:00:00", "s")
+    reused = np.empty((2000, 2000, 3))
+    yield ("grid 2000 x 2000 into a reused out= (against a fresh result)",
+           lambda: orvadel.tide(t0, g_lat[:, None], g_lon[None, :], out=reused, **kw),
+           lambda: orvadel.tide(t0, g_lat[:, None], g_lon[None, :], **kw), None, same)
+    year = np.arange("2026-01-01", "2027-01-01", np.timedelta64(30, "s"), dtype="datetime64[s]")
+    station = (48.2, 16.37, 180.0)
+    plain = lambda: orvadel.tide(year, *station, **kw)  # noqa: E731
+    try:
+        import pandas as pd
+    except ImportError:
+        pd = None
+    if pd is not None:
+        index = pd.DatetimeIndex(year, tz="UTC")
+        yield (f"a year at 30 s ({year.size} instants), tz-aware DatetimeIndex",
+               lambda: orvadel.tide(index, *station, **kw), plain, 1.3, same)
+        series = pd.Series(index)
+        yield ("the same, tz-aware Series", lambda: orvadel.tide(series, *station, **kw),
+               plain, 1.3, same)
+    objects = year.astype("datetime64[us]").astype(object)
+    yield ("the same, Python datetimes", lambda: orvadel.tide(objects, *station, **kw), plain,
+           1.3, same)
+    strings = np.datetime_as_string(year)
+    yield ("the same, ISO strings", lambda: orvadel.tide(strings, *station, **kw), plain, 1.3,
+           same)
+
+
+def _planes_only(*arrays):
+    """A chunk's three planes of output, filled with zeros and nothing computed."""
+    shape = np.broadcast_shapes(*(np.shape(a) for a in arrays))
+    planes = np.zeros((3,) + shape)
+    return planes[0], planes[1], planes[2]
+
+
+def dask_efficiency(orvadel, workers, repeat):
+    """Lines on an xarray stack in chunks of 10^6 elements (64 instants x 125 x 125
+    points) over W worker processes of one thread, 12 chunks a worker."""
+    try:
+        import distributed
+        import xarray as xr
+    except ImportError:
+        print("dask: distributed or xarray is not installed, skipped")
+        return
+    la, lo = np.linspace(-70, 70, 125), np.linspace(-180, 179, 125)
+    t0 = np.datetime64("2026-03-20T00:00:00", "s")
+    chunk_instants = 64
+    chunk_bytes = chunk_instants * la.size * lo.size * 3 * 8
+    # The engine on one thread, one chunk's elements at a time.
+    times = t0 + np.arange(chunk_instants) * np.timedelta64(450, "s")
+    one = lambda: orvadel.tide(times[:, None, None], la[None, :, None], lo[None, None, :],  # noqa
+                               scale="utc", threads=1)
+    one()
+    runs = []
+    for _ in range(max(3, repeat // 3)):
+        start = time.perf_counter()
+        one()
+        runs.append(time.perf_counter() - start)
+    t_chunk = statistics.median(runs)
+    print(f"dask: chunks of {chunk_instants * la.size * lo.size} elements "
+          f"({chunk_bytes / 1e6:.0f} MB of output); the engine on one thread takes "
+          f"{1e3 * t_chunk:.1f} ms a chunk")
+    # What one chunk takes beyond its output, computed as a worker computes it.
+    import tracemalloc
+    xt1 = xr.DataArray(times, dims="time")
+    xla, xlo = xr.DataArray(la, dims="y"), xr.DataArray(lo, dims="x")
+    orvadel.tide(xt1, xla, xlo, scale="utc", threads=1)
+    tracemalloc.start()
+    kept = orvadel.tide(xt1, xla, xlo, scale="utc", threads=1)
+    peak = tracemalloc.get_traced_memory()[1]
+    tracemalloc.stop()
+    del kept
+    print(f"    one chunk through the xarray road: peak traced memory {peak / chunk_bytes:5.3f} x "
+          "its output (target at most 1.2)")
+    for w in workers:
+        n_chunks = 12 * w
+        with distributed.LocalCluster(n_workers=w, threads_per_worker=1, processes=True,
+                                      dashboard_address=None, host="127.0.0.1") as cluster, \
+                distributed.Client(cluster) as client:
+            def work(run):
+                # Instants of their own each run: no result of an earlier run is reused.
+                all_times = t0 + np.arange(chunk_instants * n_chunks) * np.timedelta64(450, "s") \
+                    + np.timedelta64(run, "s")
+                xt = xr.DataArray(all_times, dims="time").chunk({"time": chunk_instants})
+                ds = orvadel.tide(xt, xla, xlo, scale="utc", threads=1)
+                # Sums of the dask arrays themselves (xarray's skip of NaN would copy).
+                return client.compute([ds[n].data.sum() for n in ("north", "east", "up")],
+                                      sync=True)
+            work(0)  # every worker loads the package and the engine
+            client.run(lambda: __import__("tracemalloc").start())
+            runs = []
+            with distributed.get_task_stream(client) as stream:
+                for run in range(1, 1 + max(3, repeat // 7)):
+                    start = time.perf_counter()
+                    work(run)
+                    runs.append(time.perf_counter() - start)
+            peaks = client.run(lambda: __import__("tracemalloc").get_traced_memory()[1])
+            # dask's own cost: the same graph whose chunks only fill their planes.
+            idle = []
+            for run in range(1, 1 + max(3, repeat // 7)):
+                all_times = t0 + np.arange(chunk_instants * n_chunks) * np.timedelta64(450, "s") \
+                    + np.timedelta64(run, "s")
+                xt = xr.DataArray(all_times, dims="time").chunk({"time": chunk_instants})
+                start = time.perf_counter()
+                planes = xr.apply_ufunc(_planes_only, xt, xla, xlo, output_core_dims=[[]] * 3,
+                                        dask="parallelized", output_dtypes=[np.float64] * 3)
+                client.compute([v.data.sum() for v in planes], sync=True)
+                idle.append(time.perf_counter() - start)
+            # The time the workers spent in tasks, of all they had: the rest is the
+            # scheduler's and the transfers'.
+            busy = sum(part["stop"] - part["start"] for task in stream.data
+                       for part in task["startstops"] if part["action"] == "compute")
+            tide_tasks = [part["stop"] - part["start"] for task in stream.data
+                          for part in task["startstops"]
+                          if part["action"] == "compute" and str(task["key"]).startswith("('apply-")]
+            client.run(lambda: __import__("tracemalloc").stop())
+        t = statistics.median(runs)
+        efficiency = n_chunks * t_chunk / (w * t)
+        print(f"    W = {w}: {n_chunks} chunks in {1e3 * t:8.1f} ms (median of {len(runs)}), "
+              f"efficiency {efficiency:5.3f} of W engine threads (target at least 0.8); peak "
+              f"traced memory of a worker {max(peaks.values()) / chunk_bytes:5.2f} x a chunk's "
+              "output (the chunks it holds at once)\n"
+              f"        the workers busy in tasks {busy / (w * sum(runs)):5.3f} of the time; a "
+              f"chunk's tide task takes {1e3 * statistics.median(tide_tasks):.1f} ms (median); "
+              f"the same graph with chunks that only fill their output takes "
+              f"{1e3 * statistics.median(idle):.1f} ms")
+
+
 def timings(fn, repeat, other):
     """Times of fn and other over interleaved runs (after one warm-up each)."""
     fn(), other()
@@ -117,6 +282,8 @@ def main() -> int:
     parser.add_argument("--repeat", type=int, default=21)
     parser.add_argument("--threads", type=int, default=None,
                         help="engine threads (default: all cores)")
+    parser.add_argument("--workers", default="1,2,4,8",
+                        help="dask worker processes to measure, comma-separated ('' for none)")
     args = parser.parse_args()
     _locate(args.build)
     import orvadel
@@ -140,6 +307,21 @@ def main() -> int:
               f"{1e3 * t_engine:8.2f} ms, ratio {ratio:5.3f};  fastest: package "
               f"{1e3 * min(a):8.2f} ms, engine {1e3 * min(b):8.2f} ms, ratio {best:5.3f}")
     print(f"largest package/engine ratio of the medians: {worst:.3f} (target at most 1.15)")
+
+    print("the same elements in other forms (form against plain form)")
+    for name, form, plain, target, arrange in forms(orvadel, args.threads):
+        if not np.array_equal(arrange(form()), plain(), equal_nan=True):
+            print(f"{name}: the two forms disagree")
+            return 1
+        a, b = timings(form, args.repeat, plain)
+        ratio, best = statistics.median(a) / statistics.median(b), min(a) / min(b)
+        aim = "" if target is None else f" (target at most {target})"
+        print(f"{name}\n    median: form {1e3 * statistics.median(a):8.2f} ms, plain "
+              f"{1e3 * statistics.median(b):8.2f} ms, ratio {ratio:5.3f}{aim};  fastest: "
+              f"ratio {best:5.3f}")
+    workers = [int(w) for w in args.workers.split(",") if w.strip()]
+    if workers:
+        dask_efficiency(orvadel, workers, args.repeat)
     return 0
 
 

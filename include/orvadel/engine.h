@@ -340,6 +340,7 @@ orvadel_instants_from_counts(const orvadel_options* options, const int64_t* coun
  *                       displacement of point i at instant j is out[(i*instants.count + j)*3
  *                       + k], k = 0, 1, 2 for north, east, up (or x, y, z), metres.
  * @param[in]  out_count the number of doubles out holds; too few is an argument error.
+ * (orvadel_tide_outer_into writes any other layout: time-major, planes, padded rows.)
  * Thread-safe; splits large calls over options->threads threads.  Forms each point's
  * station once and each instant's Sun, Moon and tide terms once, the latter a block of
  * instants at a time: besides out, the call allocates one station per point and a
@@ -390,6 +391,58 @@ ORVADEL_ENGINE_API orvadel_status
 orvadel_tide_pairwise_ticks(const orvadel_options* options, const orvadel_points* points,
                             const orvadel_tick_instants* instants, double* out, size_t out_count,
                             orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+
+/* Where the _into calls below write, as a strided array in bytes (numpy's layout, any
+ * order): component k (0, 1, 2: north, east, up, or x, y, z) of the element of point i
+ * at instant j lies at the byte address
+ *     (char*)buffer + offset + i point_stride + j instant_stride + k component_stride
+ * and pair m of the pairwise calls is the element (m, m): its component k at
+ * (char*)buffer + offset + m (point_stride + instant_stride) + k component_stride (a track
+ * in rows of three: point_stride 24, instant_stride 0).  The contiguous output of
+ * orvadel_tide_outer is component_stride 8, instant_stride 24, point_stride 24 *
+ * instants.count; its time-major transpose instant_stride 24 * point count, point_stride
+ * 24; separate planes of north, east and up (component_stride the size of a plane) are
+ * as good.  Strides may be negative.  Every element written lies within the buffer_bytes
+ * bytes from buffer, each double at an address and with strides that are multiples of 8
+ * (a double's size), and no two overlap: the strides of the dimensions that have more
+ * than one index (components, instants, points; for pairs, components and pairs), taken
+ * in order of their magnitude, each at least 8 and at least the reach of the smaller
+ * ones (the sum of |stride| (extent - 1) over them, plus 8).  Anything else is an
+ * argument error that names the fault, with nothing written; a call with no element to
+ * write checks only size.  The layout changes no bits: every element is the one
+ * orvadel_tide_outer (orvadel_tide_pairwise) writes for the same arguments.
+ * Set size to sizeof(orvadel_output); a size the engine does not know is an argument
+ * error. */
+typedef struct orvadel_output {
+  size_t size;                /* sizeof(orvadel_output) */
+  void* buffer;               /* the memory the results go to */
+  size_t buffer_bytes;        /* its length, bytes */
+  ptrdiff_t offset;           /* bytes from buffer to component 0 of element (0, 0) */
+  ptrdiff_t component_stride; /* bytes */
+  ptrdiff_t instant_stride;   /* bytes */
+  ptrdiff_t point_stride;     /* bytes */
+} orvadel_output;
+
+/**
+ * orvadel_tide_outer, orvadel_tide_outer_array, orvadel_tide_pairwise and
+ * orvadel_tide_pairwise_ticks writing to the layout of out (orvadel_output) in place of a
+ * contiguous array: the same checks, the same refusals of points and instants, the same
+ * bits in every element.  A NULL out is an argument error.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_tide_outer_into(
+    const orvadel_options* options, const orvadel_points* points, const orvadel_instants* instants,
+    const orvadel_output* out, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+ORVADEL_ENGINE_API orvadel_status
+orvadel_tide_outer_array_into(const orvadel_options* options, const orvadel_point_array* points,
+                              const orvadel_instants* instants, const orvadel_output* out,
+                              orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise_into(
+    const orvadel_options* options, const orvadel_points* points, const orvadel_instants* instants,
+    const orvadel_output* out, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+ORVADEL_ENGINE_API orvadel_status
+orvadel_tide_pairwise_ticks_into(const orvadel_options* options, const orvadel_points* points,
+                                 const orvadel_tick_instants* instants, const orvadel_output* out,
+                                 orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
 /**
  * The Earth-fixed Sun and Moon (m) at each instant, of the options' ephemeris, each
@@ -553,7 +606,8 @@ typedef enum orvadel_struct_kind {
   ORVADEL_STRUCT_POINT_ARRAY = 3,
   ORVADEL_STRUCT_INSTANTS = 4,
   ORVADEL_STRUCT_TICK_INSTANTS = 5,
-  ORVADEL_STRUCT_LIMITS = 6
+  ORVADEL_STRUCT_LIMITS = 6,
+  ORVADEL_STRUCT_OUTPUT = 7
 } orvadel_struct_kind;
 
 /** sizeof the struct of an orvadel_struct_kind as the engine was built; 0 for another

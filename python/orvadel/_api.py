@@ -11,7 +11,8 @@ from typing import Any, List, Optional, Sequence, Tuple
 import numpy as np
 
 from . import _engine as E
-from ._times import convert, describe_index, evenly_spaced, scale_code, tick_unit
+from ._times import (as_datetime64, convert, describe_index, evenly_spaced, scale_code,
+                     tick_unit)
 
 __all__ = ["tide", "tide_xyz"]
 
@@ -90,6 +91,28 @@ def _varying(shape: Tuple[int, ...], ndim: int) -> List[int]:
     return [i for i in range(ndim) if padded[i] != 1]
 
 
+def _stride(array: np.ndarray, axes: Sequence[int]) -> Optional[int]:
+    """The stride in bytes of the flat index, in C order, over those axes of array; None
+    when they do not flatten to one stride (0 when none has more than one index)."""
+    dims = [(array.shape[a], array.strides[a]) for a in axes if array.shape[a] != 1]
+    for (_, outer), (n, inner) in zip(dims, dims[1:]):
+        if outer != inner * n:
+            return None
+    return dims[-1][1] if dims else 0
+
+
+def _checked_out(out: Any, shape: Tuple[int, ...]) -> None:
+    """Refuses an ``out`` that is not a writable float64 array of the result's shape."""
+    if not isinstance(out, np.ndarray):
+        raise TypeError(f"out must be a numpy array of float64, got {type(out).__name__}")
+    if out.dtype != np.dtype(np.float64):
+        raise TypeError(f"out must be of dtype float64, got {out.dtype}")
+    if out.shape != shape:
+        raise ValueError(f"out has shape {out.shape}; the result has shape {shape}")
+    if not out.flags.writeable:
+        raise ValueError("out is read-only")
+
+
 def _flat(array: np.ndarray, target: Tuple[int, ...]) -> np.ndarray:
     """array broadcast to target (of the same ndim or fewer), contiguous and 1-D."""
     return np.ascontiguousarray(np.broadcast_to(array, target)).reshape(-1)
@@ -126,6 +149,9 @@ class _Call:
         # start and step, with the same bits and without a split; other datetime64 arrays
         # are split when a call needs day numbers and seconds (a track takes the counts as
         # they are); anything else is converted here.
+        # Timezone-aware pandas instants, arrays of datetimes and of plain ISO strings
+        # become datetime64 of the same instants, and take its roads.
+        time = as_datetime64(time, self.scale)
         self.time = time
         self.even = evenly_spaced(time)
         self.mjd: Optional[np.ndarray] = None
@@ -177,79 +203,113 @@ class _Call:
         instants = E.TickInstants(counts.size, counts.ctypes.data, unit[0], unit[1])
         return _Times(instants, counts.size, counts, target)
 
-    def run(self, stacklevel: int) -> np.ndarray:
+    def run(self, stacklevel: int, out: Optional[np.ndarray] = None) -> np.ndarray:
+        """The result, written by the engine in its final layout: into ``out`` when given
+        (checked by _checked_out), else into a new C-ordered array."""
         shape, ndim = self.shape, len(self.shape)
+        full = shape + (3,)
+        if out is not None:
+            _checked_out(out, full)
         if 0 in shape:
-            return np.empty(shape + (3,), dtype=np.float64)
+            return np.empty(full, dtype=np.float64) if out is None else out
         time_axes = _varying(self.time_shape, ndim)
         point_axes = sorted({i for c in self.coords if c is not None
                              for i in _varying(c.shape, ndim)})
+        result = np.empty(full, dtype=np.float64) if out is None else out
         if set(time_axes) & set(point_axes):
             # The times vary along an axis the points vary along too: pair by pair.
+            axes = list(range(ndim))
+            target = self._target(result, out, axes, axes)
             coords = [None if c is None else _flat(c, shape) for c in self.coords]
+            pair = _stride(target, axes)
+            layout = E.output_of(target, target.strides[-1], 0, pair)
             ticks = self._ticks(shape)
             if ticks is not None:
                 # datetime64 counts straight to the engine, which splits them as it goes.
-                out = self._call(E.engine().cdll.orvadel_tide_pairwise_ticks, coords, ticks,
-                                 ticks.count, stacklevel + 1)
+                self._call(E.engine().cdll.orvadel_tide_pairwise_ticks_into, coords, ticks,
+                           layout, stacklevel + 1)
             else:
                 times = self._times(shape)
-                out = self._call(E.engine().cdll.orvadel_tide_pairwise, coords, times,
-                                 times.count, stacklevel + 1)
-            return out.reshape(shape + (3,))
+                self._call(E.engine().cdll.orvadel_tide_pairwise_into, coords, times,
+                           layout, stacklevel + 1)
+            return self._finish(target, result, out)
         # Separable: every point at every instant, with the per-instant and per-point work
-        # shared; then the two groups of axes put back in their broadcast order.
+        # shared, each element written where it belongs in the result.
         point_shape = tuple(shape[i] if i in point_axes else 1 for i in range(ndim))
         time_shape = tuple(shape[i] if i in time_axes else 1 for i in range(ndim))
+        target = self._target(result, out, point_axes, time_axes)
+        layout = E.output_of(target, target.strides[-1], _stride(target, time_axes),
+                             _stride(target, point_axes))
         times = self._times(time_shape)
-        n_points = math.prod(point_shape)
         # The points in place, broadcast by strides: a grid's axes are not copied.
-        out = self._call_array(point_shape, n_points, times, stacklevel + 1)
-        if out is None:
+        if not self._call_array(point_shape, times, layout, stacklevel + 1):
             coords = [None if c is None else _flat(c, point_shape) for c in self.coords]
-            out = self._call(E.engine().cdll.orvadel_tide_outer, coords, times,
-                             n_points * times.count, stacklevel + 1, point_shape)
-        order = point_axes + time_axes
-        out = out.reshape([shape[i] for i in order] + [3])
-        if order != sorted(order):
-            perm = [order.index(i) for i in sorted(order)] + [len(order)]
-            out = np.ascontiguousarray(out.transpose(perm))
-        return out.reshape(shape + (3,))
+            self._call(E.engine().cdll.orvadel_tide_outer_into, coords, times, layout,
+                       stacklevel + 1, point_shape)
+        return self._finish(target, result, out)
 
-    def _call_array(self, point_shape, n_points, times: "_Times",
-                    stacklevel) -> Optional[np.ndarray]:
-        """The outer call over the points in place; None when they cannot be passed so."""
+    def _target(self, result: np.ndarray, out: Optional[np.ndarray], first: List[int],
+                second: List[int]) -> np.ndarray:
+        """Where the engine writes: result itself when each group of axes (the points',
+        the instants') flattens to one stride and the engine may write it (aligned, not
+        over an input); else an array in the engine's order of those axes, which for a
+        new result is returned as it is, a view in the result's order."""
+        fits = (_stride(result, first) is not None and _stride(result, second) is not None
+                and result.flags.aligned)
+        if fits and out is not None:
+            inputs = [c for c in self.coords if c is not None]
+            inputs += [a for a in (self.time, self.mjd, self.seconds)
+                       if isinstance(a, np.ndarray)]
+            fits = not any(np.may_share_memory(out, a) for a in inputs)
+        if fits:
+            return result
+        order = list(first) + [i for i in second if i not in first]
+        order += [i for i in range(len(self.shape)) if i not in order]
+        engine_order = np.empty([self.shape[i] for i in order] + [3], dtype=np.float64)
+        perm = [order.index(i) for i in range(len(self.shape))] + [len(order)]
+        return engine_order.transpose(perm)
+
+    @staticmethod
+    def _finish(target: np.ndarray, result: np.ndarray,
+                out: Optional[np.ndarray]) -> np.ndarray:
+        """The result: what the engine wrote, or ``out`` filled from the stand-in that it
+        wrote in its place."""
+        if target is result or out is None:
+            return target
+        np.copyto(out, target)
+        return out
+
+    def _call_array(self, point_shape, times: "_Times", layout: "E.Output",
+                    stacklevel) -> bool:
+        """The outer call over the points in place; False when they cannot be passed so."""
         points = E.point_array(self.coords, point_shape)
         if points is None:
-            return None
-        out = np.empty((n_points * times.count, 3), dtype=np.float64)
+            return False
         report = E.Report()
-        status = self.engine.cdll.orvadel_tide_outer_array(
+        status = self.engine.cdll.orvadel_tide_outer_array_into(
             ctypes.byref(self.options), ctypes.byref(points), ctypes.byref(times.instants),
-            out.ctypes.data, out.size, ctypes.byref(report))
+            ctypes.byref(layout), ctypes.byref(report))
         if status == E.ERROR_DOMAIN:
             self._explain(report, point_shape, times.shape)
         if status != E.OK:
             self._raise(status, report)
         self.engine.warn_expired(report, self.table_key, stacklevel + 1)
-        return out
+        return True
 
-    def _call(self, routine, coords, times: "_Times", elements, stacklevel,
-              point_shape: Optional[Tuple[int, ...]] = None) -> np.ndarray:
-        """A call of routine; point_shape is the shape the points of an outer call were
-        flattened over (None for a pairwise one)."""
-        out = np.empty((elements, 3), dtype=np.float64)
+    def _call(self, routine, coords, times: "_Times", layout: "E.Output", stacklevel,
+              point_shape: Optional[Tuple[int, ...]] = None) -> None:
+        """A call of routine (an _into one); point_shape is the shape the points of an
+        outer call were flattened over (None for a pairwise one)."""
         report = E.Report()
         points = E.points_of(*coords)
         status = routine(ctypes.byref(self.options), ctypes.byref(points),
-                         ctypes.byref(times.instants), out.ctypes.data, out.size,
+                         ctypes.byref(times.instants), ctypes.byref(layout),
                          ctypes.byref(report))
         if status == E.ERROR_DOMAIN:
             self._explain(report, point_shape, times.shape)
         if status != E.OK:
             self._raise(status, report)
         self.engine.warn_expired(report, self.table_key, stacklevel + 1)
-        return out
 
     def _raise(self, status: int, report: "E.Report") -> None:
         text = report.text or f"status {status}"
@@ -323,7 +383,7 @@ def _has_xarray(*values: Any) -> bool:
 def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
          frame: str = "neu", system: str = "tide_free", ephemeris: str = "series",
          dut1: float = 0.0, leap_seconds: Any = None,
-         threads: Optional[int] = None) -> Any:
+         threads: Optional[int] = None, out: Any = None) -> Any:
     """The solid Earth tide displacement of points on the ellipsoid, metres.
 
     The model of chapter 7 of the IERS Conventions (2003): degree-2 and degree-3 tides
@@ -335,7 +395,11 @@ def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
             read by the engine ("2026-03-01T12:00:00", "2016-12-31T23:59:60" on the UTC
             scale, "2016-12-31T24:00" the next day's 0h, a zone such as "+01:00" on the
             UTC scale; years 1972 through 2099), numpy.datetime64 of any unit, or an
-            array of them (a pandas DatetimeIndex works through numpy).  NaT gives NaN.
+            array of them, or a pandas DatetimeIndex or Series (one with a time zone on
+            the UTC scale: its UTC instants).  NaT gives NaN.  Arrays of datetimes or
+            dates, zoned pandas instants and arrays of plain ISO strings (no zone, hours
+            00-23, seconds 00-59, up to nine decimals) are read by array operations as
+            datetime64 of the same instants, with the same results as one at a time.
         lat, lon: geodetic latitude and longitude, degrees (GRS80).
         height: ellipsoidal height, metres.
         scale: the time scale of ``time``, required: "utc", "gps", "tai" or "tt".  A
@@ -362,6 +426,13 @@ def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
             An instant past the table's expiry is still computed and issues one
             :class:`LeapSecondsExpiredWarning` per table.
         threads: None for all cores, or the number of threads the engine may use.
+        out: None, or a writable float64 array of the result's shape (any strides, a
+            view of a larger array, a memory map) that the engine writes in place and
+            that is returned; a TypeError for another kind or dtype, a ValueError for
+            another shape or a read-only array.  With xarray inputs, an array of the
+            Dataset's dimensions, in its order, and a last axis of 3: its variables are
+            then views of it (for dask-backed inputs every chunk is computed into it at
+            once, on the threaded or synchronous scheduler).
 
     Returns:
         ``time``, ``lat``, ``lon`` and ``height`` broadcast together by numpy's rules,
@@ -370,7 +441,10 @@ def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
         lon)``; a stack ``tide(times, lat[..., None], lon[..., None])``; a track four 1-D
         arrays of one length.  When any input is an xarray.DataArray: an
         xarray.Dataset with variables north, east, up (or x, y, z), lazy when the inputs
-        are dask-backed.
+        are dask-backed.  The engine writes every element in its place in the result:
+        a C-ordered array, or, when the points' axes and the times' axes interleave
+        (points along axes 0 and 2, times along axis 1), a view of one whose axes are
+        in the engine's order (points first).
 
     NaN in a coordinate or NaT gives NaN in that element only.
 
@@ -387,27 +461,27 @@ def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
         from ._xarray import dataset
         return dataset(tide, (time, lat, lon, height), ("time", "lat", "lon", "height"),
                        dict(scale=scale, frame=frame, system=system, ephemeris=ephemeris,
-                            dut1=dut1, leap_seconds=leap_seconds, threads=threads))
+                            dut1=dut1, leap_seconds=leap_seconds, threads=threads), out)
     call = _Call(time, (lat, lon, height), ("lat", "lon", "height"), E.POINTS_GEODETIC,
                  scale, frame, system, ephemeris, dut1, leap_seconds, threads)
-    return call.run(stacklevel=2)
+    return call.run(stacklevel=2, out=out)
 
 
 def tide_xyz(time: Any, x: Any, y: Any, z: Any, *, scale: str, frame: str = "neu",
              system: str = "tide_free", ephemeris: str = "series", dut1: float = 0.0,
-             leap_seconds: Any = None, threads: Optional[int] = None) -> Any:
+             leap_seconds: Any = None, threads: Optional[int] = None, out: Any = None) -> Any:
     """:func:`tide` of Earth-fixed points: x, y, z in metres (z toward the north pole,
     x toward longitude 0), each between 6.0e6 and 6.6e6 m from the geocentre.
 
     ``frame="neu"`` gives north, east, up along the ellipsoid normal at the point.
     Every other rule (broadcasting, times, options such as ``ephemeris`` and ``dut1``,
-    NaN, xarray and dask) is that of :func:`tide`.
+    NaN, xarray and dask, ``out``) is that of :func:`tide`.
     """
     if _has_xarray(time, x, y, z):
         from ._xarray import dataset
         return dataset(tide_xyz, (time, x, y, z), ("time", "x", "y", "z"),
                        dict(scale=scale, frame=frame, system=system, ephemeris=ephemeris,
-                            dut1=dut1, leap_seconds=leap_seconds, threads=threads))
+                            dut1=dut1, leap_seconds=leap_seconds, threads=threads), out)
     call = _Call(time, (x, y, z), ("x", "y", "z"), E.POINTS_XYZ, scale, frame, system,
                  ephemeris, dut1, leap_seconds, threads)
-    return call.run(stacklevel=2)
+    return call.run(stacklevel=2, out=out)

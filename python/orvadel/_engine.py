@@ -150,6 +150,18 @@ class Limits(ctypes.Structure):
     ]
 
 
+class Output(ctypes.Structure):
+    _fields_ = [
+        ("size", ctypes.c_size_t),
+        ("buffer", ctypes.c_void_p),
+        ("buffer_bytes", ctypes.c_size_t),
+        ("offset", ctypes.c_ssize_t),
+        ("component_stride", ctypes.c_ssize_t),
+        ("instant_stride", ctypes.c_ssize_t),
+        ("point_stride", ctypes.c_ssize_t),
+    ]
+
+
 #: The package's mirror of each struct of orvadel/engine.h, by its orvadel_struct_kind:
 #: checked against the engine's own sizes when the library is loaded.
 STRUCTS = {
@@ -160,6 +172,7 @@ STRUCTS = {
     4: Instants,
     5: TickInstants,
     6: Limits,
+    7: Output,
 }
 
 
@@ -208,6 +221,14 @@ _PROTOTYPES = {
         ctypes.c_int,
         [_P(Options), _P(Points), _P(TickInstants), _VP, ctypes.c_size_t, _P(Report)],
     ),
+    "orvadel_tide_outer_into": (
+        ctypes.c_int, [_P(Options), _P(Points), _P(Instants), _P(Output), _P(Report)]),
+    "orvadel_tide_outer_array_into": (
+        ctypes.c_int, [_P(Options), _P(PointArray), _P(Instants), _P(Output), _P(Report)]),
+    "orvadel_tide_pairwise_into": (
+        ctypes.c_int, [_P(Options), _P(Points), _P(Instants), _P(Output), _P(Report)]),
+    "orvadel_tide_pairwise_ticks_into": (
+        ctypes.c_int, [_P(Options), _P(Points), _P(TickInstants), _P(Output), _P(Report)]),
     "orvadel_sun_moon": (
         ctypes.c_int,
         [_P(Options), _P(Instants), _VP, _VP, ctypes.c_size_t, _P(Report)],
@@ -460,6 +481,15 @@ def instants_explicit(mjd: np.ndarray, seconds: np.ndarray) -> Instants:
         0.0,
         0.0,
     )
+
+
+def output_of(array: np.ndarray, component: int, instant: int, point: int) -> Output:
+    """The engine's view of a float64 array the caller keeps alive: its memory from its
+    lowest to its highest byte, and the strides (bytes) of the components, the instants
+    and the points."""
+    low, high = np.byte_bounds(array)
+    return Output(ctypes.sizeof(Output), low, high - low, array.ctypes.data - low, component,
+                  instant, point)
 
 
 def instants_even(count: int, start_mjd: int, start_seconds: float, step: float) -> Instants:

@@ -9,19 +9,37 @@ days, then the ticks of the day, divided once by the ticks of a second (units do
 nanosecond, where a day's ticks stay below 2**53) or as whole seconds plus a fraction
 (finer units), so no value is ever held as a float count of seconds since an epoch.  NaT
 becomes a NaN second, which the engine turns into NaN in that element only.
+
+The other forms of many instants become datetime64 first, by array operations, wherever
+that gives the same instants, so that they take the same roads at nearly the same speed:
+a timezone-aware pandas index or Series (its UTC instants, on the UTC scale), arrays of
+datetime.datetime (naive, or all aware on the UTC scale) or of datetime.date, and ISO
+strings of the plain forms YYYY-MM-DD[Thh:mm[:ss[.f...]]] (a space for the T, a comma for
+the point, up to nine decimals, hours 00-23, seconds 00-59, years 1972-2099), whose
+reading as datetime64[ns] is exactly the engine's (the same day and the same seconds,
+rounded once).  Every other string (a zone, 24:00, 23:59:60, spaces around it, text that
+is no instant) goes to the engine's reader, one at a time, as does any array that mixes
+kinds.
 """
 
 from __future__ import annotations
 
 import ctypes
 import datetime as _dt
+import itertools
+import operator
 from typing import Any, Optional, Tuple
 
 import numpy as np
 
-__all__ = ["convert", "describe_index", "scale_code", "scale_names"]
+__all__ = ["as_datetime64", "convert", "describe_index", "scale_code", "scale_names"]
 
 _MJD_OF_1970 = 40587
+_UTC = 1  # orvadel_scale of UTC
+_EPOCH = _dt.datetime(1970, 1, 1)
+_EPOCH_UTC = _EPOCH.replace(tzinfo=_dt.timezone.utc)
+_EPOCH_DAY = _dt.date(1970, 1, 1)
+_MICROSECOND = _dt.timedelta(microseconds=1)
 
 # Ticks per second of the datetime64 units finer than a second, and seconds per tick
 # of the coarser linear ones.
@@ -150,6 +168,168 @@ def evenly_spaced(time: Any) -> Optional[Tuple[int, float, float, int]]:
     return mjd, float(seconds), float(step), n
 
 
+def _zone_refused(name: str, shape: Tuple[int, ...], flat: int, value: Any) -> ValueError:
+    return ValueError(f"{name}{describe_index(shape, flat)} = {value.isoformat()} has a time "
+                      "zone; a zone gives a UTC instant, so pass scale='utc' or a naive "
+                      "datetime")
+
+
+def _aware_pandas(time: Any, scale: int, name: str) -> Optional[np.ndarray]:
+    """The UTC instants of a timezone-aware pandas index, Series or array as
+    datetime64 (NaT kept); None for anything else."""
+    dtype = getattr(time, "dtype", None)
+    if getattr(dtype, "tz", None) is None or getattr(dtype, "kind", None) != "M":
+        return None
+    values = getattr(time, "array", time)  # positional: a Series' index plays no part
+    ticks = np.asarray(values.asi8, dtype=np.int64)
+    if scale != _UTC:
+        named = np.flatnonzero(ticks != _NOT_A_TIME)
+        if named.size:
+            raise _zone_refused(name, ticks.shape, int(named[0]), values[int(named[0])])
+    return ticks.view(f"datetime64[{getattr(dtype, 'unit', 'ns')}]")
+
+
+def _datetimes(values: np.ndarray, scale: int) -> Optional[np.ndarray]:
+    """datetime64[us] of an object array of datetime.datetime alone (naive, or all with
+    a zone on the UTC scale: their UTC instants), datetime64[D] of one of datetime.date
+    alone; None for any other content, which is read one element at a time."""
+    flat = values.reshape(-1).tolist()
+    kinds = set(map(type, flat))
+    if kinds == {_dt.date}:
+        days = np.fromiter(map(operator.sub, flat, itertools.repeat(_EPOCH_DAY)),
+                           dtype=object, count=len(flat))
+        return np.array([d.days for d in days], dtype=np.int64).view(
+            "datetime64[D]").reshape(values.shape)
+    if kinds != {_dt.datetime}:
+        return None
+    zones = set(map(operator.attrgetter("tzinfo"), flat))
+    if zones == {None}:
+        epoch = _EPOCH
+    elif None in zones or scale != _UTC:
+        return None  # the elements' own reading names the one at fault
+    else:
+        epoch = _EPOCH_UTC
+    try:
+        micro = np.fromiter(
+            map(operator.floordiv, map(operator.sub, flat, itertools.repeat(epoch)),
+                itertools.repeat(_MICROSECOND)), dtype=np.int64, count=len(flat))
+    except (TypeError, ValueError, OverflowError):
+        return None  # a zone without an offset, a value out of range
+    return micro.view("datetime64[us]").reshape(values.shape)
+
+
+# The plain ISO forms by their length: YYYY-MM-DD (10), ...Thh:mm (16), ...:ss (19), then
+# one to nine decimals (21 to 29).  Each character's class: 1 a digit, 2 '-', 3 ':', 4 the
+# T or a space, 5 the point or a comma, 0 anything else.
+_PLAIN_LENGTHS = (10, 16, 19) + tuple(range(21, 30))
+_PLAIN_FORM = [1, 1, 1, 1, 2, 1, 1, 2, 1, 1, 4, 1, 1, 3, 1, 1, 3, 1, 1, 5] + [1] * 9
+_CLASS = np.zeros(129, dtype=np.int8)
+_CLASS[48:58] = 1
+_CLASS[ord("-")] = 2
+_CLASS[ord(":")] = 3
+_CLASS[[ord("T"), ord(" ")]] = 4
+_CLASS[[ord("."), ord(",")]] = 5
+_PLAIN_BLOCK = 1 << 14
+_MONTH_DAYS = np.array([0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31])
+
+
+def _plain_iso(values: np.ndarray) -> Tuple[np.ndarray, np.ndarray]:
+    """(which elements, their nanoseconds from 1970) of a flat 'U' or 'S' array whose
+    elements are plain ISO forms (see the module's notes), read by array operations:
+    the characters' classes against the form's, then the fields from their digits."""
+    n = values.size
+    taken = np.zeros(n, dtype=bool)
+    ticks = np.zeros(n, dtype=np.int64)
+    width = values.dtype.itemsize // (4 if values.dtype.kind == "U" else 1)
+    if width < 10 or n == 0:
+        return taken, ticks
+    codes_of = values.view(np.uint32 if values.dtype.kind == "U" else np.uint8).reshape(n, width)
+    for a in range(0, n, _PLAIN_BLOCK):
+        block = codes_of[a:a + _PLAIN_BLOCK]
+        # The characters up to the last that is not NUL; a NUL within them fails the form.
+        length = np.count_nonzero(block, axis=1)
+        for size in _PLAIN_LENGTHS:
+            if size > width:
+                break
+            rows = np.flatnonzero(length == size)
+            if rows.size == 0:
+                continue
+            # Codes beyond ASCII become 128, of no class.
+            chars = np.minimum((block[rows] if rows.size < block.shape[0] else block)[:, :size],
+                               128).astype(np.uint8)
+            form = np.take(_CLASS, chars) == np.array(_PLAIN_FORM[:size], dtype=np.int8)
+            ok = form.all(axis=1)
+            digit = [chars[:, k].astype(np.int64) - 48 for k in range(size)]
+
+            def number(first: int, last: int) -> np.ndarray:
+                value = digit[first]
+                for k in range(first + 1, last):
+                    value = value * 10 + digit[k]
+                return value
+
+            year, month, day = number(0, 4), number(5, 7), number(8, 10)
+            seconds = np.zeros(rows.size, dtype=np.int64)
+            if size >= 16:
+                hour, minute = number(11, 13), number(14, 16)
+                ok &= (hour <= 23) & (minute <= 59)
+                seconds = hour * 3600 + minute * 60
+            if size >= 19:
+                second = number(17, 19)
+                ok &= second <= 59
+                seconds += second
+            leap = (year % 4 == 0) & ((year % 100 != 0) | (year % 400 == 0))
+            ok &= (year >= 1972) & (year <= 2099) & (month >= 1) & (month <= 12)
+            last = _MONTH_DAYS[np.clip(month, 0, 12)] + (leap & (month == 2))
+            ok &= (day >= 1) & (day <= last)
+            # Days from 1970-01-01 of the Gregorian date (its days from 0000-03-01, less
+            # those of 1970-01-01).
+            y = year - (month <= 2)
+            shifted = np.where(month > 2, month - 3, month + 9)
+            days = (365 * y + y // 4 - y // 100 + y // 400 + (153 * shifted + 2) // 5 + day - 1
+                    - 719468)
+            value = (days * 86400 + seconds) * 10**9
+            if size >= 21:
+                value += number(20, size) * 10 ** (29 - size)
+            taken[a + rows[ok]] = True
+            ticks[a + rows[ok]] = value[ok]
+    return taken, ticks
+
+
+def _strings(values: np.ndarray) -> Optional[np.ndarray]:
+    """datetime64[ns] of an array of plain ISO strings ('U', 'S' or objects all str);
+    None when any element is of another form."""
+    if values.dtype.kind == "O":
+        flat = values.reshape(-1).tolist()
+        if set(map(type, flat)) != {str}:
+            return None
+        values = np.array(flat, dtype=str).reshape(values.shape)
+    taken, ticks = _plain_iso(values.reshape(-1))
+    if not taken.all():
+        return None
+    return ticks.view("datetime64[ns]").reshape(values.shape)
+
+
+def as_datetime64(time: Any, scale: int, name: str = "time") -> Any:
+    """Instants of the forms the module's notes name as datetime64 of the same instants;
+    anything else as it is."""
+    aware = _aware_pandas(time, scale, name)
+    if aware is not None:
+        return aware
+    if not isinstance(time, (np.ndarray, list, tuple)) or isinstance(time, np.datetime64):
+        return time
+    values = np.asarray(time) if not isinstance(time, np.ndarray) else time
+    if values.ndim == 0 or values.size == 0:
+        return time
+    if values.dtype.kind in "US":
+        converted = _strings(values)
+    elif values.dtype.kind == "O":
+        first = values.reshape(-1)[0]
+        converted = _strings(values) if isinstance(first, str) else _datetimes(values, scale)
+    else:
+        return time
+    return time if converted is None else converted
+
+
 def _parse_string(text: str, options: Any, name: str) -> Tuple[int, float]:
     """The engine's reading of ISO 8601 text; spaces around it are let go."""
     from . import _engine as E
@@ -208,6 +388,7 @@ def convert(time: Any, scale: int, name: str = "time", threads: int = 0,
     from . import _engine as E
 
     options = E.engine().options(scale=scale, threads=threads, leap_table=leap_table)
+    time = as_datetime64(time, scale, name)
     if isinstance(time, (str, _dt.date, np.datetime64)):
         mjd, seconds = _scalar(time, options, name)
         return np.array(mjd, dtype=np.int32), np.array(seconds, dtype=np.float64)

@@ -328,20 +328,20 @@ std::size_t chunk_size(std::size_t items, unsigned members, std::size_t largest)
   return std::max<std::size_t>(1, std::min(largest, (items + parts - 1) / parts));
 }
 
-// Points [p0, p1) at instants [j0, j1) of an outer call with n_instants instants: each
-// point's row in order.  Instants that fit the scratch are formed once for all the
-// points; longer lists, a scratch-full at a time for each point.
+// Points [p0, p1) at instants [j0, j1) of an outer call.  Instants that fit the scratch
+// are formed once for all the points; longer lists a scratch-full at a time, each for all
+// the points.
 void outer_part(const settings& s, const point_reader& points, const instant_reader& instants,
-                std::size_t n_instants, std::size_t p0, std::size_t p1, std::size_t j0,
-                std::size_t j1, batch::isa lanes, const batch::tide_options& o, double* out,
-                member_room& room, const std::vector<ephemeris::sun_and_moon>& known) noexcept {
+                std::size_t p0, std::size_t p1, std::size_t j0, std::size_t j1, batch::isa lanes,
+                const batch::tide_options& o, const batch::out_layout& out, member_room& room,
+                const std::vector<ephemeris::sun_and_moon>& known) noexcept {
   const std::size_t nj = j1 - j0, cap = batch::instant_cache_capacity;
   if (nj <= cap) {
     if (room.fill_instants(s, instants, j0, j1, known) == j1) {
       for (std::size_t q0 = p0; q0 < p1; q0 += points_per_chunk) {
         const std::size_t q1 = std::min(p1, q0 + points_per_chunk);
         batch::tide_outer(lanes, room.points(points, q0, q1), 0, q1 - q0, room.instants.data(), nj,
-                          o, out + (q0 * n_instants + j0) * 3, n_instants, &room.terms);
+                          o, out.from(q0, j0), &room.terms);
       }
       return;
     }
@@ -352,20 +352,17 @@ void outer_part(const settings& s, const point_reader& points, const instant_rea
       const batch::points_view chunk = room.points(points, q0, q1);
       for (std::size_t a = j0, b; a < j1; a = b) {
         b = room.fill_instants(s, instants, a, j1, known);
-        batch::tide_outer(lanes, chunk, 0, q1 - q0, room.instants.data(), b - a, o,
-                          out + (q0 * n_instants + a) * 3, n_instants, &room.terms);
+        batch::tide_outer(lanes, chunk, 0, q1 - q0, room.instants.data(), b - a, o, out.from(q0, a),
+                          &room.terms);
       }
     }
     return;
   }
-  for (std::size_t i = p0; i < p1; ++i) {
-    const batch::points_view one = room.points(points, i, i + 1);
-    for (std::size_t a = j0, b; a < j1; a = b) {
-      b = room.fill_instants(s, instants, a, std::min(j1, a + cap), known);
-      batch::tide_outer(lanes, one, 0, 1, room.instants.data(), b - a, o,
-                        out + (i * n_instants + a) * 3, n_instants, &room.terms);
-    }
-  }
+  // Longer lists a scratch-full of instants at a time, each formed once for all the
+  // points (whatever the layout, each row is written a run of instants or points at a
+  // time).
+  for (std::size_t a = j0; a < j1; a += cap)
+    outer_part(s, points, instants, p0, p1, a, std::min(j1, a + cap), lanes, o, out, room, known);
 }
 
 }  // namespace
@@ -377,7 +374,7 @@ unsigned threads_for(unsigned allowed, double work_units) noexcept {
 }
 
 outcome tide_outer(const settings& s, const point_reader& points, const instant_reader& instants,
-                   double* out) {
+                   const batch::out_layout& out) {
   const std::size_t n_points = points.count(), n_instants = instants.count();
   if (n_points == 0 || n_instants == 0) {
     // Nothing to compute; the elements that there are still answer for the call.
@@ -430,11 +427,9 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
     for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < items;) {
       const std::size_t b = std::min(items, a + chunk);
       if (by_points) {
-        outer_part(s, points, instants, n_instants, a, b, 0, n_instants, lanes, opts, out, room,
-                   known);
+        outer_part(s, points, instants, a, b, 0, n_instants, lanes, opts, out, room, known);
       } else {
-        outer_part(s, points, instants, n_instants, 0, n_points, a, b, lanes, opts, out, room,
-                   known);
+        outer_part(s, points, instants, 0, n_points, a, b, lanes, opts, out, room, known);
       }
     }
   });
@@ -442,7 +437,7 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
 }
 
 outcome tide_pairwise(const settings& s, const point_reader& points, const instant_reader& instants,
-                      double* out) {
+                      const batch::out_layout& out) {
   const std::size_t n = points.count();
   if (n == 0) return {};
   const double work = (1.0 + instant_cost + bodies_cost(s) + station_cost) * static_cast<double>(n);
@@ -484,7 +479,7 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
       for (std::size_t x = a, y; x < b; x = y) {
         y = room.fill_instants(s, instants, x, b);
         batch::tide_pairwise(lanes, room.points(points, x, y), room.instants.data(), 0, y - x, opts,
-                             out + 3 * x);
+                             out.from(x, 0));
       }
     }
   });

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/drivers.hpp"
 #include "engine/inputs.hpp"
 #include "engine/outcome.hpp"
 #include "engine/settings.hpp"
@@ -12,13 +13,14 @@
 
 namespace orvadel::engine {
 
-// Every point at every instant, points-major, 3 doubles an element.
+// Every point at every instant, to the layout of out (drivers.hpp), whose every element
+// the caller has checked.
 outcome tide_outer(const settings& s, const point_reader& points, const instant_reader& instants,
-                   double* out);
+                   const batch::out_layout& out);
 
-// Point k at instant k, 3 doubles a pair.
+// Point k at instant k, to the layout of out (pairs the point stride apart).
 outcome tide_pairwise(const settings& s, const point_reader& points, const instant_reader& instants,
-                      double* out);
+                      const batch::out_layout& out);
 
 // The Earth-fixed Sun and Moon at each instant (either output may be null).
 outcome sun_moon(const settings& s, const instant_reader& instants, double* sun, double* moon);

@@ -98,27 +98,25 @@ isa usable(isa which) noexcept {
 
 bool tide_outer(isa which, const points_view& points, std::size_t first, std::size_t last,
                 const instant_input* instants, std::size_t count, const tide_options& options,
-                double* out, std::size_t row_stride, scratch* given) noexcept {
+                const out_layout& out, scratch* given) noexcept {
   if (frame_missing(points, options)) return false;
   switch (usable(which)) {
 #if defined(ORVADEL_HAVE_AVX2_KERNELS)
     case isa::avx2:
-      return outer_avx2(points, first, last, instants, count, options, out, row_stride, given);
+      return outer_avx2(points, first, last, instants, count, options, out, given);
 #endif
 #if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
     case isa::sse2:
-      return kernel::outer<wide::w2>(points, first, last, instants, count, options, out, row_stride,
-                                     given);
+      return kernel::outer<wide::w2>(points, first, last, instants, count, options, out, given);
 #endif
     default:
-      return kernel::outer<wide::w1>(points, first, last, instants, count, options, out, row_stride,
-                                     given);
+      return kernel::outer<wide::w1>(points, first, last, instants, count, options, out, given);
   }
 }
 
 bool tide_pairwise(isa which, const points_view& points, const instant_input* instants,
                    std::size_t first, std::size_t last, const tide_options& options,
-                   double* out) noexcept {
+                   const out_layout& out) noexcept {
   if (frame_missing(points, options)) return false;
   switch (usable(which)) {
 #if defined(ORVADEL_HAVE_AVX2_KERNELS)

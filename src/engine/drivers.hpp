@@ -127,22 +127,60 @@ class scratch {
   void* aligned_ = nullptr;
 };
 
-// Points [first, last) at each of count instants: 3 doubles per element to out, point i's
-// row (count elements) starting at out[(i - first) row_stride 3] (row_stride 0: count),
-// every row written in order, each element once.  The instants' terms are kept for all
-// points when count is at most instant_cache_capacity; longer lists are formed again for
-// each point.  False, with nothing written, when there is no scratch and none can be
-// had, or when a local frame is asked of Earth-fixed points without their latitude and
-// longitude.
+// Where results go: component c of the element of point first + i at instant j is
+// base[i point + j instant + c component], the strides in doubles (any sign); for pairs,
+// component c of pair first + i is base[i point + c component].  The caller vouches that
+// every such element lies in its memory and that no two overlap.
+struct out_layout {
+  double* base;
+  std::ptrdiff_t component, instant, point;
+
+  // Rows of three doubles one after another, point rows row_stride elements apart.
+  static out_layout rows(double* out, std::size_t row_stride) noexcept {
+    return {out, 1, 3, static_cast<std::ptrdiff_t>(3 * row_stride)};
+  }
+  // The element of point i at instant j (of the layout's first point and instant).
+  double* at(std::size_t i, std::size_t j) const noexcept {
+    return base +
+           (static_cast<std::ptrdiff_t>(i) * point + static_cast<std::ptrdiff_t>(j) * instant);
+  }
+  // The same layout from the element of point i at instant j on.
+  out_layout from(std::size_t i, std::size_t j) const noexcept {
+    return {at(i, j), component, instant, point};
+  }
+};
+
+// Points [first, last) at each of count instants, 3 doubles per element to out, every row
+// written in order, each element once.  The instants' terms are kept for all points when
+// count is at most instant_cache_capacity; longer lists are formed again for each point.
+// False, with nothing written, when there is no scratch and none can be had, or when a
+// local frame is asked of Earth-fixed points without their latitude and longitude.
 bool tide_outer(isa which, const points_view& points, std::size_t first, std::size_t last,
                 const instant_input* instants, std::size_t count, const tide_options& options,
-                double* out, std::size_t row_stride = 0, scratch* scratch = nullptr) noexcept;
+                const out_layout& out, scratch* scratch = nullptr) noexcept;
 
-// Point i at instant i for i in [first, last): 3 doubles per pair to out, from
-// out[0].  False only for a local frame of Earth-fixed points without their frame.
+// The same with point i's row (count elements of 3 doubles) starting at out[(i - first)
+// row_stride 3] (row_stride 0: count).
+inline bool tide_outer(isa which, const points_view& points, std::size_t first, std::size_t last,
+                       const instant_input* instants, std::size_t count,
+                       const tide_options& options, double* out, std::size_t row_stride = 0,
+                       scratch* scratch = nullptr) noexcept {
+  return tide_outer(which, points, first, last, instants, count, options,
+                    out_layout::rows(out, row_stride == 0 ? count : row_stride), scratch);
+}
+
+// Point i at instant i for i in [first, last), to out (the layout's point stride between
+// pairs).  False only for a local frame of Earth-fixed points without their frame.
 bool tide_pairwise(isa which, const points_view& points, const instant_input* instants,
                    std::size_t first, std::size_t last, const tide_options& options,
-                   double* out) noexcept;
+                   const out_layout& out) noexcept;
+
+// The same with 3 doubles per pair to out, from out[0].
+inline bool tide_pairwise(isa which, const points_view& points, const instant_input* instants,
+                          std::size_t first, std::size_t last, const tide_options& options,
+                          double* out) noexcept {
+  return tide_pairwise(which, points, instants, first, last, options, out_layout::rows(out, 1));
+}
 
 // The one-element evaluation: the loops' station and instant of one element in one
 // lane, and the displacement of tide_of, with the options and the NaN rule above.

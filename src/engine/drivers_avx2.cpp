@@ -14,13 +14,12 @@ namespace orvadel::batch {
 
 bool outer_avx2(const points_view& points, std::size_t first, std::size_t last,
                 const instant_input* instants, std::size_t count, const tide_options& options,
-                double* out, std::size_t row_stride, scratch* given) noexcept {
-  return kernel::outer<wide::w4>(points, first, last, instants, count, options, out, row_stride,
-                                 given);
+                const out_layout& out, scratch* given) noexcept {
+  return kernel::outer<wide::w4>(points, first, last, instants, count, options, out, given);
 }
 
 void pairwise_avx2(const points_view& points, const instant_input* instants, std::size_t first,
-                   std::size_t last, const tide_options& options, double* out) noexcept {
+                   std::size_t last, const tide_options& options, const out_layout& out) noexcept {
   kernel::pairwise<wide::w4>(points, instants, first, last, options, out);
 }
 

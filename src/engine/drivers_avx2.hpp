@@ -9,8 +9,8 @@ namespace orvadel::batch {
 
 bool outer_avx2(const points_view& points, std::size_t first, std::size_t last,
                 const instant_input* instants, std::size_t count, const tide_options& options,
-                double* out, std::size_t row_stride, scratch* given) noexcept;
+                const out_layout& out, scratch* given) noexcept;
 void pairwise_avx2(const points_view& points, const instant_input* instants, std::size_t first,
-                   std::size_t last, const tide_options& options, double* out) noexcept;
+                   std::size_t last, const tide_options& options, const out_layout& out) noexcept;
 
 }  // namespace orvadel::batch

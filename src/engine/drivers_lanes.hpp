@@ -168,6 +168,41 @@ void copy_rows(const double* rows, std::size_t count, double* out) noexcept {
   for (std::size_t i = 0; i < 3 * count; ++i) out[i] = rows[i];
 }
 
+// The results of the lanes, n of them, to elements `step` doubles apart from `at` on,
+// their components `component` doubles apart.
+template <class V>
+ORVADEL_LANES_INLINE void store_elements(const station_lanes<V>& s, const instant_lanes<V>& t,
+                                         const tide_options& o, std::size_t n, double* at,
+                                         std::ptrdiff_t step, std::ptrdiff_t component) noexcept {
+  const tide_lanes<V> r = result_at(s, t, o.frame == out_frame::neu, o.mean_tide);
+  double x[V::n], y[V::n], z[V::n];
+  r.x.store(x);
+  r.y.store(y);
+  r.z.store(z);
+  for (std::size_t k = 0; k < n; ++k) {
+    double* e = at + static_cast<std::ptrdiff_t>(k) * step;
+    e[0] = x[k];
+    e[component] = y[k];
+    e[2 * component] = z[k];
+  }
+}
+
+// count rows of three to elements `step` doubles apart from `at` on, their components
+// `component` doubles apart.
+inline void put_rows(const double* rows, std::size_t count, double* at, std::ptrdiff_t step,
+                     std::ptrdiff_t component) noexcept {
+  if (step == 3 && component == 1) {
+    for (std::size_t i = 0; i < 3 * count; ++i) at[i] = rows[i];
+    return;
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    double* e = at + static_cast<std::ptrdiff_t>(k) * step;
+    e[0] = rows[3 * k];
+    e[component] = rows[3 * k + 1];
+    e[2 * component] = rows[3 * k + 2];
+  }
+}
+
 // The instants' terms of a block of lanes each, in scratch (or in memory of its own).
 template <class V>
 instant_lanes<V>* cache_in(scratch* given, scratch& own) noexcept {
@@ -180,11 +215,12 @@ instant_lanes<V>* cache_in(scratch* given, scratch& own) noexcept {
 
 template <class V>
 bool outer(const points_view& points, std::size_t first, std::size_t last,
-           const instant_input* instants, std::size_t count, const tide_options& o, double* out,
-           std::size_t row_stride, scratch* given) noexcept {
+           const instant_input* instants, std::size_t count, const tide_options& o,
+           const out_layout& out, scratch* given) noexcept {
   constexpr std::size_t w = V::n;
   if (first >= last || count == 0) return true;
-  if (row_stride == 0) row_stride = count;
+  // Rows of three doubles one after another: the results go straight to out.
+  const bool dense = out.component == 1 && out.instant == 3;
   std::size_t index[w];
   double rows[3 * w];
 
@@ -200,9 +236,13 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
       block_indices<V>(i, last, index);
       const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
       const std::size_t n = last - i < w ? last - i : w;
-      if (count == 1 && row_stride == 1 && n == w) {
-        // A grid: the block's rows lie side by side in out.
-        store_rows(s, shared[0], o, out + (i - first) * 3);
+      if (count == 1) {
+        // A grid: the block's elements one a point.
+        if (out.component == 1 && out.point == 3 && n == w) {
+          store_rows(s, shared[0], o, out.at(i - first, 0));
+        } else {
+          store_elements(s, shared[0], o, n, out.at(i - first, 0), out.point, out.component);
+        }
         continue;
       }
       double block[3 * w * w];  // element (k, j) at (k w + j) 3
@@ -212,7 +252,7 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
           for (int c = 0; c < 3; ++c) block[(k * w + j) * 3 + c] = rows[3 * k + c];
       }
       for (std::size_t k = 0; k < n; ++k)
-        copy_rows<V>(block + k * w * 3, count, out + (i + k - first) * row_stride * 3);
+        put_rows(block + k * w * 3, count, out.at(i + k - first, 0), out.instant, out.component);
     }
     return true;
   }
@@ -231,21 +271,52 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
       cache[b] = instants_at<V>(instants, index);
     }
   }
+  const auto magnitude = [](std::ptrdiff_t v) { return v < 0 ? -v : v; };
+  if (keep && magnitude(out.point) < magnitude(out.instant)) {
+    // Points lie closer together than instants (time-major): a group of points at a
+    // time, instant block after instant block, so that each row of an instant is
+    // written a run of points at a time.
+    constexpr std::size_t group = 16;
+    station_lanes<V> s[group];
+    for (std::size_t i0 = first; i0 < last; i0 += group) {
+      const std::size_t g = last - i0 < group ? last - i0 : group;
+      for (std::size_t q = 0; q < g; ++q) {
+        for (std::size_t k = 0; k < w; ++k) index[k] = i0 + q;
+        s[q] = stations_at<V>(points, index, o.mean_tide);
+      }
+      for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t j = b * w;
+        const std::size_t n = count - j < w ? count - j : w;
+        for (std::size_t q = 0; q < g; ++q)
+          store_elements(s[q], cache[b], o, n, out.at(i0 + q - first, j), out.instant,
+                         out.component);
+      }
+    }
+    return true;
+  }
   for (std::size_t i = first; i < last; ++i) {
     for (std::size_t k = 0; k < w; ++k) index[k] = i;
     const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
-    double* row = out + (i - first) * row_stride * 3;
     for (std::size_t b = 0; b < blocks; ++b) {
       const std::size_t j = b * w;
       const std::size_t n = count - j < w ? count - j : w;
-      double* dest = n == w ? row + j * 3 : rows;
+      double* at = out.at(i - first, j);
+      if (!keep) block_indices<V>(j, count, index);
+      if (!dense) {
+        if (keep) {
+          store_elements(s, cache[b], o, n, at, out.instant, out.component);
+        } else {
+          store_elements(s, instants_at<V>(instants, index), o, n, at, out.instant, out.component);
+        }
+        continue;
+      }
+      double* dest = n == w ? at : rows;
       if (keep) {
         store_rows(s, cache[b], o, dest);
       } else {
-        block_indices<V>(j, count, index);
         store_rows(s, instants_at<V>(instants, index), o, dest);
       }
-      if (n < w) copy_rows<V>(rows, n, row + j * 3);
+      if (n < w) copy_rows<V>(rows, n, at);
     }
   }
   return true;
@@ -253,15 +324,20 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
 
 template <class V>
 void pairwise(const points_view& points, const instant_input* instants, std::size_t first,
-              std::size_t last, const tide_options& o, double* out) noexcept {
+              std::size_t last, const tide_options& o, const out_layout& out) noexcept {
   constexpr std::size_t w = V::n;
+  const bool dense = out.component == 1 && out.point == 3;
   std::size_t index[w];
   double rows[3 * w];
   for (std::size_t i = first; i < last; i += w) {
     block_indices<V>(i, last, index);
     const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
     const std::size_t n = last - i < w ? last - i : w;
-    double* dest = out + (i - first) * 3;
+    double* dest = out.at(i - first, 0);
+    if (!dense) {
+      store_elements(s, instants_at<V>(instants, index), o, n, dest, out.point, out.component);
+      continue;
+    }
     store_rows(s, instants_at<V>(instants, index), o, n == w ? dest : rows);
     if (n < w) copy_rows<V>(rows, n, dest);
   }

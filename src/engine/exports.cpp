@@ -1,6 +1,8 @@
 // The C entries of the engine (include/orvadel/engine.h).  Each checks its arguments,
 // hands the work to batch.cpp and copies the outcome into the caller's report.  No
 // exception leaves an entry: a failed allocation is ORVADEL_ERROR_RESOURCES.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -19,6 +21,7 @@
 namespace {
 
 using namespace orvadel::engine;
+namespace batch = orvadel::batch;
 
 template <typename F>
 orvadel_status guarded(orvadel_report* report, F&& f) noexcept {
@@ -81,9 +84,148 @@ outcome tide_arguments(const orvadel_options* options, const Points* points,
   return instant_reader(*instants, s).check_arrays();
 }
 
-template <class Points>
+// The memory of a contiguous output, out_count doubles of which the call writes needed:
+// rows of three doubles, point rows of row elements.
+struct contiguous_output {
+  double* out;
+  std::size_t out_count;
+
+  outcome layout(std::size_t needed, std::size_t row, batch::out_layout& where) const noexcept {
+    outcome o = check_output("out", out, needed, out_count);
+    if (o.ok()) where = batch::out_layout::rows(out, row);
+    return o;
+  }
+};
+
+// One dimension of a strided output: its name, extent and stride in bytes.
+struct out_dimension {
+  const char* name;
+  std::size_t extent;
+  std::ptrdiff_t stride;
+};
+
+constexpr std::ptrdiff_t double_bytes = static_cast<std::ptrdiff_t>(sizeof(double));
+
+// a * b (b >= 0) and a + b, or false when they do not fit a ptrdiff_t.
+bool times(std::ptrdiff_t a, std::ptrdiff_t b, std::ptrdiff_t& result) noexcept {
+  if (b != 0 && (a > PTRDIFF_MAX / b || a < PTRDIFF_MIN / b)) return false;
+  result = a * b;
+  return true;
+}
+
+bool plus(std::ptrdiff_t a, std::ptrdiff_t b, std::ptrdiff_t& result) noexcept {
+  if ((b > 0 && a > PTRDIFF_MAX - b) || (b < 0 && a < PTRDIFF_MIN - b)) return false;
+  result = a + b;
+  return true;
+}
+
+// The checks of orvadel_output (engine.h): every element within the buffer, aligned,
+// none overlapping another.
+outcome strided_layout(const orvadel_output& out, out_dimension* dims, int count,
+                       batch::out_layout& where) noexcept {
+  if (out.buffer == nullptr) {
+    return failure(ORVADEL_ERROR_ARGUMENT, -1, "out.buffer is NULL; the call writes elements");
+  }
+  const auto address = reinterpret_cast<std::uintptr_t>(out.buffer);
+  if ((address + static_cast<std::uintptr_t>(out.offset)) % sizeof(double) != 0) {
+    return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                   "out.buffer + out.offset (%td bytes) is not a multiple of 8 bytes: the "
+                   "doubles written must be aligned",
+                   out.offset);
+  }
+  // The lowest and the highest byte offsets of the elements' doubles.
+  std::ptrdiff_t low = out.offset, high = out.offset;
+  for (int k = 0; k < count; ++k) {
+    const out_dimension& d = dims[k];
+    if (d.extent <= 1) continue;
+    if (d.stride % double_bytes != 0) {
+      return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                     "out's %s stride, %td bytes, is not a multiple of 8 bytes: the doubles "
+                     "written must be aligned",
+                     d.name, d.stride);
+    }
+    std::ptrdiff_t reach = 0;
+    if (d.extent - 1 > static_cast<std::size_t>(PTRDIFF_MAX) ||
+        !times(d.stride, static_cast<std::ptrdiff_t>(d.extent - 1), reach) ||
+        !plus(reach < 0 ? low : high, reach, reach < 0 ? low : high)) {
+      return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                     "out's %s stride, %td bytes, over %zu %ss reaches beyond the address space",
+                     d.name, d.stride, d.extent, d.name);
+    }
+  }
+  if (low < 0 || high > PTRDIFF_MAX - double_bytes ||
+      static_cast<std::size_t>(high + double_bytes) > out.buffer_bytes) {
+    return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                   "out.buffer holds %zu bytes (out.buffer_bytes); the elements written reach "
+                   "from byte %td to byte %td of it",
+                   out.buffer_bytes, low, high + double_bytes);
+  }
+  // No overlap: the dimensions in order of their strides' magnitude, each stride past the
+  // reach of the smaller ones.  The reach is at most high - low + 8, which fits.
+  std::sort(dims, dims + count, [](const out_dimension& a, const out_dimension& b) {
+    return (a.stride < 0 ? -a.stride : a.stride) < (b.stride < 0 ? -b.stride : b.stride);
+  });
+  std::ptrdiff_t reach = double_bytes;
+  const char* below = nullptr;
+  for (int k = 0; k < count; ++k) {
+    const out_dimension& d = dims[k];
+    if (d.extent <= 1) continue;
+    const std::ptrdiff_t size = d.stride < 0 ? -d.stride : d.stride;
+    if (size < reach) {
+      if (below == nullptr) {
+        return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                       "out's %s stride, %td bytes, makes elements overlap: it must be at least "
+                       "8 bytes",
+                       d.name, d.stride);
+      }
+      return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                     "out's %s stride, %td bytes, makes elements overlap: it lies within the "
+                     "%td bytes that the %s stride and those below it reach",
+                     d.name, d.stride, reach, below);
+    }
+    reach += size * static_cast<std::ptrdiff_t>(d.extent - 1);
+    below = d.name;
+  }
+  where.base = reinterpret_cast<double*>(static_cast<char*>(out.buffer) + out.offset);
+  return {};
+}
+
+// The memory of an orvadel_output.
+struct strided_output {
+  const orvadel_output* out;
+
+  // Checks out for points at instants (pairs: point and instant k together, n each).
+  outcome layout(std::size_t points, std::size_t instants, bool pairs,
+                 batch::out_layout& where) const noexcept {
+    if (out == nullptr) return missing("out");
+    if (out->size != sizeof(orvadel_output)) {
+      return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                     "out.size is %zu: this engine knows orvadel_output of %zu bytes", out->size,
+                     sizeof(orvadel_output));
+    }
+    where = {nullptr, 0, 0, 0};
+    if (points == 0 || instants == 0) return {};  // nothing to write
+    std::ptrdiff_t pair = 0;
+    if (pairs && !plus(out->point_stride, out->instant_stride, pair)) {
+      return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                     "out's pair stride, point_stride + instant_stride, overflows");
+    }
+    out_dimension dims[3] = {
+        {"component", 3, out->component_stride},
+        {pairs ? "pair" : "instant", pairs ? points : instants, pairs ? pair : out->instant_stride},
+        {"point", pairs ? 1 : points, out->point_stride}};
+    outcome o = strided_layout(*out, dims, 3, where);
+    if (!o.ok()) return o;
+    where.component = out->component_stride / double_bytes;
+    where.instant = pairs ? 0 : out->instant_stride / double_bytes;
+    where.point = (pairs ? pair : out->point_stride) / double_bytes;
+    return {};
+  }
+};
+
+template <class Points, class Output>
 outcome outer_call(const orvadel_options* options, const Points* points,
-                   const orvadel_instants* instants, double* out, std::size_t out_count) {
+                   const orvadel_instants* instants, const Output& out) {
   settings s;
   point_layout layout;
   outcome o = tide_arguments(options, points, instants, s, layout);
@@ -92,14 +234,19 @@ outcome outer_call(const orvadel_options* options, const Points* points,
   if (!product(layout.count, instants->count, elements) || !product(elements, 3, needed)) {
     return too_many("the points' count * instants.count * 3");
   }
-  o = check_output("out", out, needed, out_count);
+  batch::out_layout where{};
+  if constexpr (std::is_same_v<Output, contiguous_output>) {
+    o = out.layout(needed, instants->count, where);
+  } else {
+    o = out.layout(layout.count, instants->count, false, where);
+  }
   if (!o.ok()) return o;
-  return tide_outer(s, point_reader(layout, s), instant_reader(*instants, s), out);
+  return tide_outer(s, point_reader(layout, s), instant_reader(*instants, s), where);
 }
 
-template <class Instants>
+template <class Instants, class Output>
 outcome pairwise_call(const orvadel_options* options, const orvadel_points* points,
-                      const Instants* instants, double* out, std::size_t out_count) {
+                      const Instants* instants, const Output& out) {
   settings s;
   point_layout layout;
   outcome o = tide_arguments(options, points, instants, s, layout);
@@ -111,9 +258,14 @@ outcome pairwise_call(const orvadel_options* options, const orvadel_points* poin
   }
   std::size_t needed = 0;
   if (!product(points->count, 3, needed)) return too_many("points.count * 3");
-  o = check_output("out", out, needed, out_count);
+  batch::out_layout where{};
+  if constexpr (std::is_same_v<Output, contiguous_output>) {
+    o = out.layout(needed, 1, where);
+  } else {
+    o = out.layout(points->count, points->count, true, where);
+  }
   if (!o.ok()) return o;
-  return tide_pairwise(s, point_reader(layout, s), instant_reader(*instants, s), out);
+  return tide_pairwise(s, point_reader(layout, s), instant_reader(*instants, s), where);
 }
 
 // A call that gives one double an instant: options and instants checked, then fill.
@@ -194,27 +346,65 @@ ORVADEL_ENGINE_API void orvadel_options_init(orvadel_options* options) ORVADEL_E
 ORVADEL_ENGINE_API orvadel_status orvadel_tide_outer(
     const orvadel_options* options, const orvadel_points* points, const orvadel_instants* instants,
     double* out, size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
-  return guarded(report, [&] { return outer_call(options, points, instants, out, out_count); });
+  return guarded(report, [&] {
+    return outer_call(options, points, instants, contiguous_output{out, out_count});
+  });
 }
 
 ORVADEL_ENGINE_API orvadel_status
 orvadel_tide_outer_array(const orvadel_options* options, const orvadel_point_array* points,
                          const orvadel_instants* instants, double* out, size_t out_count,
                          orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
-  return guarded(report, [&] { return outer_call(options, points, instants, out, out_count); });
+  return guarded(report, [&] {
+    return outer_call(options, points, instants, contiguous_output{out, out_count});
+  });
 }
 
 ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise(
     const orvadel_options* options, const orvadel_points* points, const orvadel_instants* instants,
     double* out, size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
-  return guarded(report, [&] { return pairwise_call(options, points, instants, out, out_count); });
+  return guarded(report, [&] {
+    return pairwise_call(options, points, instants, contiguous_output{out, out_count});
+  });
 }
 
 ORVADEL_ENGINE_API orvadel_status
 orvadel_tide_pairwise_ticks(const orvadel_options* options, const orvadel_points* points,
                             const orvadel_tick_instants* instants, double* out, size_t out_count,
                             orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
-  return guarded(report, [&] { return pairwise_call(options, points, instants, out, out_count); });
+  return guarded(report, [&] {
+    return pairwise_call(options, points, instants, contiguous_output{out, out_count});
+  });
+}
+
+ORVADEL_ENGINE_API orvadel_status orvadel_tide_outer_into(
+    const orvadel_options* options, const orvadel_points* points, const orvadel_instants* instants,
+    const orvadel_output* out, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report,
+                 [&] { return outer_call(options, points, instants, strided_output{out}); });
+}
+
+ORVADEL_ENGINE_API orvadel_status
+orvadel_tide_outer_array_into(const orvadel_options* options, const orvadel_point_array* points,
+                              const orvadel_instants* instants, const orvadel_output* out,
+                              orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report,
+                 [&] { return outer_call(options, points, instants, strided_output{out}); });
+}
+
+ORVADEL_ENGINE_API orvadel_status orvadel_tide_pairwise_into(
+    const orvadel_options* options, const orvadel_points* points, const orvadel_instants* instants,
+    const orvadel_output* out, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report,
+                 [&] { return pairwise_call(options, points, instants, strided_output{out}); });
+}
+
+ORVADEL_ENGINE_API orvadel_status
+orvadel_tide_pairwise_ticks_into(const orvadel_options* options, const orvadel_points* points,
+                                 const orvadel_tick_instants* instants, const orvadel_output* out,
+                                 orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report,
+                 [&] { return pairwise_call(options, points, instants, strided_output{out}); });
 }
 
 ORVADEL_ENGINE_API orvadel_status orvadel_sun_moon(const orvadel_options* options,

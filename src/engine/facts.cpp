@@ -297,6 +297,8 @@ ORVADEL_ENGINE_API size_t orvadel_struct_size(int kind) ORVADEL_ENGINE_NOEXCEPT 
       return sizeof(orvadel_tick_instants);
     case ORVADEL_STRUCT_LIMITS:
       return sizeof(orvadel_limits);
+    case ORVADEL_STRUCT_OUTPUT:
+      return sizeof(orvadel_output);
     default:
       return 0;
   }

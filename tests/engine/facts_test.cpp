@@ -470,7 +470,8 @@ TEST(EngineFacts, StructSizes) {
   EXPECT_EQ(orvadel_struct_size(ORVADEL_STRUCT_INSTANTS), sizeof(orvadel_instants));
   EXPECT_EQ(orvadel_struct_size(ORVADEL_STRUCT_TICK_INSTANTS), sizeof(orvadel_tick_instants));
   EXPECT_EQ(orvadel_struct_size(ORVADEL_STRUCT_LIMITS), sizeof(orvadel_limits));
-  EXPECT_EQ(orvadel_struct_size(7), 0u);
+  EXPECT_EQ(orvadel_struct_size(ORVADEL_STRUCT_OUTPUT), sizeof(orvadel_output));
+  EXPECT_EQ(orvadel_struct_size(8), 0u);
   EXPECT_EQ(orvadel_struct_size(-1), 0u);
 }
 

@@ -49,7 +49,7 @@ std::vector<std::string> listed_names() {
 
 TEST_F(EngineFile, ExportsExactlyTheFunctionsOfTheHeader) {
   const std::vector<std::string> expected = listed_names();
-  ASSERT_EQ(expected.size(), 25u) << "the header declares 25 functions";
+  ASSERT_EQ(expected.size(), 29u) << "the header declares 29 functions";
   std::vector<std::string> exported;
   for (const auto& s : contents_.defined) {
     exported.push_back(s.name);

@@ -108,3 +108,27 @@ def test_a_cluster_of_two_worker_processes_gives_the_same_bits():
     assert len(set(workers.values())) == 2
     for name in ("north", "east", "up"):
         assert same_bits(computed[name].values, eager[name].values), name
+
+
+def test_results_are_views_of_out_in_memory_and_over_dask_chunks():
+    eager = orvadel.tide(*_inputs(), scale="utc")
+    dims = tuple(eager["up"].dims)
+    assert dims == ("time", "lat", "lon")  # time first: written time-major, in place
+    want = np.stack([eager[n].values for n in ("north", "east", "up")], axis=-1)
+    pytest.importorskip("dask.array")
+    inputs = {"in memory": _inputs, "over dask chunks": _lazy_inputs}
+    for why, made in inputs.items():
+        for out in (np.full(want.shape, -1.0),
+                    np.moveaxis(np.full((3,) + want.shape[:-1], -1.0), 0, -1)):
+            got = orvadel.tide(*made(), scale="utc", out=out)
+            assert tuple(got["up"].dims) == dims, why
+            for k, name in enumerate(("north", "east", "up")):
+                assert np.shares_memory(got[name].values, out), (why, name)
+            assert same_bits(out, want), why
+    with pytest.raises(ValueError, match=r"^out has shape \(12, 7, 11, 3\); the result has "
+                                         r"shape \(12, 7, 12, 3\)$"):
+        orvadel.tide(*_inputs(), scale="utc", out=np.empty((12, 7, 11, 3)))
+    with pytest.raises(ValueError, match="^out has shape"):
+        orvadel.tide(*_lazy_inputs(), scale="utc", out=np.empty((12, 7, 11, 3)))
+    with pytest.raises(TypeError, match="^out must be of dtype float64, got int64"):
+        orvadel.tide(*_lazy_inputs(), scale="utc", out=np.empty(want.shape, dtype=np.int64))

@@ -107,68 +107,133 @@ batch::instant_input input_of(const settings& s, const gps_time& t,
 }
 
 // The spans of a quarter of a GPS day that a member's instants fall in (batch.hpp),
-// each formed once while it is kept, found through a table of their days and quarters.
-// A new span takes the place of one that the instants being filled do not use; when
-// they use all (instants scattered over more than `capacity` quarters of days), the
-// fill stops short.
+// each formed once while it is kept, found through an open-addressed table of their
+// days and quarters.  A new span takes the place of one that the instants being filled
+// do not use; when they use all, the book grows by a block of spans, up to one span for
+// each instant of the longest fill (instants scattered over as many quarters of days),
+// so that a fill stops short only when that memory cannot be had.  A span's terms are
+// those of its day and quarter alone, whichever entry holds them.
 class span_book {
  public:
-  static constexpr std::size_t capacity = 64;
+  static constexpr std::size_t block = 64;
+  static constexpr std::size_t capacity =
+      (std::max(batch::instant_cache_capacity, points_per_chunk) + block - 1) / block * block;
   static constexpr std::size_t full = static_cast<std::size_t>(-1);
 
   // Throws std::bad_alloc when the memory cannot be had.
-  span_book() : spans_(capacity) {}
+  span_book() {
+    if (!grow()) throw std::bad_alloc();
+  }
 
   // The instants of another fill: the spans kept may be replaced.
-  void begin_fill() noexcept { ++fill_; }
+  void begin_fill() noexcept {
+    ++fill_;
+    in_use_ = 0;
+  }
 
   // The index of the span of quarter `quarter` of GPS day mjd_day, kept until the
-  // next fill at least; `full` when every span kept is in use by this fill.
+  // next fill at least; `full` when every span kept is in use by this fill and no more
+  // can be had.
   std::size_t find(std::int32_t mjd_day, std::int64_t quarter) noexcept {
     const std::int64_t key = std::int64_t{mjd_day} * 4 + quarter;
     std::size_t e = last_;
-    if (e >= used_ || keys_[e] != key) {
-      const std::size_t h = slot_of(key);
-      if (slot_[h] != 0 && keys_[slot_[h] - 1] == key) {
-        e = slot_[h] - 1;
+    if (e >= used_ || key_of(e) != key) {
+      std::size_t h = slot_of(key);
+      for (; slot_[h] != 0; h = (h + 1) & slot_mask) {
+        if (key_of(slot_[h] - 1u) == key) break;
+      }
+      if (slot_[h] != 0) {
+        e = slot_[h] - 1u;
       } else {
         e = free_entry();
         if (e == full) return full;
-        batch::make_span(mjd_day, quarter, spans_[e]);
-        keys_[e] = key;
-        slot_[h] = e + 1;
+        batch::make_span(mjd_day, quarter, blocks_[e / block]->spans[e % block]);
+        key_of(e) = key;
+        // The entry given up may have moved others' slots: the key's free slot anew.
+        for (h = slot_of(key); slot_[h] != 0;) h = (h + 1) & slot_mask;
+        slot_[h] = static_cast<std::uint16_t>(e + 1);
       }
       last_ = e;
     }
-    fills_[e] = fill_;
+    std::uint64_t& f = blocks_[e / block]->fills[e % block];
+    if (f != fill_) {
+      f = fill_;
+      ++in_use_;
+    }
     return e;
   }
 
-  const batch::span_terms* at(std::size_t index) const noexcept { return &spans_[index]; }
+  const batch::span_terms* at(std::size_t index) const noexcept {
+    return &blocks_[index / block]->spans[index % block];
+  }
 
  private:
+  struct entries {
+    batch::span_terms spans[block];
+    std::int64_t keys[block];
+    std::uint64_t fills[block];  // the last fill that used each span (0: none)
+  };
+  static_assert(capacity + 1 <= 0xFFFF);
+  // At least twice as many slots as spans: a key's run of probes stays short.
+  static constexpr int slot_bits = 11;
+  static constexpr std::size_t slot_count = std::size_t{1} << slot_bits;
+  static constexpr std::size_t slot_mask = slot_count - 1;
+  static_assert(slot_count >= 2 * capacity);
+
   static std::size_t slot_of(std::int64_t key) noexcept {
-    return static_cast<std::size_t>(static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15u >> 56);
+    return static_cast<std::size_t>(static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15u >>
+                                    (64 - slot_bits));
   }
 
-  std::size_t free_entry() noexcept {
-    if (used_ < capacity) return used_++;
-    for (std::size_t tries = 0; tries < capacity; ++tries) {
-      const std::size_t e = next_;
-      next_ = (next_ + 1) % capacity;
-      if (fills_[e] == fill_) continue;  // in use by this fill
-      const std::size_t h = slot_of(keys_[e]);
-      if (slot_[h] == e + 1) slot_[h] = 0;
-      return e;
+  std::int64_t& key_of(std::size_t e) noexcept { return blocks_[e / block]->keys[e % block]; }
+
+  bool grow() noexcept {
+    if (allocated_ >= capacity) return false;
+    entries* more = new (std::nothrow) entries;
+    if (more == nullptr) return false;
+    for (std::size_t k = 0; k < block; ++k) more->fills[k] = 0;
+    blocks_[allocated_ / block].reset(more);
+    allocated_ += block;
+    return true;
+  }
+
+  // Entry e's slot emptied, and the slots after it in its run moved back where their
+  // keys' probes would still find them (deletion from linear probing).
+  void forget(std::size_t e) noexcept {
+    std::size_t hole = slot_of(key_of(e));
+    while (slot_[hole] != e + 1) hole = (hole + 1) & slot_mask;
+    for (std::size_t next = (hole + 1) & slot_mask; slot_[next] != 0;
+         next = (next + 1) & slot_mask) {
+      const std::size_t home = slot_of(key_of(slot_[next] - 1u));
+      // The entry at next may fill the hole when its home is not in (hole, next].
+      if (((next - home) & slot_mask) >= ((next - hole) & slot_mask)) {
+        slot_[hole] = slot_[next];
+        hole = next;
+      }
     }
-    return full;
+    slot_[hole] = 0;
   }
 
-  std::vector<batch::span_terms> spans_;
-  std::int64_t keys_[capacity] = {};
-  std::uint64_t fills_[capacity] = {};  // the last fill that used each span
-  std::size_t slot_[256] = {};          // index + 1 of a span, 0 for none
-  std::size_t used_ = 0, next_ = 0, last_ = 0;
+  // An entry for a new span: one never used, else one that this fill does not use
+  // (taken in turn), else one of a new block.
+  std::size_t free_entry() noexcept {
+    if (used_ < allocated_) return used_++;
+    if (in_use_ < used_) {
+      for (;;) {
+        const std::size_t e = next_;
+        next_ = (next_ + 1) % used_;
+        if (blocks_[e / block]->fills[e % block] == fill_) continue;  // in use by this fill
+        forget(e);
+        return e;
+      }
+    }
+    if (!grow()) return full;
+    return used_++;
+  }
+
+  std::unique_ptr<entries> blocks_[capacity / block];
+  std::uint16_t slot_[slot_count] = {};  // index + 1 of a span, 0 for none
+  std::size_t allocated_ = 0, used_ = 0, next_ = 0, last_ = 0, in_use_ = 0;
   std::uint64_t fill_ = 1;
 };
 
@@ -329,41 +394,33 @@ std::size_t chunk_size(std::size_t items, unsigned members, std::size_t largest)
 }
 
 // Points [p0, p1) at instants [j0, j1) of an outer call with n_instants instants: each
-// point's row in order.  Instants that fit the scratch are formed once for all the
-// points; longer lists, a scratch-full at a time for each point.
+// point's row in order.  The instants are taken a scratch-full at a time, their terms
+// formed once for all the points, which write their rows a segment at a time.
 void outer_part(const settings& s, const point_reader& points, const instant_reader& instants,
                 std::size_t n_instants, std::size_t p0, std::size_t p1, std::size_t j0,
                 std::size_t j1, batch::isa lanes, const batch::tide_options& o, double* out,
                 member_room& room, const std::vector<ephemeris::sun_and_moon>& known) noexcept {
-  const std::size_t nj = j1 - j0, cap = batch::instant_cache_capacity;
-  if (nj <= cap) {
-    if (room.fill_instants(s, instants, j0, j1, known) == j1) {
+  const std::size_t cap = batch::instant_cache_capacity;
+  for (std::size_t k0 = j0; k0 < j1; k0 += cap) {
+    const std::size_t k1 = std::min(j1, k0 + cap), nk = k1 - k0;
+    if (room.fill_instants(s, instants, k0, k1, known) == k1) {
       for (std::size_t q0 = p0; q0 < p1; q0 += points_per_chunk) {
         const std::size_t q1 = std::min(p1, q0 + points_per_chunk);
-        batch::tide_outer(lanes, room.points(points, q0, q1), 0, q1 - q0, room.instants.data(), nj,
-                          o, out + (q0 * n_instants + j0) * 3, n_instants, &room.terms);
+        batch::tide_outer(lanes, room.points(points, q0, q1), 0, q1 - q0, room.instants.data(), nk,
+                          o, out + (q0 * n_instants + k0) * 3, n_instants, &room.terms);
       }
-      return;
+      continue;
     }
     // The instants' spans do not fit the book at once: each chunk of points takes the
     // instants a part at a time, and is done before the next.
     for (std::size_t q0 = p0; q0 < p1; q0 += points_per_chunk) {
       const std::size_t q1 = std::min(p1, q0 + points_per_chunk);
       const batch::points_view chunk = room.points(points, q0, q1);
-      for (std::size_t a = j0, b; a < j1; a = b) {
-        b = room.fill_instants(s, instants, a, j1, known);
+      for (std::size_t a = k0, b; a < k1; a = b) {
+        b = room.fill_instants(s, instants, a, k1, known);
         batch::tide_outer(lanes, chunk, 0, q1 - q0, room.instants.data(), b - a, o,
                           out + (q0 * n_instants + a) * 3, n_instants, &room.terms);
       }
-    }
-    return;
-  }
-  for (std::size_t i = p0; i < p1; ++i) {
-    const batch::points_view one = room.points(points, i, i + 1);
-    for (std::size_t a = j0, b; a < j1; a = b) {
-      b = room.fill_instants(s, instants, a, std::min(j1, a + cap), known);
-      batch::tide_outer(lanes, one, 0, 1, room.instants.data(), b - a, o,
-                        out + (i * n_instants + a) * 3, n_instants, &room.terms);
     }
   }
 }
@@ -423,19 +480,28 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
       t.barrier();
     }
     member_room& room = *rooms[rank];
-    const bool by_points = n_points >= t.size();
-    const std::size_t items = by_points ? n_points : n_instants;
-    const std::size_t chunk =
-        chunk_size(items, t.size(), by_points ? points_per_chunk : batch::instant_cache_capacity);
-    for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < items;) {
-      const std::size_t b = std::min(items, a + chunk);
-      if (by_points) {
-        outer_part(s, points, instants, n_instants, a, b, 0, n_instants, lanes, opts, out, room,
-                   known);
-      } else {
-        outer_part(s, points, instants, n_instants, 0, n_points, a, b, lanes, opts, out, room,
-                   known);
+    if (n_points < t.size()) {
+      // Fewer points than members: the instants shared out, each formed once.
+      const std::size_t chunk = chunk_size(n_instants, t.size(), batch::instant_cache_capacity);
+      for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < n_instants;) {
+        outer_part(s, points, instants, n_instants, 0, n_points, a, std::min(n_instants, a + chunk),
+                   lanes, opts, out, room, known);
       }
+      return;
+    }
+    // The points shared out; more instants than one fill holds are taken in blocks of
+    // equal length, each block's chunks of points one after another, so that a member
+    // forms a block's spans once for all the chunks it takes of it.
+    const std::size_t cap = batch::instant_cache_capacity;
+    const std::size_t blocks = (n_instants + cap - 1) / cap;
+    const std::size_t per_block = (n_instants + blocks - 1) / blocks;
+    const std::size_t chunk =
+        std::min(n_points, chunk_size(n_points * blocks, t.size(), points_per_chunk));
+    const std::size_t chunks = (n_points + chunk - 1) / chunk, items = blocks * chunks;
+    for (std::size_t m; (m = next.fetch_add(1, std::memory_order_relaxed)) < items;) {
+      const std::size_t j0 = m / chunks * per_block, p0 = m % chunks * chunk;
+      outer_part(s, points, instants, n_instants, p0, std::min(n_points, p0 + chunk), j0,
+                 std::min(n_instants, j0 + per_block), lanes, opts, out, room, known);
     }
   });
   return merged(records, members);

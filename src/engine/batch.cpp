@@ -131,10 +131,10 @@ class span_book {
     in_use_ = 0;
   }
 
-  // The index of the span of quarter `quarter` of GPS day mjd_day, kept until the
-  // next fill at least; `full` when every span kept is in use by this fill and no more
-  // can be had.
-  std::size_t find(std::int32_t mjd_day, std::int64_t quarter) noexcept {
+  // The index of the span of quarter `quarter` of GPS day mjd_day (formed in the given
+  // lanes when it is not kept), kept until the next fill at least; `full` when every
+  // span kept is in use by this fill and no more can be had.
+  std::size_t find(std::int32_t mjd_day, std::int64_t quarter, batch::isa lanes) noexcept {
     const std::int64_t key = std::int64_t{mjd_day} * 4 + quarter;
     std::size_t e = last_;
     if (e >= used_ || key_of(e) != key) {
@@ -147,7 +147,7 @@ class span_book {
       } else {
         e = free_entry();
         if (e == full) return full;
-        batch::make_span(mjd_day, quarter, blocks_[e / block]->spans[e % block]);
+        batch::make_span(lanes, mjd_day, quarter, blocks_[e / block]->spans[e % block]);
         key_of(e) = key;
         // The entry given up may have moved others' slots: the key's free slot anew.
         for (h = slot_of(key); slot_[h] != 0;) h = (h + 1) & slot_mask;
@@ -262,7 +262,7 @@ struct member_room {
   // book (never before first + 1).  known: the precise bodies of every instant of the
   // call, or empty.
   std::size_t fill_instants(const settings& s, const instant_reader& r, std::size_t first,
-                            std::size_t last,
+                            std::size_t last, batch::isa lanes,
                             const std::vector<ephemeris::sun_and_moon>& known = {}) noexcept {
     if (s.precise) {
       for (std::size_t k = first; k < last; ++k)
@@ -274,7 +274,7 @@ struct member_room {
     batch::instant_input* to = instants.data() - first;
     const std::size_t end =
         r.times(first, last, quiet,
-                [this, to](std::size_t k, std::int32_t day, double fraction, double leap) {
+                [this, to, lanes](std::size_t k, std::int32_t day, double fraction, double leap) {
                   batch::instant_input& in = to[k];
                   in.mjd_day = day;
                   in.day_fraction = fraction;
@@ -283,7 +283,7 @@ struct member_room {
                     in.span = &no_span;
                     return true;
                   }
-                  const std::size_t e = spans.find(day, batch::span_quarter_of(fraction));
+                  const std::size_t e = spans.find(day, batch::span_quarter_of(fraction), lanes);
                   if (e == span_book::full) return false;
                   in.span = spans.at(e);
                   return true;
@@ -403,7 +403,7 @@ void outer_part(const settings& s, const point_reader& points, const instant_rea
   const std::size_t cap = batch::instant_cache_capacity;
   for (std::size_t k0 = j0; k0 < j1; k0 += cap) {
     const std::size_t k1 = std::min(j1, k0 + cap), nk = k1 - k0;
-    if (room.fill_instants(s, instants, k0, k1, known) == k1) {
+    if (room.fill_instants(s, instants, k0, k1, lanes, known) == k1) {
       for (std::size_t q0 = p0; q0 < p1; q0 += points_per_chunk) {
         const std::size_t q1 = std::min(p1, q0 + points_per_chunk);
         batch::tide_outer(lanes, room.points(points, q0, q1), 0, q1 - q0, room.instants.data(), nk,
@@ -417,7 +417,7 @@ void outer_part(const settings& s, const point_reader& points, const instant_rea
       const std::size_t q1 = std::min(p1, q0 + points_per_chunk);
       const batch::points_view chunk = room.points(points, q0, q1);
       for (std::size_t a = k0, b; a < k1; a = b) {
-        b = room.fill_instants(s, instants, a, k1, known);
+        b = room.fill_instants(s, instants, a, k1, lanes, known);
         batch::tide_outer(lanes, chunk, 0, q1 - q0, room.instants.data(), b - a, o,
                           out + (q0 * n_instants + a) * 3, n_instants, &room.terms);
       }
@@ -548,7 +548,7 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
     for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < n;) {
       const std::size_t b = std::min(n, a + chunk);
       for (std::size_t x = a, y; x < b; x = y) {
-        y = room.fill_instants(s, instants, x, b);
+        y = room.fill_instants(s, instants, x, b, lanes);
         batch::tide_pairwise(lanes, room.points(points, x, y), room.instants.data(), 0, y - x, opts,
                              out + 3 * x);
       }

@@ -24,6 +24,10 @@ void pairwise_avx2(const points_view& points, const instant_input* instants, std
   kernel::pairwise<wide::w4>(points, instants, first, last, options, out);
 }
 
+void span_nodes_avx2(const double (*t)[span_degree + 1], double (*f)[slow_term_count]) noexcept {
+  kernel::span_node_terms<wide::w4>(t, f);
+}
+
 }  // namespace orvadel::batch
 
 #endif  // __AVX2__

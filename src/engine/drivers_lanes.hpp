@@ -118,6 +118,31 @@ ORVADEL_LANES_INLINE slow_lanes<V> slow_from_spans(const instant_input* t, const
   return out;
 }
 
+// The exact slowly varying terms at the nodes of a span (make_span), V::n nodes at a
+// time: group g's node j at centuries t[g][j], its terms to f[j] (terms 0-5 of group
+// 0, 6-11 of group 1).  Each lane performs the one-lane operations, so f has the same
+// bits whatever the width.
+template <class V>
+void span_node_terms(const double (*t)[span_degree + 1], double (*f)[slow_term_count]) noexcept {
+  constexpr int n = span_degree + 1;
+  for (int g = 0; g < 2; ++g) {
+    for (int j0 = 0; j0 < n; j0 += V::n) {
+      const V at = wide::lanes_from<V>([&](int k) { return t[g][j0 + k < n ? j0 + k : n - 1]; });
+      slow_lanes<V> terms;
+      if (g == 0) {
+        tide::lanes::slow_bodies_at(at, terms);
+      } else {
+        tide::lanes::slow_step2_at(at, terms);
+      }
+      for (int q = g * slow_body_terms; q < (g + 1) * slow_body_terms; ++q) {
+        double v[V::n];
+        terms.v[q].store(v);
+        for (int k = 0; k < V::n && j0 + k < n; ++k) f[j0 + k][q] = v[k];
+      }
+    }
+  }
+}
+
 template <class V>
 instant_lanes<V> instants_at(const instant_input* t, const std::size_t* index) noexcept {
   if (t[index[0]].span != nullptr) {

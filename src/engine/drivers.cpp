@@ -157,8 +157,9 @@ double centuries_of(int group, std::int32_t mjd_day, double day_fraction) noexce
 
 void make_span(isa which, std::int32_t mjd_day, std::int64_t quarter, span_terms& out) noexcept {
   // Each group's ends in its centuries, its terms at the nodes mid + half u_j with
-  // u_j = cos(pi (j + 1/2) / n), each node in a lane of its own (the bits of the span do
-  // not depend on the width), then c_k = (2 / n) sum_j f(u_j) T_k(u_j).
+  // u_j = cos(pi (j + 1/2) / n), each node in a lane of its own, then
+  // c_k = (2 / n) sum_j f(u_j) T_k(u_j), each term in a lane of its own: the bits of the
+  // span do not depend on the width.
   constexpr int n = span_degree + 1;
   const double q = static_cast<double>(quarter);
   double node[n];
@@ -172,35 +173,26 @@ void make_span(isa which, std::int32_t mjd_day, std::int64_t quarter, span_terms
     out.per_half[g] = 1.0 / out.half[g];
     for (int j = 0; j < n; ++j) at[g][j] = out.mid[g] + out.half[g] * node[j];
   }
-  double f[n][slow_term_count];
-  switch (usable(which)) {
-#if defined(ORVADEL_HAVE_AVX2_KERNELS)
-    case isa::avx2:
-      span_nodes_avx2(at, f);
-      break;
-#endif
-#if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
-    case isa::sse2:
-      kernel::span_node_terms<wide::w2>(at, f);
-      break;
-#endif
-    default:
-      kernel::span_node_terms<wide::w1>(at, f);
-      break;
-  }
   double t[n][n];  // T_k(u_j) at [k][j]
   for (int j = 0; j < n; ++j) {
     t[0][j] = 1.0;
     t[1][j] = node[j];
     for (int k = 2; k < n; ++k) t[k][j] = 2.0 * node[j] * t[k - 1][j] - t[k - 2][j];
   }
-  for (int k = 0; k < slow_term_count; ++k) {
-    for (int m = 0; m < n; ++m) {
-      double sum = 0.0;
-      for (int j = 0; j < n; ++j) sum += f[j][k] * t[m][j];
-      out.c[k][m] = sum * (2.0 / n);
-    }
-    out.c[k][0] *= 0.5;
+  switch (usable(which)) {
+#if defined(ORVADEL_HAVE_AVX2_KERNELS)
+    case isa::avx2:
+      span_avx2(at, t, out);
+      return;
+#endif
+#if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
+    case isa::sse2:
+      kernel::span_from_nodes<wide::w2>(at, t, out);
+      return;
+#endif
+    default:
+      kernel::span_from_nodes<wide::w1>(at, t, out);
+      return;
   }
 }
 

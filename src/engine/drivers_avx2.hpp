@@ -12,6 +12,7 @@ bool outer_avx2(const points_view& points, std::size_t first, std::size_t last,
                 double* out, std::size_t row_stride, scratch* given) noexcept;
 void pairwise_avx2(const points_view& points, const instant_input* instants, std::size_t first,
                    std::size_t last, const tide_options& options, double* out) noexcept;
-void span_nodes_avx2(const double (*t)[span_degree + 1], double (*f)[slow_term_count]) noexcept;
+void span_avx2(const double (*at)[span_degree + 1], const double (*t)[span_degree + 1],
+               span_terms& out) noexcept;
 
 }  // namespace orvadel::batch

@@ -143,6 +143,35 @@ void span_node_terms(const double (*t)[span_degree + 1], double (*f)[slow_term_c
   }
 }
 
+// A span's coefficients from the terms f at its nodes and T_k(u_j) at t[k][j] (make_span),
+// V::n terms at a time: c[q][k] = (2 / n) sum_j f[j][q] T_k(u_j), c[q][0] halved, each
+// sum in the order of j, as one lane forms it.
+template <class V>
+void span_coefficients(const double (*f)[slow_term_count], const double (*t)[span_degree + 1],
+                       span_terms& out) noexcept {
+  constexpr int n = span_degree + 1;
+  static_assert(slow_term_count % V::n == 0);
+  for (int q0 = 0; q0 < slow_term_count; q0 += V::n) {
+    for (int k = 0; k < n; ++k) {
+      V sum = V::all(0.0);
+      for (int j = 0; j < n; ++j)
+        sum = sum + wide::lanes_from<V>([&](int l) { return f[j][q0 + l]; }) * V::all(t[k][j]);
+      double c[V::n];
+      (sum * V::all(2.0 / n)).store(c);
+      for (int l = 0; l < V::n; ++l) out.c[q0 + l][k] = k == 0 ? c[l] * 0.5 : c[l];
+    }
+  }
+}
+
+// A span's series from the centuries of its nodes, at[g][j], and T_k(u_j) at t[k][j].
+template <class V>
+void span_from_nodes(const double (*at)[span_degree + 1], const double (*t)[span_degree + 1],
+                     span_terms& out) noexcept {
+  double f[span_degree + 1][slow_term_count];
+  span_node_terms<V>(at, f);
+  span_coefficients<V>(f, t, out);
+}
+
 template <class V>
 instant_lanes<V> instants_at(const instant_input* t, const std::size_t* index) noexcept {
   if (t[index[0]].span != nullptr) {

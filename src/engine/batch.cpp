@@ -393,6 +393,24 @@ std::size_t chunk_size(std::size_t items, unsigned members, std::size_t largest)
   return std::max<std::size_t>(1, std::min(largest, (items + parts - 1) / parts));
 }
 
+// The blocks of equal length that an outer call of members members takes its instants
+// in, when there are at least as many points as members: no longer than a fill holds,
+// and one for each member where each then has min_block_instants or more.
+constexpr std::size_t min_block_instants = 32;
+std::size_t outer_blocks(std::size_t n_instants, unsigned members) noexcept {
+  const std::size_t cap = batch::instant_cache_capacity;
+  return std::max({std::size_t{1}, (n_instants + cap - 1) / cap,
+                   std::min<std::size_t>(members, n_instants / min_block_instants)});
+}
+
+// n items in parts of equal length, the first n % parts one longer: part k from first(k).
+struct part_split {
+  std::size_t n, parts;
+  std::size_t first(std::size_t k) const noexcept {
+    return k * (n / parts) + std::min(k, n % parts);
+  }
+};
+
 // Points [p0, p1) at instants [j0, j1) of an outer call with n_instants instants: each
 // point's row in order.  The instants are taken a scratch-full at a time, their terms
 // formed once for all the points, which write their rows a segment at a time.
@@ -465,6 +483,8 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
   if (s.precise && n_points > 1) known.resize(n_instants);
   unsigned members = 1;
   std::atomic<std::size_t> next{0};  // the first item of the next chunk to be taken
+  // The chunks taken of each member's group of blocks of instants.
+  const std::unique_ptr<std::atomic<std::size_t>[]> taken(new std::atomic<std::size_t>[wanted]());
   run_team(wanted, [&](team& t, unsigned rank) {
     if (rank == 0) members = t.size();
     const share si = t.share_of(rank, n_instants);
@@ -489,19 +509,26 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
       }
       return;
     }
-    // The points shared out; more instants than one fill holds are taken in blocks of
-    // equal length, each block's chunks of points one after another, so that a member
-    // forms a block's spans once for all the chunks it takes of it.
-    const std::size_t cap = batch::instant_cache_capacity;
-    const std::size_t blocks = (n_instants + cap - 1) / cap;
-    const std::size_t per_block = (n_instants + blocks - 1) / blocks;
+    // The points shared out, the instants in blocks of equal length: as many as one fill
+    // holds at most, and one for each member where they are many enough.  The blocks
+    // fall into a group for each member (fewer when there are fewer blocks), each block's
+    // chunks of points one after another; a member takes the chunks of a group of its own
+    // first, then those left of the others in turn, so that a block's spans are formed
+    // by few members, each once for all the chunks it takes of it.
+    const std::size_t blocks = outer_blocks(n_instants, t.size());
     const std::size_t chunk =
         std::min(n_points, chunk_size(n_points * blocks, t.size(), points_per_chunk));
-    const std::size_t chunks = (n_points + chunk - 1) / chunk, items = blocks * chunks;
-    for (std::size_t m; (m = next.fetch_add(1, std::memory_order_relaxed)) < items;) {
-      const std::size_t j0 = m / chunks * per_block, p0 = m % chunks * chunk;
-      outer_part(s, points, instants, n_instants, p0, std::min(n_points, p0 + chunk), j0,
-                 std::min(n_instants, j0 + per_block), lanes, opts, out, room, known);
+    const std::size_t chunks = (n_points + chunk - 1) / chunk;
+    const std::size_t groups = std::min<std::size_t>(blocks, t.size());
+    const part_split block_of{n_instants, blocks}, group_of{blocks, groups};
+    for (std::size_t k = 0; k < groups; ++k) {
+      const std::size_t g = (rank % groups + k) % groups;
+      const std::size_t b0 = group_of.first(g), items = (group_of.first(g + 1) - b0) * chunks;
+      for (std::size_t m; (m = taken[g].fetch_add(1, std::memory_order_relaxed)) < items;) {
+        const std::size_t b = b0 + m / chunks, p0 = m % chunks * chunk;
+        outer_part(s, points, instants, n_instants, p0, std::min(n_points, p0 + chunk),
+                   block_of.first(b), block_of.first(b + 1), lanes, opts, out, room, known);
+      }
     }
   });
   return merged(records, members);

@@ -122,7 +122,7 @@ instants scattered_over_decades(std::size_t count) {
 // the spans kept give way to others), a minute apart, in any order, repeated, on one
 // thread or several, in a stack and in a track.
 TEST(EngineShapes, InstantsAloneClusteredOrScatteredInAnyOrderKeepTheirBits) {
-  const points p = spread_points(3);
+  const points p = spread_points(64);  // enough work for three threads
   const instants scattered = scattered_over_decades(2100);
   const instants minutes = explicit_of(evenly(1025, 60000, 3000.5, 60.0));
   const auto first = [&](std::size_t n) {
@@ -150,7 +150,7 @@ TEST(EngineShapes, InstantsAloneClusteredOrScatteredInAnyOrderKeepTheirBits) {
       {reversed, "1025 scattered instants in the reverse order"},
       {mixed, "scattered and close instants in turn, some repeated"},
   };
-  // Each instant alone, at the three points (a grid of one instant).
+  // Each instant alone, at the points (a grid of one instant).
   std::map<std::pair<std::int32_t, double>, std::vector<double>> alone;
   const auto alone_at = [&](std::int32_t day, double seconds) -> const std::vector<double>& {
     auto [it, added] = alone.try_emplace({day, seconds});
@@ -167,7 +167,7 @@ TEST(EngineShapes, InstantsAloneClusteredOrScatteredInAnyOrderKeepTheirBits) {
     SCOPED_TRACE(c.why);
     const instants& t = c.t;
     points track;
-    for (std::size_t j = 0; j < t.size(); ++j) track.add(p.a[j % 3], p.b[j % 3], p.c[j % 3]);
+    for (std::size_t j = 0; j < t.size(); ++j) track.add(p.a[j % 64], p.b[j % 64], p.c[j % 64]);
     for (int threads : {1, 3}) {
       SCOPED_TRACE(threads);
       const result stack = outer(options(threads), p.view(), t.view());
@@ -183,7 +183,7 @@ TEST(EngineShapes, InstantsAloneClusteredOrScatteredInAnyOrderKeepTheirBits) {
           }
         }
         for (int k = 0; k < 3; ++k) {
-          ASSERT_SAME_DOUBLE_OR_FAIL(pairs.at(j, k), one[3 * (j % 3) + k]) << "pair " << j;
+          ASSERT_SAME_DOUBLE_OR_FAIL(pairs.at(j, k), one[3 * (j % 64) + k]) << "pair " << j;
         }
       }
     }

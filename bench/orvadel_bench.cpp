@@ -554,6 +554,16 @@ void bm_stack_clustered(benchmark::State& state) {
   run_engine(state, engine_points(spread_stack_list()), t.view(), false, 1);
 }
 
+// The same on the benchmark's threads.
+void bm_stack_scattered_threads(benchmark::State& state) {
+  const explicit_instants t = decades_instants(static_cast<std::size_t>(state.range(0)));
+  run_engine(state, engine_points(spread_stack_list()), t.view(), false, bench_threads());
+}
+void bm_stack_clustered_threads(benchmark::State& state) {
+  const explicit_instants t = minute_instants(static_cast<std::size_t>(state.range(0)));
+  run_engine(state, engine_points(spread_stack_list()), t.view(), false, bench_threads());
+}
+
 // The track's first points, each at an instant of its own scattered over decades.
 void bm_track_scattered(benchmark::State& state) {
   static const point_list p = [] {
@@ -680,6 +690,11 @@ void register_benchmarks() {
                                  std::pair{"stack_clustered", bm_stack_clustered}}) {
     benchmark::RegisterBenchmark(name, fn)->Arg(1024)->Arg(1025)->Arg(4096)->Unit(
         benchmark::kMillisecond);
+  }
+  for (const auto& [name, fn] :
+       {std::pair{"stack_scattered_threads", bm_stack_scattered_threads},
+        std::pair{"stack_clustered_threads", bm_stack_clustered_threads}}) {
+    benchmark::RegisterBenchmark(name, fn)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
   }
   benchmark::RegisterBenchmark("track_scattered", bm_track_scattered)
       ->Unit(benchmark::kMillisecond);
@@ -830,6 +845,18 @@ class target_reporter : public benchmark::ConsoleReporter {
                    "1.50)\n",
                    (std::string("scattered/") + n).c_str(), s / elements / 1e-9,
                    c / elements / 1e-9, s / c);
+    }
+    double s = 0.0, c = 0.0;
+    if (find_real("stack_scattered_threads/1024", s) &&
+        find_real("stack_clustered_threads/1024", c) && c > 0.0) {
+      const double elements = static_cast<double>(spread_stack_points) * 1024.0;
+      std::fprintf(out,
+                   "  %-14s %12.3f ns   clustered %.3f ns   ratio %6.3f to clustered on %u "
+                   "threads (wall time)\n",
+                   "scattered/1024", s / elements / 1e-9, c / elements / 1e-9, s / c,
+                   bench_threads());
+    } else {
+      std::fprintf(out, "  stack_scattered_threads/1024: not measured in this run\n");
     }
     double t = 0.0;
     if (find("track_scattered", t)) {

@@ -853,7 +853,7 @@ class target_reporter : public benchmark::ConsoleReporter {
       std::fprintf(out,
                    "  %-14s %12.3f ns   clustered %.3f ns   ratio %6.3f to clustered on %u "
                    "threads (wall time)\n",
-                   "scattered/1024", s / elements / 1e-9, c / elements / 1e-9, s / c,
+                   "threads/1024", s / elements / 1e-9, c / elements / 1e-9, s / c,
                    bench_threads());
     } else {
       std::fprintf(out, "  stack_scattered_threads/1024: not measured in this run\n");

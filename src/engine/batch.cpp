@@ -87,6 +87,12 @@ batch::tide_options options_of(const settings& s) noexcept {
 // latitude and longitude that orient their local frame, formed for the chunk.
 constexpr std::size_t points_per_chunk = 1024;
 
+// The instants a member holds the terms and spans of at once: a fill.  Their spans,
+// some 0.9 kB each, then stay within the processor's second-level cache beside the
+// instants' terms.
+constexpr std::size_t instants_per_fill = 256;
+static_assert(instants_per_fill <= batch::instant_cache_capacity);
+
 // An instant as the kernels take it; with the precise ephemeris, with its Sun and Moon
 // (the kernels form the series' own in lanes).
 // known, when not null, holds the instant's precise bodies, formed once for the call.
@@ -116,8 +122,7 @@ batch::instant_input input_of(const settings& s, const gps_time& t,
 class span_book {
  public:
   static constexpr std::size_t block = 64;
-  static constexpr std::size_t capacity =
-      (std::max(batch::instant_cache_capacity, points_per_chunk) + block - 1) / block * block;
+  static constexpr std::size_t capacity = (instants_per_fill + block - 1) / block * block;
   static constexpr std::size_t full = static_cast<std::size_t>(-1);
 
   // Throws std::bad_alloc when the memory cannot be had.
@@ -252,7 +257,7 @@ struct member_room {
   // ORVADEL_ERROR_RESOURCES before anything is written).
   // The same room for every call that keeps instants' terms, whatever its size.
   explicit member_room(bool keeps_terms) {
-    instants.resize(std::max(batch::instant_cache_capacity, points_per_chunk));
+    instants.resize(instants_per_fill);
     for (auto* v : {&x, &y, &z, &lat_rad, &lon_rad}) v->resize(points_per_chunk);
     if (keeps_terms && !terms.reserve()) throw std::bad_alloc();
   }
@@ -398,7 +403,7 @@ std::size_t chunk_size(std::size_t items, unsigned members, std::size_t largest)
 // and one for each member where each then has min_block_instants or more.
 constexpr std::size_t min_block_instants = 32;
 std::size_t outer_blocks(std::size_t n_instants, unsigned members) noexcept {
-  const std::size_t cap = batch::instant_cache_capacity;
+  const std::size_t cap = instants_per_fill;
   return std::max({std::size_t{1}, (n_instants + cap - 1) / cap,
                    std::min<std::size_t>(members, n_instants / min_block_instants)});
 }
@@ -418,7 +423,7 @@ void outer_part(const settings& s, const point_reader& points, const instant_rea
                 std::size_t n_instants, std::size_t p0, std::size_t p1, std::size_t j0,
                 std::size_t j1, batch::isa lanes, const batch::tide_options& o, double* out,
                 member_room& room, const std::vector<ephemeris::sun_and_moon>& known) noexcept {
-  const std::size_t cap = batch::instant_cache_capacity;
+  const std::size_t cap = instants_per_fill;
   for (std::size_t k0 = j0; k0 < j1; k0 += cap) {
     const std::size_t k1 = std::min(j1, k0 + cap), nk = k1 - k0;
     if (room.fill_instants(s, instants, k0, k1, lanes, known) == k1) {
@@ -502,7 +507,7 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
     member_room& room = *rooms[rank];
     if (n_points < t.size()) {
       // Fewer points than members: the instants shared out, each formed once.
-      const std::size_t chunk = chunk_size(n_instants, t.size(), batch::instant_cache_capacity);
+      const std::size_t chunk = chunk_size(n_instants, t.size(), instants_per_fill);
       for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < n_instants;) {
         outer_part(s, points, instants, n_instants, 0, n_points, a, std::min(n_instants, a + chunk),
                    lanes, opts, out, room, known);
@@ -575,7 +580,7 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
     for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < n;) {
       const std::size_t b = std::min(n, a + chunk);
       for (std::size_t x = a, y; x < b; x = y) {
-        y = room.fill_instants(s, instants, x, b, lanes);
+        y = room.fill_instants(s, instants, x, std::min(b, x + instants_per_fill), lanes);
         batch::tide_pairwise(lanes, room.points(points, x, y), room.instants.data(), 0, y - x, opts,
                              out + 3 * x);
       }

@@ -417,8 +417,9 @@ struct part_split {
 };
 
 // Points [p0, p1) at instants [j0, j1) of an outer call with n_instants instants: each
-// point's row in order.  The instants are taken a scratch-full at a time, their terms
-// formed once for all the points, which write their rows a segment at a time.
+// point's row in order.  The instants are taken a fill (instants_per_fill) at a time,
+// their terms formed once for all the points, which write their rows a segment at a
+// time.
 void outer_part(const settings& s, const point_reader& points, const instant_reader& instants,
                 std::size_t n_instants, std::size_t p0, std::size_t p1, std::size_t j0,
                 std::size_t j1, batch::isa lanes, const batch::tide_options& o, double* out,

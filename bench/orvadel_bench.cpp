@@ -27,6 +27,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/drivers.hpp"
@@ -491,6 +492,104 @@ void bm_track(benchmark::State& state) {
   run_engine(state, engine_points(track_list()), engine_instants(track_pairs, 0.0, 1.0), true, 1);
 }
 
+// ---- instants scattered over decades against instants close together ----
+
+// Explicit GPS instants for the engine.
+struct explicit_instants {
+  std::vector<int32_t> mjd;
+  std::vector<double> seconds;
+  orvadel_instants view() const {
+    orvadel_instants t{};
+    t.count = mjd.size();
+    t.mjd = mjd.data();
+    t.seconds = seconds.data();
+    return t;
+  }
+};
+
+// count instants drawn from 1972-01-02 to 2099-12-31 at any time of day (a fixed
+// sequence of a linear congruential generator), nearly each in a quarter of a day of
+// its own.
+explicit_instants decades_instants(std::size_t count) {
+  explicit_instants t;
+  std::uint64_t x = 0x9E3779B97F4A7C15u;
+  const auto next = [&x] {
+    x = x * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<double>(x >> 11) * 0x1p-53;  // in [0, 1)
+  };
+  constexpr int32_t first = 41318, last = 88068;
+  for (std::size_t k = 0; k < count; ++k) {
+    t.mjd.push_back(first + static_cast<int32_t>(next() * (last - first + 1)));
+    t.seconds.push_back(next() * 86400.0);
+  }
+  return t;
+}
+
+// count instants a minute apart from 0h GPS of the benchmark's day.
+explicit_instants minute_instants(std::size_t count) {
+  explicit_instants t;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t minutes = k % 1440;
+    t.mjd.push_back(day_number() + static_cast<int32_t>(k / 1440));
+    t.seconds.push_back(60.0 * static_cast<double>(minutes));
+  }
+  return t;
+}
+
+constexpr std::size_t spread_stack_points = 2000;
+constexpr std::size_t scattered_track_pairs = 100000;
+
+const point_list& spread_stack_list() {
+  static const point_list p = globe_points(spread_stack_points);
+  return p;
+}
+
+// 2000 points at state.range(0) instants, scattered over decades or a minute apart.
+void bm_stack_scattered(benchmark::State& state) {
+  const explicit_instants t = decades_instants(static_cast<std::size_t>(state.range(0)));
+  run_engine(state, engine_points(spread_stack_list()), t.view(), false, 1);
+}
+void bm_stack_clustered(benchmark::State& state) {
+  const explicit_instants t = minute_instants(static_cast<std::size_t>(state.range(0)));
+  run_engine(state, engine_points(spread_stack_list()), t.view(), false, 1);
+}
+
+// The same on the benchmark's threads.
+void bm_stack_scattered_threads(benchmark::State& state) {
+  const explicit_instants t = decades_instants(static_cast<std::size_t>(state.range(0)));
+  run_engine(state, engine_points(spread_stack_list()), t.view(), false, bench_threads());
+}
+void bm_stack_clustered_threads(benchmark::State& state) {
+  const explicit_instants t = minute_instants(static_cast<std::size_t>(state.range(0)));
+  run_engine(state, engine_points(spread_stack_list()), t.view(), false, bench_threads());
+}
+
+// The track's first points, each at an instant of its own scattered over decades.
+void bm_track_scattered(benchmark::State& state) {
+  static const point_list p = [] {
+    const point_list& all = track_list();
+    point_list q;
+    q.lat.assign(all.lat.begin(), all.lat.begin() + scattered_track_pairs);
+    q.lon.assign(all.lon.begin(), all.lon.begin() + scattered_track_pairs);
+    q.h.assign(all.h.begin(), all.h.begin() + scattered_track_pairs);
+    return q;
+  }();
+  static const explicit_instants t = decades_instants(scattered_track_pairs);
+  run_engine(state, engine_points(p), t.view(), true, 1);
+}
+
+// One span of the slowly varying terms in the benchmark's lanes, as each instant in a
+// quarter of a day of its own needs it.
+void bm_make_span(benchmark::State& state) {
+  batch::span_terms span;
+  std::int32_t mjd = 41318;
+  for (auto _ : state) {
+    batch::make_span(bench_isa(), mjd, 1, span);
+    benchmark::DoNotOptimize(span);
+    mjd = mjd == 88068 ? 41318 : mjd + 1;
+  }
+}
+
 // ---- the batch kernels of the core alone, for the engine's share of the time ----
 
 void bm_kernel_grid(benchmark::State& state) {
@@ -585,6 +684,21 @@ void register_benchmarks() {
   benchmark::RegisterBenchmark("kernel_series", bm_kernel_series)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("kernel_track", bm_kernel_track)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("detide_loop", bm_detide_loop)->Unit(benchmark::kMicrosecond);
+  // Instants scattered over decades beside instants close together: a stack around the
+  // size of the instants' cache, a track, and the span each scattered instant forms.
+  for (const auto& [name, fn] : {std::pair{"stack_scattered", bm_stack_scattered},
+                                 std::pair{"stack_clustered", bm_stack_clustered}}) {
+    benchmark::RegisterBenchmark(name, fn)->Arg(1024)->Arg(1025)->Arg(4096)->Unit(
+        benchmark::kMillisecond);
+  }
+  for (const auto& [name, fn] :
+       {std::pair{"stack_scattered_threads", bm_stack_scattered_threads},
+        std::pair{"stack_clustered_threads", bm_stack_clustered_threads}}) {
+    benchmark::RegisterBenchmark(name, fn)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
+  benchmark::RegisterBenchmark("track_scattered", bm_track_scattered)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("make_span", bm_make_span)->Unit(benchmark::kNanosecond);
 }
 
 // ---- the summary of the targets -------------------------------------------------------
@@ -599,7 +713,8 @@ class target_reporter : public benchmark::ConsoleReporter {
     benchmark::ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      const std::string name = run.run_name.function_name;
+      const std::string& args = run.run_name.args;
+      const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
       const double cpu_seconds =
           run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       const double real_seconds =
@@ -703,6 +818,7 @@ class target_reporter : public benchmark::ConsoleReporter {
         std::fprintf(out, "   (kernels alone %.3f ns)", k / w.elements / 1e-9);
       std::fprintf(out, "\n");
     }
+    print_scattered(out, have_fi, fi);
     double one = 0.0, many = 0.0;
     const unsigned threads = bench_threads();
     if (find_real("grid", one) && find_real("grid_threads", many) && many > 0.0)
@@ -710,6 +826,50 @@ class target_reporter : public benchmark::ConsoleReporter {
                    "grid_threads", one / many, threads, 0.7 * threads);
     else
       std::fprintf(out, "  grid_threads: not measured in this run\n");
+  }
+
+  // Instants scattered over decades: each stack per element beside the same stack with
+  // instants a minute apart, and the scattered track against floor_instant.
+  void print_scattered(std::FILE* out, bool have_fi, double fi) const {
+    for (const char* n : {"1024", "1025", "4096"}) {
+      double s = 0.0, c = 0.0;
+      const bool have_s = find(std::string("stack_scattered/") + n, s);
+      const bool have_c = find(std::string("stack_clustered/") + n, c);
+      if (!have_s || !have_c || c <= 0.0) {
+        std::fprintf(out, "  stack_scattered/%s: not measured in this run\n", n);
+        continue;
+      }
+      const double elements = static_cast<double>(spread_stack_points) * std::atof(n);
+      std::fprintf(out,
+                   "  %-14s %12.3f ns   clustered %.3f ns   ratio %6.3f to clustered (target <= "
+                   "1.50)\n",
+                   (std::string("scattered/") + n).c_str(), s / elements / 1e-9,
+                   c / elements / 1e-9, s / c);
+    }
+    double s = 0.0, c = 0.0;
+    if (find_real("stack_scattered_threads/1024", s) &&
+        find_real("stack_clustered_threads/1024", c) && c > 0.0) {
+      const double elements = static_cast<double>(spread_stack_points) * 1024.0;
+      std::fprintf(out,
+                   "  %-14s %12.3f ns   clustered %.3f ns   ratio %6.3f to clustered on %u "
+                   "threads (wall time)\n",
+                   "threads/1024", s / elements / 1e-9, c / elements / 1e-9, s / c,
+                   bench_threads());
+    } else {
+      std::fprintf(out, "  stack_scattered_threads/1024: not measured in this run\n");
+    }
+    double t = 0.0;
+    if (find("track_scattered", t)) {
+      const double per = t / static_cast<double>(scattered_track_pairs);
+      std::fprintf(out, "  %-14s %12.3f ns", "track_scattered", per / 1e-9);
+      if (have_fi && fi > 0.0)
+        std::fprintf(out, "   ratio %6.3f to floor_instant (target <= 2.00)", per / fi);
+      std::fprintf(out, "\n");
+    } else {
+      std::fprintf(out, "  track_scattered: not measured in this run\n");
+    }
+    double span = 0.0;
+    if (find("make_span", span)) std::fprintf(out, "  %-14s %12.3f ns\n", "make_span", span / 1e-9);
   }
 
   std::map<std::string, double> medians_, singles_, real_medians_, real_singles_;

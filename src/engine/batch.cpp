@@ -87,6 +87,12 @@ batch::tide_options options_of(const settings& s) noexcept {
 // latitude and longitude that orient their local frame, formed for the chunk.
 constexpr std::size_t points_per_chunk = 1024;
 
+// The instants a member holds the terms and spans of at once: a fill.  Their spans,
+// some 0.9 kB each, then stay within the processor's second-level cache beside the
+// instants' terms.
+constexpr std::size_t instants_per_fill = 256;
+static_assert(instants_per_fill <= batch::instant_cache_capacity);
+
 // An instant as the kernels take it; with the precise ephemeris, with its Sun and Moon
 // (the kernels form the series' own in lanes).
 // known, when not null, holds the instant's precise bodies, formed once for the call.
@@ -107,68 +113,132 @@ batch::instant_input input_of(const settings& s, const gps_time& t,
 }
 
 // The spans of a quarter of a GPS day that a member's instants fall in (batch.hpp),
-// each formed once while it is kept, found through a table of their days and quarters.
-// A new span takes the place of one that the instants being filled do not use; when
-// they use all (instants scattered over more than `capacity` quarters of days), the
-// fill stops short.
+// each formed once while it is kept, found through an open-addressed table of their
+// days and quarters.  A new span takes the place of one that the instants being filled
+// do not use; when they use all, the book grows by a block of spans, up to one span for
+// each instant of the longest fill (instants scattered over as many quarters of days),
+// so that a fill stops short only when that memory cannot be had.  A span's terms are
+// those of its day and quarter alone, whichever entry holds them.
 class span_book {
  public:
-  static constexpr std::size_t capacity = 64;
+  static constexpr std::size_t block = 64;
+  static constexpr std::size_t capacity = (instants_per_fill + block - 1) / block * block;
   static constexpr std::size_t full = static_cast<std::size_t>(-1);
 
   // Throws std::bad_alloc when the memory cannot be had.
-  span_book() : spans_(capacity) {}
+  span_book() {
+    if (!grow()) throw std::bad_alloc();
+  }
 
   // The instants of another fill: the spans kept may be replaced.
-  void begin_fill() noexcept { ++fill_; }
+  void begin_fill() noexcept {
+    ++fill_;
+    in_use_ = 0;
+  }
 
-  // The index of the span of quarter `quarter` of GPS day mjd_day, kept until the
-  // next fill at least; `full` when every span kept is in use by this fill.
-  std::size_t find(std::int32_t mjd_day, std::int64_t quarter) noexcept {
+  // The index of the span of quarter `quarter` of GPS day mjd_day (formed in the given
+  // lanes when it is not kept), kept until the next fill at least; `full` when every
+  // span kept is in use by this fill and no more can be had.
+  std::size_t find(std::int32_t mjd_day, std::int64_t quarter, batch::isa lanes) noexcept {
     const std::int64_t key = std::int64_t{mjd_day} * 4 + quarter;
     std::size_t e = last_;
-    if (e >= used_ || keys_[e] != key) {
-      const std::size_t h = slot_of(key);
-      if (slot_[h] != 0 && keys_[slot_[h] - 1] == key) {
-        e = slot_[h] - 1;
+    if (e >= used_ || key_of(e) != key) {
+      std::size_t h = slot_of(key);
+      for (; slot_[h] != 0; h = (h + 1) & slot_mask) {
+        if (key_of(slot_[h] - 1u) == key) break;
+      }
+      if (slot_[h] != 0) {
+        e = slot_[h] - 1u;
       } else {
         e = free_entry();
         if (e == full) return full;
-        batch::make_span(mjd_day, quarter, spans_[e]);
-        keys_[e] = key;
-        slot_[h] = e + 1;
+        batch::make_span(lanes, mjd_day, quarter, blocks_[e / block]->spans[e % block]);
+        key_of(e) = key;
+        // The entry given up may have moved others' slots: the key's free slot anew.
+        for (h = slot_of(key); slot_[h] != 0;) h = (h + 1) & slot_mask;
+        slot_[h] = static_cast<std::uint16_t>(e + 1);
       }
       last_ = e;
     }
-    fills_[e] = fill_;
+    std::uint64_t& f = blocks_[e / block]->fills[e % block];
+    if (f != fill_) {
+      f = fill_;
+      ++in_use_;
+    }
     return e;
   }
 
-  const batch::span_terms* at(std::size_t index) const noexcept { return &spans_[index]; }
+  const batch::span_terms* at(std::size_t index) const noexcept {
+    return &blocks_[index / block]->spans[index % block];
+  }
 
  private:
+  struct entries {
+    batch::span_terms spans[block];
+    std::int64_t keys[block];
+    std::uint64_t fills[block];  // the last fill that used each span (0: none)
+  };
+  static_assert(capacity + 1 <= 0xFFFF);
+  // At least twice as many slots as spans: a key's run of probes stays short.
+  static constexpr int slot_bits = 11;
+  static constexpr std::size_t slot_count = std::size_t{1} << slot_bits;
+  static constexpr std::size_t slot_mask = slot_count - 1;
+  static_assert(slot_count >= 2 * capacity);
+
   static std::size_t slot_of(std::int64_t key) noexcept {
-    return static_cast<std::size_t>(static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15u >> 56);
+    return static_cast<std::size_t>(static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15u >>
+                                    (64 - slot_bits));
   }
 
-  std::size_t free_entry() noexcept {
-    if (used_ < capacity) return used_++;
-    for (std::size_t tries = 0; tries < capacity; ++tries) {
-      const std::size_t e = next_;
-      next_ = (next_ + 1) % capacity;
-      if (fills_[e] == fill_) continue;  // in use by this fill
-      const std::size_t h = slot_of(keys_[e]);
-      if (slot_[h] == e + 1) slot_[h] = 0;
-      return e;
+  std::int64_t& key_of(std::size_t e) noexcept { return blocks_[e / block]->keys[e % block]; }
+
+  bool grow() noexcept {
+    if (allocated_ >= capacity) return false;
+    entries* more = new (std::nothrow) entries;
+    if (more == nullptr) return false;
+    for (std::size_t k = 0; k < block; ++k) more->fills[k] = 0;
+    blocks_[allocated_ / block].reset(more);
+    allocated_ += block;
+    return true;
+  }
+
+  // Entry e's slot emptied, and the slots after it in its run moved back where their
+  // keys' probes would still find them (deletion from linear probing).
+  void forget(std::size_t e) noexcept {
+    std::size_t hole = slot_of(key_of(e));
+    while (slot_[hole] != e + 1) hole = (hole + 1) & slot_mask;
+    for (std::size_t next = (hole + 1) & slot_mask; slot_[next] != 0;
+         next = (next + 1) & slot_mask) {
+      const std::size_t home = slot_of(key_of(slot_[next] - 1u));
+      // The entry at next may fill the hole when its home is not in (hole, next].
+      if (((next - home) & slot_mask) >= ((next - hole) & slot_mask)) {
+        slot_[hole] = slot_[next];
+        hole = next;
+      }
     }
-    return full;
+    slot_[hole] = 0;
   }
 
-  std::vector<batch::span_terms> spans_;
-  std::int64_t keys_[capacity] = {};
-  std::uint64_t fills_[capacity] = {};  // the last fill that used each span
-  std::size_t slot_[256] = {};          // index + 1 of a span, 0 for none
-  std::size_t used_ = 0, next_ = 0, last_ = 0;
+  // An entry for a new span: one never used, else one that this fill does not use
+  // (taken in turn), else one of a new block.
+  std::size_t free_entry() noexcept {
+    if (used_ < allocated_) return used_++;
+    if (in_use_ < used_) {
+      for (;;) {
+        const std::size_t e = next_;
+        next_ = (next_ + 1) % used_;
+        if (blocks_[e / block]->fills[e % block] == fill_) continue;  // in use by this fill
+        forget(e);
+        return e;
+      }
+    }
+    if (!grow()) return full;
+    return used_++;
+  }
+
+  std::unique_ptr<entries> blocks_[capacity / block];
+  std::uint16_t slot_[slot_count] = {};  // index + 1 of a span, 0 for none
+  std::size_t allocated_ = 0, used_ = 0, next_ = 0, last_ = 0, in_use_ = 0;
   std::uint64_t fill_ = 1;
 };
 
@@ -187,7 +257,7 @@ struct member_room {
   // ORVADEL_ERROR_RESOURCES before anything is written).
   // The same room for every call that keeps instants' terms, whatever its size.
   explicit member_room(bool keeps_terms) {
-    instants.resize(std::max(batch::instant_cache_capacity, points_per_chunk));
+    instants.resize(instants_per_fill);
     for (auto* v : {&x, &y, &z, &lat_rad, &lon_rad}) v->resize(points_per_chunk);
     if (keeps_terms && !terms.reserve()) throw std::bad_alloc();
   }
@@ -197,7 +267,7 @@ struct member_room {
   // book (never before first + 1).  known: the precise bodies of every instant of the
   // call, or empty.
   std::size_t fill_instants(const settings& s, const instant_reader& r, std::size_t first,
-                            std::size_t last,
+                            std::size_t last, batch::isa lanes,
                             const std::vector<ephemeris::sun_and_moon>& known = {}) noexcept {
     if (s.precise) {
       for (std::size_t k = first; k < last; ++k)
@@ -209,7 +279,7 @@ struct member_room {
     batch::instant_input* to = instants.data() - first;
     const std::size_t end =
         r.times(first, last, quiet,
-                [this, to](std::size_t k, std::int32_t day, double fraction, double leap) {
+                [this, to, lanes](std::size_t k, std::int32_t day, double fraction, double leap) {
                   batch::instant_input& in = to[k];
                   in.mjd_day = day;
                   in.day_fraction = fraction;
@@ -218,7 +288,7 @@ struct member_room {
                     in.span = &no_span;
                     return true;
                   }
-                  const std::size_t e = spans.find(day, batch::span_quarter_of(fraction));
+                  const std::size_t e = spans.find(day, batch::span_quarter_of(fraction), lanes);
                   if (e == span_book::full) return false;
                   in.span = spans.at(e);
                   return true;
@@ -328,41 +398,54 @@ std::size_t chunk_size(std::size_t items, unsigned members, std::size_t largest)
   return std::max<std::size_t>(1, std::min(largest, (items + parts - 1) / parts));
 }
 
-// Points [p0, p1) at instants [j0, j1) of an outer call.  Instants that fit the scratch
-// are formed once for all the points; longer lists a scratch-full at a time, each for all
-// the points.
+// The blocks of equal length that an outer call of members members takes its instants
+// in, when there are at least as many points as members: no longer than a fill holds,
+// and one for each member where each then has min_block_instants or more.
+constexpr std::size_t min_block_instants = 32;
+std::size_t outer_blocks(std::size_t n_instants, unsigned members) noexcept {
+  const std::size_t cap = instants_per_fill;
+  return std::max({std::size_t{1}, (n_instants + cap - 1) / cap,
+                   std::min<std::size_t>(members, n_instants / min_block_instants)});
+}
+
+// n items in parts of equal length, the first n % parts one longer: part k from first(k).
+struct part_split {
+  std::size_t n, parts;
+  std::size_t first(std::size_t k) const noexcept {
+    return k * (n / parts) + std::min(k, n % parts);
+  }
+};
+
+// Points [p0, p1) at instants [j0, j1) of an outer call: each point's row in order.  The instants
+// are taken a fill (instants_per_fill) at a time, their terms formed once for all the points, which
+// write their rows a segment at a time.
 void outer_part(const settings& s, const point_reader& points, const instant_reader& instants,
                 std::size_t p0, std::size_t p1, std::size_t j0, std::size_t j1, batch::isa lanes,
                 const batch::tide_options& o, const batch::out_layout& out, member_room& room,
                 const std::vector<ephemeris::sun_and_moon>& known) noexcept {
-  const std::size_t nj = j1 - j0, cap = batch::instant_cache_capacity;
-  if (nj <= cap) {
-    if (room.fill_instants(s, instants, j0, j1, known) == j1) {
+  const std::size_t cap = instants_per_fill;
+  for (std::size_t k0 = j0; k0 < j1; k0 += cap) {
+    const std::size_t k1 = std::min(j1, k0 + cap), nk = k1 - k0;
+    if (room.fill_instants(s, instants, k0, k1, lanes, known) == k1) {
       for (std::size_t q0 = p0; q0 < p1; q0 += points_per_chunk) {
         const std::size_t q1 = std::min(p1, q0 + points_per_chunk);
-        batch::tide_outer(lanes, room.points(points, q0, q1), 0, q1 - q0, room.instants.data(), nj,
-                          o, out.from(q0, j0), &room.terms);
+        batch::tide_outer(lanes, room.points(points, q0, q1), 0, q1 - q0, room.instants.data(), nk,
+                          o, out.from(q0, k0), &room.terms);
       }
-      return;
+      continue;
     }
     // The instants' spans do not fit the book at once: each chunk of points takes the
     // instants a part at a time, and is done before the next.
     for (std::size_t q0 = p0; q0 < p1; q0 += points_per_chunk) {
       const std::size_t q1 = std::min(p1, q0 + points_per_chunk);
       const batch::points_view chunk = room.points(points, q0, q1);
-      for (std::size_t a = j0, b; a < j1; a = b) {
-        b = room.fill_instants(s, instants, a, j1, known);
+      for (std::size_t a = k0, b; a < k1; a = b) {
+        b = room.fill_instants(s, instants, a, k1, lanes, known);
         batch::tide_outer(lanes, chunk, 0, q1 - q0, room.instants.data(), b - a, o, out.from(q0, a),
                           &room.terms);
       }
     }
-    return;
   }
-  // Longer lists a scratch-full of instants at a time, each formed once for all the
-  // points (whatever the layout, each row is written a run of instants or points at a
-  // time).
-  for (std::size_t a = j0; a < j1; a += cap)
-    outer_part(s, points, instants, p0, p1, a, std::min(j1, a + cap), lanes, o, out, room, known);
 }
 
 }  // namespace
@@ -405,6 +488,8 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
   if (s.precise && n_points > 1) known.resize(n_instants);
   unsigned members = 1;
   std::atomic<std::size_t> next{0};  // the first item of the next chunk to be taken
+  // The chunks taken of each member's group of blocks of instants.
+  const std::unique_ptr<std::atomic<std::size_t>[]> taken(new std::atomic<std::size_t>[wanted]());
   run_team(wanted, [&](team& t, unsigned rank) {
     if (rank == 0) members = t.size();
     const share si = t.share_of(rank, n_instants);
@@ -420,16 +505,34 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
       t.barrier();
     }
     member_room& room = *rooms[rank];
-    const bool by_points = n_points >= t.size();
-    const std::size_t items = by_points ? n_points : n_instants;
+    if (n_points < t.size()) {
+      // Fewer points than members: the instants shared out, each formed once.
+      const std::size_t chunk = chunk_size(n_instants, t.size(), instants_per_fill);
+      for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < n_instants;) {
+        outer_part(s, points, instants, 0, n_points, a, std::min(n_instants, a + chunk), lanes,
+                   opts, out, room, known);
+      }
+      return;
+    }
+    // The points shared out, the instants in blocks of equal length: as many as one fill
+    // holds at most, and one for each member where they are many enough.  The blocks
+    // fall into a group for each member (fewer when there are fewer blocks), each block's
+    // chunks of points one after another; a member takes the chunks of a group of its own
+    // first, then those left of the others in turn, so that a block's spans are formed
+    // by few members, each once for all the chunks it takes of it.
+    const std::size_t blocks = outer_blocks(n_instants, t.size());
     const std::size_t chunk =
-        chunk_size(items, t.size(), by_points ? points_per_chunk : batch::instant_cache_capacity);
-    for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < items;) {
-      const std::size_t b = std::min(items, a + chunk);
-      if (by_points) {
-        outer_part(s, points, instants, a, b, 0, n_instants, lanes, opts, out, room, known);
-      } else {
-        outer_part(s, points, instants, 0, n_points, a, b, lanes, opts, out, room, known);
+        std::min(n_points, chunk_size(n_points * blocks, t.size(), points_per_chunk));
+    const std::size_t chunks = (n_points + chunk - 1) / chunk;
+    const std::size_t groups = std::min<std::size_t>(blocks, t.size());
+    const part_split block_of{n_instants, blocks}, group_of{blocks, groups};
+    for (std::size_t k = 0; k < groups; ++k) {
+      const std::size_t g = (rank % groups + k) % groups;
+      const std::size_t b0 = group_of.first(g), items = (group_of.first(g + 1) - b0) * chunks;
+      for (std::size_t m; (m = taken[g].fetch_add(1, std::memory_order_relaxed)) < items;) {
+        const std::size_t b = b0 + m / chunks, p0 = m % chunks * chunk;
+        outer_part(s, points, instants, p0, std::min(n_points, p0 + chunk), block_of.first(b),
+                   block_of.first(b + 1), lanes, opts, out, room, known);
       }
     }
   });
@@ -477,7 +580,7 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
     for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < n;) {
       const std::size_t b = std::min(n, a + chunk);
       for (std::size_t x = a, y; x < b; x = y) {
-        y = room.fill_instants(s, instants, x, b);
+        y = room.fill_instants(s, instants, x, std::min(b, x + instants_per_fill), lanes);
         batch::tide_pairwise(lanes, room.points(points, x, y), room.instants.data(), 0, y - x, opts,
                              out.from(x, 0));
       }

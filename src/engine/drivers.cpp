@@ -153,32 +153,23 @@ double centuries_of(int group, std::int32_t mjd_day, double day_fraction) noexce
 
 }  // namespace
 
-void make_span(std::int32_t mjd_day, std::int64_t quarter, span_terms& out) noexcept {
+void make_span(isa which, std::int32_t mjd_day, std::int64_t quarter, span_terms& out) noexcept {
   // Each group's ends in its centuries, its terms at the nodes mid + half u_j with
-  // u_j = cos(pi (j + 1/2) / n), always on one lane (the bits of the span do not depend
-  // on the processor), then c_k = (2 / n) sum_j f(u_j) T_k(u_j).
+  // u_j = cos(pi (j + 1/2) / n), each node in a lane of its own, then
+  // c_k = (2 / n) sum_j f(u_j) T_k(u_j), each term in a lane of its own: the bits of the
+  // span do not depend on the width.
   constexpr int n = span_degree + 1;
   const double q = static_cast<double>(quarter);
   double node[n];
   for (int j = 0; j < n; ++j) node[j] = std::cos(pi * (j + 0.5) / n);
-  double f[n][slow_term_count];
+  double at[2][n];
   for (int g = 0; g < 2; ++g) {
     const double t0 = centuries_of(g, mjd_day, q * 0.25);
     const double t1 = centuries_of(g, mjd_day, (q + 1.0) * 0.25);
     out.mid[g] = 0.5 * (t0 + t1);
     out.half[g] = 0.5 * (t1 - t0);
     out.per_half[g] = 1.0 / out.half[g];
-    for (int j = 0; j < n; ++j) {
-      const wide::w1 t = wide::w1::all(out.mid[g] + out.half[g] * node[j]);
-      tide::lanes::slow_lanes<wide::w1> terms;
-      if (g == 0) {
-        tide::lanes::slow_bodies_at(t, terms);
-        for (int k = 0; k < slow_body_terms; ++k) f[j][k] = terms.v[k].v;
-      } else {
-        tide::lanes::slow_step2_at(t, terms);
-        for (int k = slow_body_terms; k < slow_term_count; ++k) f[j][k] = terms.v[k].v;
-      }
-    }
+    for (int j = 0; j < n; ++j) at[g][j] = out.mid[g] + out.half[g] * node[j];
   }
   double t[n][n];  // T_k(u_j) at [k][j]
   for (int j = 0; j < n; ++j) {
@@ -186,14 +177,25 @@ void make_span(std::int32_t mjd_day, std::int64_t quarter, span_terms& out) noex
     t[1][j] = node[j];
     for (int k = 2; k < n; ++k) t[k][j] = 2.0 * node[j] * t[k - 1][j] - t[k - 2][j];
   }
-  for (int k = 0; k < slow_term_count; ++k) {
-    for (int m = 0; m < n; ++m) {
-      double sum = 0.0;
-      for (int j = 0; j < n; ++j) sum += f[j][k] * t[m][j];
-      out.c[k][m] = sum * (2.0 / n);
-    }
-    out.c[k][0] *= 0.5;
+  switch (usable(which)) {
+#if defined(ORVADEL_HAVE_AVX2_KERNELS)
+    case isa::avx2:
+      span_avx2(at, t, out);
+      return;
+#endif
+#if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
+    case isa::sse2:
+      kernel::span_from_nodes<wide::w2>(at, t, out);
+      return;
+#endif
+    default:
+      kernel::span_from_nodes<wide::w1>(at, t, out);
+      return;
   }
+}
+
+void make_span(std::int32_t mjd_day, std::int64_t quarter, span_terms& out) noexcept {
+  make_span(isa::scalar, mjd_day, quarter, out);
 }
 
 vec3 reference_tide(const points_view& points, std::size_t i, const instant_input& t,

@@ -55,8 +55,10 @@ struct span_terms {
 // The span of a day fraction: quarter floor(4 day_fraction) of its day.
 std::int64_t span_quarter_of(double day_fraction) noexcept;
 
-// The span of quarter `quarter` of GPS day mjd_day, from the terms at its nodes.
+// The span of quarter `quarter` of GPS day mjd_day, from the terms at its nodes, formed
+// in one lane, or in the lanes of `which` (several nodes at a time): the same bits.
 void make_span(std::int32_t mjd_day, std::int64_t quarter, span_terms& out) noexcept;
+void make_span(isa which, std::int32_t mjd_day, std::int64_t quarter, span_terms& out) noexcept;
 
 // A GPS instant: the day number, the elapsed part of that day (seconds / 86400, as the
 // series forms it) and GPS - UTC for the sidereal angle.

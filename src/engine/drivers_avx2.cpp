@@ -23,6 +23,11 @@ void pairwise_avx2(const points_view& points, const instant_input* instants, std
   kernel::pairwise<wide::w4>(points, instants, first, last, options, out);
 }
 
+void span_avx2(const double (*at)[span_degree + 1], const double (*t)[span_degree + 1],
+               span_terms& out) noexcept {
+  kernel::span_from_nodes<wide::w4>(at, t, out);
+}
+
 }  // namespace orvadel::batch
 
 #endif  // __AVX2__

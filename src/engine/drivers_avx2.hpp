@@ -12,5 +12,7 @@ bool outer_avx2(const points_view& points, std::size_t first, std::size_t last,
                 const out_layout& out, scratch* given) noexcept;
 void pairwise_avx2(const points_view& points, const instant_input* instants, std::size_t first,
                    std::size_t last, const tide_options& options, const out_layout& out) noexcept;
+void span_avx2(const double (*at)[span_degree + 1], const double (*t)[span_degree + 1],
+               span_terms& out) noexcept;
 
 }  // namespace orvadel::batch

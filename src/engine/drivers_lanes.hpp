@@ -118,6 +118,60 @@ ORVADEL_LANES_INLINE slow_lanes<V> slow_from_spans(const instant_input* t, const
   return out;
 }
 
+// The exact slowly varying terms at the nodes of a span (make_span), V::n nodes at a
+// time: group g's node j at centuries t[g][j], its terms to f[j] (terms 0-5 of group
+// 0, 6-11 of group 1).  Each lane performs the one-lane operations, so f has the same
+// bits whatever the width.
+template <class V>
+void span_node_terms(const double (*t)[span_degree + 1], double (*f)[slow_term_count]) noexcept {
+  constexpr int n = span_degree + 1;
+  for (int g = 0; g < 2; ++g) {
+    for (int j0 = 0; j0 < n; j0 += V::n) {
+      const V at = wide::lanes_from<V>([&](int k) { return t[g][j0 + k < n ? j0 + k : n - 1]; });
+      slow_lanes<V> terms;
+      if (g == 0) {
+        tide::lanes::slow_bodies_at(at, terms);
+      } else {
+        tide::lanes::slow_step2_at(at, terms);
+      }
+      for (int q = g * slow_body_terms; q < (g + 1) * slow_body_terms; ++q) {
+        double v[V::n];
+        terms.v[q].store(v);
+        for (int k = 0; k < V::n && j0 + k < n; ++k) f[j0 + k][q] = v[k];
+      }
+    }
+  }
+}
+
+// A span's coefficients from the terms f at its nodes and T_k(u_j) at t[k][j] (make_span),
+// V::n terms at a time: c[q][k] = (2 / n) sum_j f[j][q] T_k(u_j), c[q][0] halved, each
+// sum in the order of j, as one lane forms it.
+template <class V>
+void span_coefficients(const double (*f)[slow_term_count], const double (*t)[span_degree + 1],
+                       span_terms& out) noexcept {
+  constexpr int n = span_degree + 1;
+  static_assert(slow_term_count % V::n == 0);
+  for (int q0 = 0; q0 < slow_term_count; q0 += V::n) {
+    for (int k = 0; k < n; ++k) {
+      V sum = V::all(0.0);
+      for (int j = 0; j < n; ++j)
+        sum = sum + wide::lanes_from<V>([&](int l) { return f[j][q0 + l]; }) * V::all(t[k][j]);
+      double c[V::n];
+      (sum * V::all(2.0 / n)).store(c);
+      for (int l = 0; l < V::n; ++l) out.c[q0 + l][k] = k == 0 ? c[l] * 0.5 : c[l];
+    }
+  }
+}
+
+// A span's series from the centuries of its nodes, at[g][j], and T_k(u_j) at t[k][j].
+template <class V>
+void span_from_nodes(const double (*at)[span_degree + 1], const double (*t)[span_degree + 1],
+                     span_terms& out) noexcept {
+  double f[span_degree + 1][slow_term_count];
+  span_node_terms<V>(at, f);
+  span_coefficients<V>(f, t, out);
+}
+
 template <class V>
 instant_lanes<V> instants_at(const instant_input* t, const std::size_t* index) noexcept {
   if (t[index[0]].span != nullptr) {

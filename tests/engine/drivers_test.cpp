@@ -374,6 +374,33 @@ TEST(Batch, SpansStayWithinAPicometreOfTheExactTerms) {
   }
 }
 
+// A span formed with its nodes in lanes of any width has the bits of the one-lane span,
+// over the days the engine takes and at every quarter.
+TEST(Batch, SpansHaveTheSameBitsInEveryWidth) {
+  for (const std::int32_t day : {15100, 41318, 51544, 60000, 70001, 88068}) {
+    for (std::int64_t quarter = 0; quarter < 4; ++quarter) {
+      SCOPED_TRACE(std::to_string(day) + " quarter " + std::to_string(quarter));
+      span_terms one;
+      make_span(day, quarter, one);
+      for (const isa which : available_isas()) {
+        SCOPED_TRACE(isa_name(which));
+        span_terms other;
+        std::memset(&other, 0x5a, sizeof other);
+        make_span(which, day, quarter, other);
+        for (int g = 0; g < 2; ++g) {
+          ASSERT_SAME_DOUBLE_OR_FAIL(other.mid[g], one.mid[g]);
+          ASSERT_SAME_DOUBLE_OR_FAIL(other.half[g], one.half[g]);
+          ASSERT_SAME_DOUBLE_OR_FAIL(other.per_half[g], one.per_half[g]);
+        }
+        for (int q = 0; q < slow_term_count; ++q) {
+          for (int k = 0; k <= span_degree; ++k)
+            ASSERT_SAME_DOUBLE_OR_FAIL(other.c[q][k], one.c[q][k]) << "term " << q << ", " << k;
+        }
+      }
+    }
+  }
+}
+
 TEST(Batch, DayAtOneSecond) {
   check_long_run(57000, 86400, 1.0, {49.1442, -77.85, 0.5}, {12.8789, 166.67, 280.0});
 }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "engine_calls.hpp"
@@ -91,6 +93,98 @@ TEST(EngineShapes, InstantsScatteredOverMonthsGiveTheBitsOfEachAlone) {
       if (i == j % 3) {
         const std::vector<double> pair(pairs.out.begin() + 3 * j, pairs.out.begin() + 3 * j + 3);
         ASSERT_TRUE(same_bits(pair, alone.out)) << "pair " << j;
+      }
+    }
+  }
+}
+
+// count instants over 1972-01-02 to 2099-12-31 at any time of day (a fixed sequence of
+// a linear congruential generator), nearly each in a quarter of a day of its own.
+instants scattered_over_decades(std::size_t count) {
+  instants t;
+  std::uint64_t x = 0x2545F4914F6CDD1Du;
+  const auto next = [&x] {
+    x = x * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<double>(x >> 11) * 0x1p-53;  // in [0, 1)
+  };
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto day = static_cast<std::int32_t>(41318.0 + next() * 46751.0);
+    t.add(day, next() * 86400.0);
+  }
+  // Two at the ends of a quarter of a day.
+  t.seconds[1] = 21600.0;
+  t.seconds[2] = 21599.999999;
+  return t;
+}
+
+// Every (point, instant) keeps the bits it has alone whatever instants share its call:
+// a few, many quarters of days (more than a thread keeps the terms of at once, so that
+// the spans kept give way to others), a minute apart, in any order, repeated, on one
+// thread or several, in a stack and in a track.
+TEST(EngineShapes, InstantsAloneClusteredOrScatteredInAnyOrderKeepTheirBits) {
+  const points p = spread_points(64);  // enough work for three threads
+  const instants scattered = scattered_over_decades(2100);
+  const instants minutes = explicit_of(evenly(1025, 60000, 3000.5, 60.0));
+  const auto first = [&](std::size_t n) {
+    instants t;
+    for (std::size_t k = 0; k < n; ++k) t.add(scattered.mjd[k], scattered.seconds[k]);
+    return t;
+  };
+  instants reversed;
+  for (std::size_t k = 1025; k-- > 0;) reversed.add(scattered.mjd[k], scattered.seconds[k]);
+  instants mixed;  // scattered and close together in turn, some twice
+  for (std::size_t k = 0; k < 1025; ++k) {
+    const instants& from = k % 2 == 0 ? scattered : minutes;
+    const std::size_t at = k % 5 == 4 ? k / 3 : k;
+    mixed.add(from.mjd[at], from.seconds[at]);
+  }
+  const struct {
+    instants t;
+    const char* why;
+  } cases[] = {
+      {first(3), "three scattered instants"},
+      {first(1024), "1024 scattered instants"},
+      {first(1025), "1025 scattered instants"},
+      {scattered, "2100 scattered instants, in blocks whose spans replace each other's"},
+      {minutes, "1025 instants a minute apart"},
+      {reversed, "1025 scattered instants in the reverse order"},
+      {mixed, "scattered and close instants in turn, some repeated"},
+  };
+  // Each instant alone, at the points (a grid of one instant).
+  std::map<std::pair<std::int32_t, double>, std::vector<double>> alone;
+  const auto alone_at = [&](std::int32_t day, double seconds) -> const std::vector<double>& {
+    auto [it, added] = alone.try_emplace({day, seconds});
+    if (added) {
+      instants one;
+      one.add(day, seconds);
+      const result r = outer(options(1), p.view(), one.view());
+      EXPECT_TRUE(succeeded(r));
+      it->second = r.out;
+    }
+    return it->second;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const instants& t = c.t;
+    points track;
+    for (std::size_t j = 0; j < t.size(); ++j) track.add(p.a[j % 64], p.b[j % 64], p.c[j % 64]);
+    for (int threads : {1, 3}) {
+      SCOPED_TRACE(threads);
+      const result stack = outer(options(threads), p.view(), t.view());
+      ASSERT_TRUE(succeeded(stack));
+      const result pairs = pairwise(options(threads), track.view(), t.view());
+      ASSERT_TRUE(succeeded(pairs));
+      for (std::size_t j = 0; j < t.size(); ++j) {
+        const std::vector<double>& one = alone_at(t.mjd[j], t.seconds[j]);
+        for (std::size_t i = 0; i < p.size(); ++i) {
+          for (int k = 0; k < 3; ++k) {
+            ASSERT_SAME_DOUBLE_OR_FAIL(stack.at(i * t.size() + j, k), one[3 * i + k])
+                << "point " << i << ", instant " << j;
+          }
+        }
+        for (int k = 0; k < 3; ++k) {
+          ASSERT_SAME_DOUBLE_OR_FAIL(pairs.at(j, k), one[3 * (j % 64) + k]) << "pair " << j;
+        }
       }
     }
   }

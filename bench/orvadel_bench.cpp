@@ -491,6 +491,84 @@ void bm_track(benchmark::State& state) {
   run_engine(state, engine_points(track_list()), engine_instants(track_pairs, 0.0, 1.0), true, 1);
 }
 
+// ---- calls of one element, and the workloads on 1, 2, 4, 8 and all cores ----
+
+// One point at one instant through the engine with the default options (all cores
+// allowed), the station and instant of detide_: the fixed cost of a call.
+void bm_engine_one(benchmark::State& state) {
+  const double lat = station_lat_deg, lon = station_lon_deg, h = 0.0;
+  const orvadel_points p{1, &lat, &lon, &h};
+  const orvadel_instants t = engine_instants(1, instant_seconds, 0.0);
+  const orvadel_options o = engine_options(0);
+  double out[3];
+  for (auto _ : state) {
+    if (orvadel_tide_outer(&o, &p, &t, out, 3, nullptr) != ORVADEL_OK) {
+      state.SkipWithError("the engine refused the call");
+      break;
+    }
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+}
+
+// The same as a pair (point 0 at instant 0).
+void bm_engine_one_pair(benchmark::State& state) {
+  const double lat = station_lat_deg, lon = station_lon_deg, h = 0.0;
+  const orvadel_points p{1, &lat, &lon, &h};
+  const orvadel_instants t = engine_instants(1, instant_seconds, 0.0);
+  const orvadel_options o = engine_options(0);
+  double out[3];
+  for (auto _ : state) {
+    if (orvadel_tide_pairwise(&o, &p, &t, out, 3, nullptr) != ORVADEL_OK) {
+      state.SkipWithError("the engine refused the call");
+      break;
+    }
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+}
+
+// The workloads on state.range(0) threads, on the wall clock, the outputs reused.
+const point_list& stack_list() {
+  static const point_list p = globe_points(stack_points);
+  return p;
+}
+const point_list& station_list() {
+  static const point_list p = [] {
+    point_list q;
+    q.lat.push_back(station_lat_deg);
+    q.lon.push_back(station_lon_deg);
+    q.h.push_back(0.0);
+    return q;
+  }();
+  return p;
+}
+unsigned threads_of(const benchmark::State& state) { return static_cast<unsigned>(state.range(0)); }
+void bm_grid_on(benchmark::State& state) {
+  run_engine(state, engine_points(grid_list()), engine_instants(1, instant_seconds, 0.0), false,
+             threads_of(state));
+}
+void bm_stack_on(benchmark::State& state) {
+  run_engine(state, engine_points(stack_list()), engine_instants(stack_instants, 0.0, 3600.0),
+             false, threads_of(state));
+}
+void bm_series_on(benchmark::State& state) {
+  run_engine(state, engine_points(station_list()), engine_instants(series_instants, 0.0, 1.0),
+             false, threads_of(state));
+}
+void bm_track_on(benchmark::State& state) {
+  run_engine(state, engine_points(track_list()), engine_instants(track_pairs, 0.0, 1.0), true,
+             threads_of(state));
+}
+
+// 1, 2, 4, 8 threads and all cores (when more than 8), in increasing order.
+std::vector<unsigned> thread_counts() {
+  std::vector<unsigned> n = {1, 2, 4, 8};
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores > 8) n.push_back(cores);
+  return n;
+}
+
 // ---- the batch kernels of the core alone, for the engine's share of the time ----
 
 void bm_kernel_grid(benchmark::State& state) {
@@ -585,6 +663,20 @@ void register_benchmarks() {
   benchmark::RegisterBenchmark("kernel_series", bm_kernel_series)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("kernel_track", bm_kernel_track)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("detide_loop", bm_detide_loop)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("engine_one", bm_engine_one)->Unit(benchmark::kNanosecond);
+  benchmark::RegisterBenchmark("engine_one_pair", bm_engine_one_pair)->Unit(benchmark::kNanosecond);
+  const struct {
+    const char* name;
+    void (*run)(benchmark::State&);
+  } scaled[] = {{"grid_on", bm_grid_on},
+                {"stack_on", bm_stack_on},
+                {"series_on", bm_series_on},
+                {"track_on", bm_track_on}};
+  for (const auto& w : scaled) {
+    auto* b = benchmark::RegisterBenchmark(w.name, w.run);
+    for (unsigned n : thread_counts()) b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
 }
 
 // ---- the summary of the targets -------------------------------------------------------
@@ -599,7 +691,9 @@ class target_reporter : public benchmark::ConsoleReporter {
     benchmark::ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      const std::string name = run.run_name.function_name;
+      // The function's name, with its argument when it has one ("grid_on/4").
+      const std::string name =
+          run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
       const double cpu_seconds =
           run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       const double real_seconds =
@@ -626,6 +720,7 @@ class target_reporter : public benchmark::ConsoleReporter {
     print_ratio(out, "calctide_", "floor_series", 1.5, 1e-6, "us");
     print_ratio(out, "detide_", "floor_instant", 2.0, 1e-9, "ns");
     print_batches(out);
+    print_calls(out);
     std::fflush(out);
   }
 
@@ -710,6 +805,48 @@ class target_reporter : public benchmark::ConsoleReporter {
                    "grid_threads", one / many, threads, 0.7 * threads);
     else
       std::fprintf(out, "  grid_threads: not measured in this run\n");
+  }
+
+  // A call of one element against detide_ alone, and each workload's speed-up on T
+  // threads over one thread (wall-clock medians), T = min(8, cores) the target's.
+  void print_calls(std::FILE* out) const {
+    std::fprintf(out, "\nCalls of one element (default options), against detide_:\n");
+    double d = 0.0;
+    const bool have_d = find("detide_", d);
+    for (const char* name : {"engine_one", "engine_one_pair"}) {
+      double t = 0.0;
+      if (!find(name, t)) {
+        std::fprintf(out, "  %-14s not measured in this run\n", name);
+        continue;
+      }
+      std::fprintf(out, "  %-14s %12.3f ns", name, t / 1e-9);
+      if (have_d && d > 0.0) std::fprintf(out, "   ratio %7.2f to detide_ (target <= 3)", t / d);
+      std::fprintf(out, "\n");
+    }
+    const unsigned target_t = bench_threads();
+    std::fprintf(out, "\nSpeed-ups over one thread (wall clock; T = %u):\n", target_t);
+    for (const char* w : {"grid_on", "stack_on", "series_on", "track_on"}) {
+      const double share = std::string(w) == "series_on" ? 0.6 : 0.8;
+      double one = 0.0;
+      if (!find_real(std::string(w) + "/1", one)) {
+        std::fprintf(out, "  %-10s not measured in this run\n", w);
+        continue;
+      }
+      std::fprintf(out, "  %-10s 1 thread %9.3f ms;", w, one / 1e-3);
+      double at_target = 0.0, previous = 0.0;
+      bool never_slower = true;
+      for (unsigned n : thread_counts()) {
+        double t = 0.0;
+        if (!find_real(std::string(w) + "/" + std::to_string(n), t) || t <= 0.0) continue;
+        std::fprintf(out, "  %u: x%.2f", n, one / t);
+        if (n == target_t) at_target = one / t;
+        if (previous > 0.0 && t > previous) never_slower = false;
+        previous = t;
+      }
+      std::fprintf(out, "   (target x%.1f at %u: %s%s)\n", share * target_t, target_t,
+                   at_target >= share * target_t ? "met" : "missed",
+                   never_slower ? "" : "; slower with more threads somewhere");
+    }
   }
 
   std::map<std::string, double> medians_, singles_, real_medians_, real_singles_;

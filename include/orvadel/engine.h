@@ -36,8 +36,16 @@
  * ORVADEL_ISA is read once, at the first call that computes a tide: setting it later
  * changes nothing in that process.  Both are installed without a lock, so threads may
  * race to make them and a process may fork at any moment: a child can call the engine
- * at once.  Calls start their threads and join them before returning; none outlives a
- * call.
+ * at once.
+ *
+ * Threads: a call that is split over threads runs on the caller's thread and on workers
+ * of a pool that the process keeps between calls, idle, holding no lock; the first call
+ * that needs workers starts them, and every call has returned from all of its workers
+ * before it returns.  A child process made by fork() never uses its parent's pool: its
+ * first call that needs workers starts a pool of its own, so a child can call the
+ * engine at once, even when it was forked while another thread was inside a call.  Each
+ * thread that computes a tide keeps its own scratch (a few hundred KB) for its next
+ * calls, until it ends.  Neither the pool nor the scratch changes any result.
  */
 #ifndef ORVADEL_ENGINE_H
 #define ORVADEL_ENGINE_H

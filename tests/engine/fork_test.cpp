@@ -1,7 +1,7 @@
 // fork() while another thread is inside the engine: the child calls the engine at once
-// and finishes with the right results.  No thread of the engine outlives a call and no
-// lock is held between calls, so the child inherits nothing held; a hang shows as the
-// test's timeout.
+// and finishes with the right results.  The child never uses its parent's pool of
+// threads (whose workers do not exist in it and whose lock may have been held at the
+// fork) but starts its own; a hang shows as the test's timeout.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

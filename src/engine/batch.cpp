@@ -69,16 +69,25 @@ void store(double* dst, const vec3& v) noexcept {
 // installed without a lock, as the default leap-second table is: calls racing at the
 // start may each read the environment, and all take the one choice installed first;
 // a fork at any moment leaves nothing half made.
-std::atomic<int> the_lanes{-1};  // a batch::isa once chosen
+// A call of a single element takes one lane unless ORVADEL_ISA names the lanes: wider
+// lanes would form copies of the element beside it, at a cost that a call of one element
+// feels (the same bits either way).
+std::atomic<int> the_lanes{-1};  // a batch::isa once chosen, plus named_lanes if named
+constexpr int named_lanes = 16;
 
-batch::isa lanes_of_call() noexcept {
-  const int kept = the_lanes.load(std::memory_order_relaxed);
-  if (kept >= 0) return static_cast<batch::isa>(kept);
-  const auto named = batch::isa_named(std::getenv("ORVADEL_ISA"));
-  int chosen = static_cast<int>(named && batch::isa_available(*named) ? *named : batch::best_isa());
-  int unset = -1;
-  if (!the_lanes.compare_exchange_strong(unset, chosen, std::memory_order_relaxed)) chosen = unset;
-  return static_cast<batch::isa>(chosen);
+batch::isa lanes_of_call(std::size_t elements) noexcept {
+  int kept = the_lanes.load(std::memory_order_relaxed);
+  if (kept < 0) {
+    const auto named = batch::isa_named(std::getenv("ORVADEL_ISA"));
+    const bool usable = named && batch::isa_available(*named);
+    int chosen = static_cast<int>(usable ? *named : batch::best_isa()) | (usable ? named_lanes : 0);
+    int unset = -1;
+    if (!the_lanes.compare_exchange_strong(unset, chosen, std::memory_order_relaxed))
+      chosen = unset;
+    kept = chosen;
+  }
+  if (elements == 1 && (kept & named_lanes) == 0) return batch::isa::scalar;
+  return static_cast<batch::isa>(kept & ~named_lanes);
 }
 
 batch::tide_options options_of(const settings& s) noexcept {
@@ -521,7 +530,7 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
   // leaves the work to the others.
   member_room* caller_room = room_of_thread();
   if (caller_room == nullptr || !caller_room->begin_call(keeps_terms)) throw std::bad_alloc();
-  const batch::isa lanes = lanes_of_call();
+  const batch::isa lanes = lanes_of_call(n_points * n_instants);
   const batch::tide_options opts = options_of(s);
 
   // The members check chunks of the points and of the instants; when all are sound they
@@ -579,7 +588,7 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
   const unsigned wanted = threads_for(s.threads, work);
   member_room* caller_room = room_of_thread();
   if (caller_room == nullptr || !caller_room->begin_call(false)) throw std::bad_alloc();
-  const batch::isa lanes = lanes_of_call();
+  const batch::isa lanes = lanes_of_call(n);
   const batch::tide_options opts = options_of(s);
   // A pair's point and instant are checked together, pair after pair.
   fault_record faults;

@@ -511,6 +511,27 @@ void bm_engine_one(benchmark::State& state) {
   }
 }
 
+// The same at a new quarter of a day each call (six hours later each time): the call
+// forms the span of its instant's terms, which the calls above find kept.
+void bm_engine_one_new_span(benchmark::State& state) {
+  const double lat = station_lat_deg, lon = station_lon_deg, h = 0.0;
+  const orvadel_points p{1, &lat, &lon, &h};
+  orvadel_instants t = engine_instants(1, instant_seconds, 0.0);
+  const orvadel_options o = engine_options(0);
+  double out[3];
+  for (auto _ : state) {
+    t.start_mjd = t.start_mjd + (t.start_seconds >= 64800.0 ? 1 : 0);
+    t.start_seconds = std::fmod(t.start_seconds + 21600.0, 86400.0);
+    if (t.start_mjd > 88000) t.start_mjd = day_number();
+    if (orvadel_tide_outer(&o, &p, &t, out, 3, nullptr) != ORVADEL_OK) {
+      state.SkipWithError("the engine refused the call");
+      break;
+    }
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+}
+
 // The same as a pair (point 0 at instant 0).
 void bm_engine_one_pair(benchmark::State& state) {
   const double lat = station_lat_deg, lon = station_lon_deg, h = 0.0;
@@ -559,6 +580,37 @@ void bm_series_on(benchmark::State& state) {
 void bm_track_on(benchmark::State& state) {
   run_engine(state, engine_points(track_list()), engine_instants(track_pairs, 0.0, 1.0), true,
              threads_of(state));
+}
+
+// The track with its instants as explicit UTC day numbers and seconds: each instant is
+// checked and converted from UTC.
+void bm_track_utc_on(benchmark::State& state) {
+  static const auto days_and_seconds = [] {
+    std::pair<std::vector<int32_t>, std::vector<double>> d;
+    for (std::size_t k = 0; k < track_pairs; ++k) {
+      const double s = static_cast<double>(k);
+      const double whole = std::floor(s / 86400.0);
+      d.first.push_back(day_number() + static_cast<int32_t>(whole));
+      d.second.push_back(s - 86400.0 * whole);
+    }
+    return d;
+  }();
+  orvadel_instants t{};
+  t.count = track_pairs;
+  t.mjd = days_and_seconds.first.data();
+  t.seconds = days_and_seconds.second.data();
+  const orvadel_points p = engine_points(track_list());
+  orvadel_options o = engine_options(threads_of(state));
+  o.scale = ORVADEL_SCALE_UTC;
+  std::vector<double> out(3 * p.count);
+  for (auto _ : state) {
+    if (orvadel_tide_pairwise(&o, &p, &t, out.data(), out.size(), nullptr) != ORVADEL_OK) {
+      state.SkipWithError("the engine refused the call");
+      break;
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
 }
 
 // 1, 2, 4, 8 threads and all cores (when more than 8), in increasing order.
@@ -664,6 +716,8 @@ void register_benchmarks() {
   benchmark::RegisterBenchmark("kernel_track", bm_kernel_track)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("detide_loop", bm_detide_loop)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("engine_one", bm_engine_one)->Unit(benchmark::kNanosecond);
+  benchmark::RegisterBenchmark("engine_one_new_span", bm_engine_one_new_span)
+      ->Unit(benchmark::kNanosecond);
   benchmark::RegisterBenchmark("engine_one_pair", bm_engine_one_pair)->Unit(benchmark::kNanosecond);
   const struct {
     const char* name;
@@ -671,7 +725,8 @@ void register_benchmarks() {
   } scaled[] = {{"grid_on", bm_grid_on},
                 {"stack_on", bm_stack_on},
                 {"series_on", bm_series_on},
-                {"track_on", bm_track_on}};
+                {"track_on", bm_track_on},
+                {"track_utc_on", bm_track_utc_on}};
   for (const auto& w : scaled) {
     auto* b = benchmark::RegisterBenchmark(w.name, w.run);
     for (unsigned n : thread_counts()) b->Arg(n);
@@ -813,26 +868,32 @@ class target_reporter : public benchmark::ConsoleReporter {
     std::fprintf(out, "\nCalls of one element (default options), against detide_:\n");
     double d = 0.0;
     const bool have_d = find("detide_", d);
-    for (const char* name : {"engine_one", "engine_one_pair"}) {
+    for (const char* name : {"engine_one", "engine_one_new_span", "engine_one_pair"}) {
       double t = 0.0;
       if (!find(name, t)) {
-        std::fprintf(out, "  %-14s not measured in this run\n", name);
+        std::fprintf(out, "  %-19s not measured in this run\n", name);
         continue;
       }
-      std::fprintf(out, "  %-14s %12.3f ns", name, t / 1e-9);
-      if (have_d && d > 0.0) std::fprintf(out, "   ratio %7.2f to detide_ (target <= 3)", t / d);
+      std::fprintf(out, "  %-19s %12.3f ns", name, t / 1e-9);
+      const bool forms_span = std::string(name) == "engine_one_new_span";
+      if (have_d && d > 0.0) {
+        std::fprintf(out, "   ratio %7.2f to detide_ %s", t / d,
+                     forms_span ? "(each call forms its span)" : "(target <= 3)");
+      }
       std::fprintf(out, "\n");
     }
     const unsigned target_t = bench_threads();
-    std::fprintf(out, "\nSpeed-ups over one thread (wall clock; T = %u):\n", target_t);
-    for (const char* w : {"grid_on", "stack_on", "series_on", "track_on"}) {
+    // A median more than 3 % above that of fewer threads counts as slower: the medians of
+    // a loaded machine move by about that much.
+    std::fprintf(out, "\nSpeed-ups over one thread (wall-clock medians; T = %u):\n", target_t);
+    for (const char* w : {"grid_on", "stack_on", "series_on", "track_on", "track_utc_on"}) {
       const double share = std::string(w) == "series_on" ? 0.6 : 0.8;
       double one = 0.0;
       if (!find_real(std::string(w) + "/1", one)) {
-        std::fprintf(out, "  %-10s not measured in this run\n", w);
+        std::fprintf(out, "  %-12s not measured in this run\n", w);
         continue;
       }
-      std::fprintf(out, "  %-10s 1 thread %9.3f ms;", w, one / 1e-3);
+      std::fprintf(out, "  %-12s 1 thread %9.3f ms;", w, one / 1e-3);
       double at_target = 0.0, previous = 0.0;
       bool never_slower = true;
       for (unsigned n : thread_counts()) {
@@ -840,7 +901,7 @@ class target_reporter : public benchmark::ConsoleReporter {
         if (!find_real(std::string(w) + "/" + std::to_string(n), t) || t <= 0.0) continue;
         std::fprintf(out, "  %u: x%.2f", n, one / t);
         if (n == target_t) at_target = one / t;
-        if (previous > 0.0 && t > previous) never_slower = false;
+        if (previous > 0.0 && t > 1.03 * previous) never_slower = false;
         previous = t;
       }
       std::fprintf(out, "   (target x%.1f at %u: %s%s)\n", share * target_t, target_t,

@@ -374,8 +374,9 @@ void check_instants(const instant_reader& instants, share s, std::size_t place0,
                     fault_record& f) noexcept {
   outcome o;
   if (!instants.all_pass(s.begin, s.end, o)) {
+    quiet_day q;
     for (std::size_t k = s.begin; k < s.end; ++k) {
-      if (!instants.check(k, static_cast<std::int64_t>(k), noun, o)) {
+      if (!instants.check(k, static_cast<std::int64_t>(k), noun, o, q)) {
         f.add(place0 + k, o);
         return;
       }
@@ -389,6 +390,7 @@ void check_pairs(const point_reader& points, const instant_reader& instants, sha
                  fault_record& f) noexcept {
   outcome o;
   const bool instants_pass = instants.all_pass(s.begin, s.end, o);
+  quiet_day q;
   point_block p;
   for (std::size_t k0 = s.begin; k0 < s.end; k0 += points_per_check) {
     const std::size_t block = std::min(points_per_check, s.end - k0);
@@ -397,7 +399,7 @@ void check_pairs(const point_reader& points, const instant_reader& instants, sha
     for (std::size_t j = 0; j < block; ++j) {
       const auto index = static_cast<std::int64_t>(k0 + j);
       if (!points.check(p.pa[j], p.pb[j], p.pc[j], index, "pair", o) ||
-          (!instants_pass && !instants.check(k0 + j, index, "pair", o))) {
+          (!instants_pass && !instants.check(k0 + j, index, "pair", o, q))) {
         f.add(k0 + j, o);
         return;
       }

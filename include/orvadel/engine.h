@@ -346,8 +346,9 @@ orvadel_instants_from_counts(const orvadel_options* options, const int64_t* coun
  * @param[in]  out_count the number of doubles out holds; too few is an argument error.
  * Thread-safe; splits large calls over options->threads threads.  Forms each point's
  * station once and each instant's Sun, Moon and tide terms once, the latter a block of
- * instants at a time: besides out, the call allocates one station per point and a
- * bounded scratch for the instants, never memory proportional to the product.
+ * instants at a time: besides out, each thread of the call uses a bounded scratch for
+ * the points and instants of a block, made by the thread's first call and kept for its
+ * next ones, never memory proportional to the product.
  * Mean tide: the permanent deformation of IERS Conventions (2003), 7.1.2 (radial
  * (-0.1206 + 0.0001 P2) P2 m, north (-0.0252 - 0.0001 P2) sin 2phi m, P2 = (3 sin^2 phi
  * - 1)/2) subtracted from the tide-free displacement.

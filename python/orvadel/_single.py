@@ -17,7 +17,7 @@ import numpy as np
 
 from . import _engine as E
 from ._times import _scalar as _instant
-from ._times import scale_code
+from ._times import scale_code, tick_unit
 
 # The kinds of times read one at a time (a datetime.datetime is a datetime.date).
 _TIMES = (_dt.date, str, np.datetime64)
@@ -51,30 +51,40 @@ class _Block(ctypes.Structure):
         ("height", ctypes.c_double),
         ("seconds", ctypes.c_double),
         ("mjd", ctypes.c_int32),
+        ("k_count", ctypes.c_size_t),  # orvadel_tick_instants
+        ("k_counts", ctypes.c_void_p),
+        ("k_numerator", ctypes.c_int64),
+        ("k_denominator", ctypes.c_int64),
+        ("tick", ctypes.c_int64),
         ("out", ctypes.c_double * 3),
         ("report", E.Report),
     ]
 
 
 _OFFSETS = {name: getattr(_Block, name).offset for name in
-            ("lat", "lon", "height", "seconds", "mjd", "out", "report", "t_count")}
+            ("lat", "lon", "height", "seconds", "mjd", "out", "report", "t_count", "k_count",
+             "tick")}
 
 
-# orvadel_tide_outer with every pointer but the options' taken as an address, the one
-# function object for each loaded engine.
-_routine: Optional[Tuple[Any, Any]] = None
+# orvadel_tide_outer and orvadel_tide_pairwise_ticks with every pointer but the
+# options' taken as an address: function objects of their own (not the general road's),
+# made once for each loaded engine.
+_routines: Optional[Tuple[Any, Any, Any]] = None
 
 
-def _tide_outer() -> Any:
-    global _routine
+def _routines_of() -> Tuple[Any, Any]:
+    global _routines
     engine = E.engine()
-    if _routine is None or _routine[0] is not engine:
-        routine = engine.cdll["orvadel_tide_outer"]  # an object of its own, not the general one
-        routine.restype = ctypes.c_int
-        routine.argtypes = [ctypes.POINTER(E.Options), ctypes.c_void_p, ctypes.c_void_p,
-                            ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p]
-        _routine = (engine, routine)
-    return _routine[1]
+    if _routines is None or _routines[0] is not engine:
+        made = []
+        for name in ("orvadel_tide_outer", "orvadel_tide_pairwise_ticks"):
+            routine = engine.cdll[name]
+            routine.restype = ctypes.c_int
+            routine.argtypes = [ctypes.POINTER(E.Options), ctypes.c_void_p, ctypes.c_void_p,
+                                ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p]
+            made.append(routine)
+        _routines = (engine, made[0], made[1])
+    return _routines[1], _routines[2]
 
 
 def _number(value: Any) -> Optional[float]:
@@ -122,16 +132,26 @@ def tide(time: Any, lat: Any, lon: Any, height: Any, scale: Any, frame: Any, sys
         return None
     if options is None:
         options = _options_of(key)
-    mjd, seconds = _instant_of(time, options)
-    if not -(2**31) <= mjd < 2**31:
-        return None
+    outer, ticks = _routines_of()
     block, base = _block()
     # Height 0: no heights at all, as the general path passes it.
     block.c = None if c == 0.0 else base + _OFFSETS["height"]
     block.lat, block.lon, block.height = a, b, c
-    block.mjd, block.seconds = mjd, seconds
-    status = _tide_outer()(ctypes.byref(options), base, base + _OFFSETS["t_count"],
-                           base + _OFFSETS["out"], 3, base + _OFFSETS["report"])
+    unit = tick_unit(np.asarray(time)) if isinstance(time, np.datetime64) else None
+    if unit is not None:
+        # A datetime64 of a fixed tick: its count to the engine, which splits it as the
+        # general road has it split (the same bits in a pair as in an outer call).
+        block.tick = int(time.astype(np.int64))
+        block.k_numerator, block.k_denominator = unit
+        status = ticks(ctypes.byref(options), base, base + _OFFSETS["k_count"],
+                       base + _OFFSETS["out"], 3, base + _OFFSETS["report"])
+    else:
+        mjd, seconds = _instant_of(time, options)
+        if not -(2**31) <= mjd < 2**31:
+            return None
+        block.mjd, block.seconds = mjd, seconds
+        status = outer(ctypes.byref(options), base, base + _OFFSETS["t_count"],
+                       base + _OFFSETS["out"], 3, base + _OFFSETS["report"])
     if status != E.OK or block.report.warnings:
         return None
     return np.array(block.out, dtype=np.float64)
@@ -150,6 +170,8 @@ def _block() -> Tuple[_Block, int]:
         block.t_count = 1
         block.t_mjd = base + _OFFSETS["mjd"]
         block.t_seconds = base + _OFFSETS["seconds"]
+        block.k_count = 1
+        block.k_counts = base + _OFFSETS["tick"]
         kept = _local.block = (block, base)
     return kept
 

@@ -18,6 +18,7 @@
 #include <math.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -730,7 +731,13 @@ void register_benchmarks() {
   for (const auto& w : scaled) {
     auto* b = benchmark::RegisterBenchmark(w.name, w.run);
     for (unsigned n : thread_counts()) b->Arg(n);
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
+    // The fastest repetition too: on a machine that others load, the run least
+    // disturbed by them.
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->ComputeStatistics("min", [](const std::vector<double>& v) {
+          return *std::min_element(v.begin(), v.end());
+        });
   }
 }
 
@@ -757,6 +764,8 @@ class target_reporter : public benchmark::ConsoleReporter {
         if (run.aggregate_name == "median") {
           medians_[name] = cpu_seconds;
           real_medians_[name] = real_seconds;
+        } else if (run.aggregate_name == "min") {
+          real_minima_[name] = real_seconds;
         }
       } else if (run.repetitions <= 1) {
         singles_[name] = cpu_seconds;
@@ -885,32 +894,49 @@ class target_reporter : public benchmark::ConsoleReporter {
     const unsigned target_t = bench_threads();
     // A median more than 3 % above that of fewer threads counts as slower: the medians of
     // a loaded machine move by about that much.
-    std::fprintf(out, "\nSpeed-ups over one thread (wall-clock medians; T = %u):\n", target_t);
+    std::fprintf(out,
+                 "\nSpeed-ups over one thread (wall clock: the medians of the repetitions, "
+                 "then their fastest; T = %u):\n",
+                 target_t);
     for (const char* w : {"grid_on", "stack_on", "series_on", "track_on", "track_utc_on"}) {
-      const double share = std::string(w) == "series_on" ? 0.6 : 0.8;
-      double one = 0.0;
-      if (!find_real(std::string(w) + "/1", one)) {
-        std::fprintf(out, "  %-12s not measured in this run\n", w);
-        continue;
-      }
-      std::fprintf(out, "  %-12s 1 thread %9.3f ms;", w, one / 1e-3);
-      double at_target = 0.0, previous = 0.0;
-      bool never_slower = true;
-      for (unsigned n : thread_counts()) {
-        double t = 0.0;
-        if (!find_real(std::string(w) + "/" + std::to_string(n), t) || t <= 0.0) continue;
-        std::fprintf(out, "  %u: x%.2f", n, one / t);
-        if (n == target_t) at_target = one / t;
-        if (previous > 0.0 && t > 1.03 * previous) never_slower = false;
-        previous = t;
-      }
-      std::fprintf(out, "   (target x%.1f at %u: %s%s)\n", share * target_t, target_t,
-                   at_target >= share * target_t ? "met" : "missed",
-                   never_slower ? "" : "; slower with more threads somewhere");
+      print_speed_ups(out, w, w, "median", real_medians_.empty() ? real_singles_ : real_medians_);
+      if (!real_minima_.empty()) print_speed_ups(out, w, "", "fastest", real_minima_);
     }
   }
 
-  std::map<std::string, double> medians_, singles_, real_medians_, real_singles_;
+  // A workload's speed-ups on each count of threads from times of one kind (medians of
+  // the repetitions, or their fastest), against its target at T = min(8, cores).
+  void print_speed_ups(std::FILE* out, const std::string& workload, const char* shown,
+                       const char* kind, const std::map<std::string, double>& times) const {
+    const unsigned target_t = bench_threads();
+    const double share = workload == "series_on" ? 0.6 : 0.8;
+    const auto at = [&](unsigned n, double& t) {
+      const auto it = times.find(workload + "/" + std::to_string(n));
+      if (it == times.end() || it->second <= 0.0) return false;
+      t = it->second;
+      return true;
+    };
+    double one = 0.0;
+    if (!at(1, one)) {
+      std::fprintf(out, "  %-12s not measured in this run\n", shown);
+      return;
+    }
+    std::fprintf(out, "  %-12s %-7s 1 thread %9.3f ms;", shown, kind, one / 1e-3);
+    double at_target = 0.0, previous = 0.0;
+    bool never_slower = true;
+    for (unsigned n : thread_counts()) {
+      double t = 0.0;
+      if (!at(n, t)) continue;
+      std::fprintf(out, "  %u: x%.2f", n, one / t);
+      if (n == target_t) at_target = one / t;
+      if (previous > 0.0 && t > 1.03 * previous) never_slower = false;
+      previous = t;
+    }
+    std::fprintf(out, "   (target x%.1f at %u: %s%s)\n", share * target_t, target_t,
+                 at_target >= share * target_t ? "met" : "missed",
+                 never_slower ? "" : "; slower with more threads somewhere");
+  }
+  std::map<std::string, double> medians_, singles_, real_medians_, real_singles_, real_minima_;
 };
 
 }  // namespace

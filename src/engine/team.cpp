@@ -16,9 +16,9 @@ namespace {
 constexpr unsigned max_workers = 256;
 
 // How long a caller that has done its part polls for its workers to finish before it
-// sleeps: the last chunks of a call end within a chunk of each other, well under the
-// time a sleep and a wake-up take.
-constexpr unsigned join_polls = 4096;
+// sleeps: the last chunks of a call mostly end within a short while of each other, but
+// on a machine with more threads than cores a polling caller takes a core from a worker.
+constexpr unsigned join_polls = 256;
 
 // One worker: its thread waits for a job, runs it, and says it is done.  Workers are
 // never destroyed (a process keeps them to its end), so a worker's thread and the
@@ -126,7 +126,7 @@ worker* start_worker(pool& p, void (*call)(void*, unsigned), void* self, unsigne
 void wait_for(worker* w) noexcept {
   for (unsigned k = 0; k < join_polls; ++k) {
     if (!w->busy.load(std::memory_order_acquire)) break;
-    if (k >= 64) std::this_thread::yield();
+    if (k >= 32) std::this_thread::yield();
   }
   // Under the worker's lock, so that the worker has left the job behind entirely.
   std::unique_lock<std::mutex> lock(w->mutex);

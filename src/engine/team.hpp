@@ -12,7 +12,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <thread>
 #include <type_traits>
 
@@ -45,21 +47,32 @@ class chunks {
   // Says that a chunk taken is done: what its member wrote before is visible to every
   // member that returns from wait_all after.
   void finish(const share& s) noexcept {
-    done_.fetch_add(s.end - s.begin, std::memory_order_acq_rel);
+    const std::size_t n = s.end - s.begin;
+    if (done_.fetch_add(n, std::memory_order_acq_rel) + n == count_) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      all_done_.notify_all();
+    }
   }
 
   // Once take has returned false: waits until the chunks that other members are still
-  // doing are done (at most one chunk each).
-  void wait_all() const noexcept {
-    for (unsigned spins = 0; done_.load(std::memory_order_acquire) < count_; ++spins) {
-      if (spins >= 64) std::this_thread::yield();
+  // doing are done (at most one chunk each).  A short poll, then asleep: on a machine
+  // with more threads than cores, a waiting member leaves its core to the members still
+  // working.
+  void wait_all() noexcept {
+    for (unsigned polls = 0; polls < 256; ++polls) {
+      if (done_.load(std::memory_order_acquire) >= count_) return;
+      if (polls >= 32) std::this_thread::yield();
     }
+    std::unique_lock<std::mutex> lock(mutex_);
+    all_done_.wait(lock, [this] { return done_.load(std::memory_order_acquire) >= count_; });
   }
 
  private:
   const std::size_t count_, chunk_;
   std::atomic<std::size_t> next_{0};
   std::atomic<std::size_t> done_{0};
+  std::mutex mutex_;
+  std::condition_variable all_done_;
 };
 
 // Runs call(self, rank) on the caller's thread (rank 0) and on up to wanted - 1

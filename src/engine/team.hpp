@@ -46,9 +46,12 @@ class chunks {
 
   // Says that a chunk taken is done: what its member wrote before is visible to every
   // member that returns from wait_all after.
+  // The last chunk wakes the members asleep in wait_all, if any: each says it sleeps
+  // before it looks at what is done, and the last chunk's member looks for sleepers after
+  // it has said that all is done, so one of the two sees the other.
   void finish(const share& s) noexcept {
     const std::size_t n = s.end - s.begin;
-    if (done_.fetch_add(n, std::memory_order_acq_rel) + n == count_) {
+    if (done_.fetch_add(n) + n == count_ && sleepers_.load() > 0) {
       std::lock_guard<std::mutex> lock(mutex_);
       all_done_.notify_all();
     }
@@ -64,13 +67,16 @@ class chunks {
       if (polls >= 32) std::this_thread::yield();
     }
     std::unique_lock<std::mutex> lock(mutex_);
-    all_done_.wait(lock, [this] { return done_.load(std::memory_order_acquire) >= count_; });
+    sleepers_.fetch_add(1);
+    all_done_.wait(lock, [this] { return done_.load() >= count_; });
+    sleepers_.fetch_sub(1);
   }
 
  private:
   const std::size_t count_, chunk_;
   std::atomic<std::size_t> next_{0};
   std::atomic<std::size_t> done_{0};
+  std::atomic<unsigned> sleepers_{0};
   std::mutex mutex_;
   std::condition_variable all_done_;
 };

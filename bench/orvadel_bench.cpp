@@ -18,6 +18,7 @@
 #include <math.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -590,6 +591,136 @@ void bm_make_span(benchmark::State& state) {
   }
 }
 
+// ---- calls of one element, and the workloads on 1, 2, 4, 8 and all cores ----
+
+// One point at one instant through the engine with the default options (all cores
+// allowed), the station and instant of detide_: the fixed cost of a call.
+void bm_engine_one(benchmark::State& state) {
+  const double lat = station_lat_deg, lon = station_lon_deg, h = 0.0;
+  const orvadel_points p{1, &lat, &lon, &h};
+  const orvadel_instants t = engine_instants(1, instant_seconds, 0.0);
+  const orvadel_options o = engine_options(0);
+  double out[3];
+  for (auto _ : state) {
+    if (orvadel_tide_outer(&o, &p, &t, out, 3, nullptr) != ORVADEL_OK) {
+      state.SkipWithError("the engine refused the call");
+      break;
+    }
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+}
+
+// The same at a new quarter of a day each call (six hours later each time): the call
+// forms the span of its instant's terms, which the calls above find kept.
+void bm_engine_one_new_span(benchmark::State& state) {
+  const double lat = station_lat_deg, lon = station_lon_deg, h = 0.0;
+  const orvadel_points p{1, &lat, &lon, &h};
+  orvadel_instants t = engine_instants(1, instant_seconds, 0.0);
+  const orvadel_options o = engine_options(0);
+  double out[3];
+  for (auto _ : state) {
+    t.start_mjd = t.start_mjd + (t.start_seconds >= 64800.0 ? 1 : 0);
+    t.start_seconds = std::fmod(t.start_seconds + 21600.0, 86400.0);
+    if (t.start_mjd > 88000) t.start_mjd = day_number();
+    if (orvadel_tide_outer(&o, &p, &t, out, 3, nullptr) != ORVADEL_OK) {
+      state.SkipWithError("the engine refused the call");
+      break;
+    }
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+}
+
+// The same as a pair (point 0 at instant 0).
+void bm_engine_one_pair(benchmark::State& state) {
+  const double lat = station_lat_deg, lon = station_lon_deg, h = 0.0;
+  const orvadel_points p{1, &lat, &lon, &h};
+  const orvadel_instants t = engine_instants(1, instant_seconds, 0.0);
+  const orvadel_options o = engine_options(0);
+  double out[3];
+  for (auto _ : state) {
+    if (orvadel_tide_pairwise(&o, &p, &t, out, 3, nullptr) != ORVADEL_OK) {
+      state.SkipWithError("the engine refused the call");
+      break;
+    }
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+}
+
+// The workloads on state.range(0) threads, on the wall clock, the outputs reused.
+const point_list& stack_list() {
+  static const point_list p = globe_points(stack_points);
+  return p;
+}
+const point_list& station_list() {
+  static const point_list p = [] {
+    point_list q;
+    q.lat.push_back(station_lat_deg);
+    q.lon.push_back(station_lon_deg);
+    q.h.push_back(0.0);
+    return q;
+  }();
+  return p;
+}
+unsigned threads_of(const benchmark::State& state) { return static_cast<unsigned>(state.range(0)); }
+void bm_grid_on(benchmark::State& state) {
+  run_engine(state, engine_points(grid_list()), engine_instants(1, instant_seconds, 0.0), false,
+             threads_of(state));
+}
+void bm_stack_on(benchmark::State& state) {
+  run_engine(state, engine_points(stack_list()), engine_instants(stack_instants, 0.0, 3600.0),
+             false, threads_of(state));
+}
+void bm_series_on(benchmark::State& state) {
+  run_engine(state, engine_points(station_list()), engine_instants(series_instants, 0.0, 1.0),
+             false, threads_of(state));
+}
+void bm_track_on(benchmark::State& state) {
+  run_engine(state, engine_points(track_list()), engine_instants(track_pairs, 0.0, 1.0), true,
+             threads_of(state));
+}
+
+// The track with its instants as explicit UTC day numbers and seconds: each instant is
+// checked and converted from UTC.
+void bm_track_utc_on(benchmark::State& state) {
+  static const auto days_and_seconds = [] {
+    std::pair<std::vector<int32_t>, std::vector<double>> d;
+    for (std::size_t k = 0; k < track_pairs; ++k) {
+      const double s = static_cast<double>(k);
+      const double whole = std::floor(s / 86400.0);
+      d.first.push_back(day_number() + static_cast<int32_t>(whole));
+      d.second.push_back(s - 86400.0 * whole);
+    }
+    return d;
+  }();
+  orvadel_instants t{};
+  t.count = track_pairs;
+  t.mjd = days_and_seconds.first.data();
+  t.seconds = days_and_seconds.second.data();
+  const orvadel_points p = engine_points(track_list());
+  orvadel_options o = engine_options(threads_of(state));
+  o.scale = ORVADEL_SCALE_UTC;
+  std::vector<double> out(3 * p.count);
+  for (auto _ : state) {
+    if (orvadel_tide_pairwise(&o, &p, &t, out.data(), out.size(), nullptr) != ORVADEL_OK) {
+      state.SkipWithError("the engine refused the call");
+      break;
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// 1, 2, 4, 8 threads and all cores (when more than 8), in increasing order.
+std::vector<unsigned> thread_counts() {
+  std::vector<unsigned> n = {1, 2, 4, 8};
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores > 8) n.push_back(cores);
+  return n;
+}
+
 // ---- the batch kernels of the core alone, for the engine's share of the time ----
 
 void bm_kernel_grid(benchmark::State& state) {
@@ -699,6 +830,29 @@ void register_benchmarks() {
   benchmark::RegisterBenchmark("track_scattered", bm_track_scattered)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("make_span", bm_make_span)->Unit(benchmark::kNanosecond);
+  benchmark::RegisterBenchmark("engine_one", bm_engine_one)->Unit(benchmark::kNanosecond);
+  benchmark::RegisterBenchmark("engine_one_new_span", bm_engine_one_new_span)
+      ->Unit(benchmark::kNanosecond);
+  benchmark::RegisterBenchmark("engine_one_pair", bm_engine_one_pair)->Unit(benchmark::kNanosecond);
+  const struct {
+    const char* name;
+    void (*run)(benchmark::State&);
+  } scaled[] = {{"grid_on", bm_grid_on},
+                {"stack_on", bm_stack_on},
+                {"series_on", bm_series_on},
+                {"track_on", bm_track_on},
+                {"track_utc_on", bm_track_utc_on}};
+  for (const auto& w : scaled) {
+    auto* b = benchmark::RegisterBenchmark(w.name, w.run);
+    for (unsigned n : thread_counts()) b->Arg(n);
+    // The fastest repetition too: on a machine that others load, the run least
+    // disturbed by them.
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->ComputeStatistics("min", [](const std::vector<double>& v) {
+          return *std::min_element(v.begin(), v.end());
+        });
+  }
 }
 
 // ---- the summary of the targets -------------------------------------------------------
@@ -713,8 +867,9 @@ class target_reporter : public benchmark::ConsoleReporter {
     benchmark::ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      const std::string& args = run.run_name.args;
-      const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
+      // The function's name, with its argument when it has one ("grid_on/4").
+      const std::string name =
+          run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
       const double cpu_seconds =
           run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       const double real_seconds =
@@ -723,6 +878,8 @@ class target_reporter : public benchmark::ConsoleReporter {
         if (run.aggregate_name == "median") {
           medians_[name] = cpu_seconds;
           real_medians_[name] = real_seconds;
+        } else if (run.aggregate_name == "min") {
+          real_minima_[name] = real_seconds;
         }
       } else if (run.repetitions <= 1) {
         singles_[name] = cpu_seconds;
@@ -741,6 +898,7 @@ class target_reporter : public benchmark::ConsoleReporter {
     print_ratio(out, "calctide_", "floor_series", 1.5, 1e-6, "us");
     print_ratio(out, "detide_", "floor_instant", 2.0, 1e-9, "ns");
     print_batches(out);
+    print_calls(out);
     std::fflush(out);
   }
 
@@ -872,7 +1030,72 @@ class target_reporter : public benchmark::ConsoleReporter {
     if (find("make_span", span)) std::fprintf(out, "  %-14s %12.3f ns\n", "make_span", span / 1e-9);
   }
 
-  std::map<std::string, double> medians_, singles_, real_medians_, real_singles_;
+  // A call of one element against detide_ alone, and each workload's speed-up on T
+  // threads over one thread (wall-clock medians), T = min(8, cores) the target's.
+  void print_calls(std::FILE* out) const {
+    std::fprintf(out, "\nCalls of one element (default options), against detide_:\n");
+    double d = 0.0;
+    const bool have_d = find("detide_", d);
+    for (const char* name : {"engine_one", "engine_one_new_span", "engine_one_pair"}) {
+      double t = 0.0;
+      if (!find(name, t)) {
+        std::fprintf(out, "  %-19s not measured in this run\n", name);
+        continue;
+      }
+      std::fprintf(out, "  %-19s %12.3f ns", name, t / 1e-9);
+      const bool forms_span = std::string(name) == "engine_one_new_span";
+      if (have_d && d > 0.0) {
+        std::fprintf(out, "   ratio %7.2f to detide_ %s", t / d,
+                     forms_span ? "(each call forms its span)" : "(target <= 3)");
+      }
+      std::fprintf(out, "\n");
+    }
+    const unsigned target_t = bench_threads();
+    // A median more than 3 % above that of fewer threads counts as slower: the medians of
+    // a loaded machine move by about that much.
+    std::fprintf(out,
+                 "\nSpeed-ups over one thread (wall clock: the medians of the repetitions, "
+                 "then their fastest; T = %u):\n",
+                 target_t);
+    for (const char* w : {"grid_on", "stack_on", "series_on", "track_on", "track_utc_on"}) {
+      print_speed_ups(out, w, w, "median", real_medians_.empty() ? real_singles_ : real_medians_);
+      if (!real_minima_.empty()) print_speed_ups(out, w, "", "fastest", real_minima_);
+    }
+  }
+
+  // A workload's speed-ups on each count of threads from times of one kind (medians of
+  // the repetitions, or their fastest), against its target at T = min(8, cores).
+  void print_speed_ups(std::FILE* out, const std::string& workload, const char* shown,
+                       const char* kind, const std::map<std::string, double>& times) const {
+    const unsigned target_t = bench_threads();
+    const double share = workload == "series_on" ? 0.6 : 0.8;
+    const auto at = [&](unsigned n, double& t) {
+      const auto it = times.find(workload + "/" + std::to_string(n));
+      if (it == times.end() || it->second <= 0.0) return false;
+      t = it->second;
+      return true;
+    };
+    double one = 0.0;
+    if (!at(1, one)) {
+      std::fprintf(out, "  %-12s not measured in this run\n", shown);
+      return;
+    }
+    std::fprintf(out, "  %-12s %-7s 1 thread %9.3f ms;", shown, kind, one / 1e-3);
+    double at_target = 0.0, previous = 0.0;
+    bool never_slower = true;
+    for (unsigned n : thread_counts()) {
+      double t = 0.0;
+      if (!at(n, t)) continue;
+      std::fprintf(out, "  %u: x%.2f", n, one / t);
+      if (n == target_t) at_target = one / t;
+      if (previous > 0.0 && t > 1.03 * previous) never_slower = false;
+      previous = t;
+    }
+    std::fprintf(out, "   (target x%.1f at %u: %s%s)\n", share * target_t, target_t,
+                 at_target >= share * target_t ? "met" : "missed",
+                 never_slower ? "" : "; slower with more threads somewhere");
+  }
+  std::map<std::string, double> medians_, singles_, real_medians_, real_singles_, real_minima_;
 };
 
 }  // namespace

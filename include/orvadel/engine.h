@@ -36,8 +36,16 @@
  * ORVADEL_ISA is read once, at the first call that computes a tide: setting it later
  * changes nothing in that process.  Both are installed without a lock, so threads may
  * race to make them and a process may fork at any moment: a child can call the engine
- * at once.  Calls start their threads and join them before returning; none outlives a
- * call.
+ * at once.
+ *
+ * Threads: a call that is split over threads runs on the caller's thread and on workers
+ * of a pool that the process keeps between calls, idle, holding no lock; the first call
+ * that needs workers starts them, and every call has returned from all of its workers
+ * before it returns.  A child process made by fork() never uses its parent's pool: its
+ * first call that needs workers starts a pool of its own, so a child can call the
+ * engine at once, even when it was forked while another thread was inside a call.  Each
+ * thread that computes a tide keeps its own scratch (a few hundred KB) for its next
+ * calls, until it ends.  Neither the pool nor the scratch changes any result.
  */
 #ifndef ORVADEL_ENGINE_H
 #define ORVADEL_ENGINE_H
@@ -343,8 +351,9 @@ orvadel_instants_from_counts(const orvadel_options* options, const int64_t* coun
  * (orvadel_tide_outer_into writes any other layout: time-major, planes, padded rows.)
  * Thread-safe; splits large calls over options->threads threads.  Forms each point's
  * station once and each instant's Sun, Moon and tide terms once, the latter a block of
- * instants at a time: besides out, the call allocates one station per point and a
- * bounded scratch for the instants, never memory proportional to the product.
+ * instants at a time: besides out, each thread of the call uses a bounded scratch for
+ * the points and instants of a block, made by the thread's first call and kept for its
+ * next ones, never memory proportional to the product.
  * Mean tide: the permanent deformation of IERS Conventions (2003), 7.1.2 (radial
  * (-0.1206 + 0.0001 P2) P2 m, north (-0.0252 - 0.0001 P2) sin 2phi m, P2 = (3 sin^2 phi
  * - 1)/2) subtracted from the tide-free displacement.

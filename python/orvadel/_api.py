@@ -11,6 +11,7 @@ from typing import Any, List, Optional, Sequence, Tuple
 import numpy as np
 
 from . import _engine as E
+from . import _single
 from ._times import (as_datetime64, convert, describe_index, evenly_spaced, scale_code,
                      tick_unit)
 
@@ -457,6 +458,11 @@ def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
 
     Thread-safe, takes no lock, and releases the GIL while the engine computes.
     """
+    if out is None:
+        one = _single.tide(time, lat, lon, height, scale, frame, system, ephemeris, dut1,
+                           leap_seconds, threads)
+        if one is not None:
+            return one
     if _has_xarray(time, lat, lon, height):
         from ._xarray import dataset
         return dataset(tide, (time, lat, lon, height), ("time", "lat", "lon", "height"),

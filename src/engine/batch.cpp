@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "engine/drivers.hpp"
@@ -67,16 +69,25 @@ void store(double* dst, const vec3& v) noexcept {
 // installed without a lock, as the default leap-second table is: calls racing at the
 // start may each read the environment, and all take the one choice installed first;
 // a fork at any moment leaves nothing half made.
-std::atomic<int> the_lanes{-1};  // a batch::isa once chosen
+// A call of a single element takes one lane unless ORVADEL_ISA names the lanes: wider
+// lanes would form copies of the element beside it, at a cost that a call of one element
+// feels (the same bits either way).
+std::atomic<int> the_lanes{-1};  // a batch::isa once chosen, plus named_lanes if named
+constexpr int named_lanes = 16;
 
-batch::isa lanes_of_call() noexcept {
-  const int kept = the_lanes.load(std::memory_order_relaxed);
-  if (kept >= 0) return static_cast<batch::isa>(kept);
-  const auto named = batch::isa_named(std::getenv("ORVADEL_ISA"));
-  int chosen = static_cast<int>(named && batch::isa_available(*named) ? *named : batch::best_isa());
-  int unset = -1;
-  if (!the_lanes.compare_exchange_strong(unset, chosen, std::memory_order_relaxed)) chosen = unset;
-  return static_cast<batch::isa>(chosen);
+batch::isa lanes_of_call(std::size_t elements) noexcept {
+  int kept = the_lanes.load(std::memory_order_relaxed);
+  if (kept < 0) {
+    const auto named = batch::isa_named(std::getenv("ORVADEL_ISA"));
+    const bool usable = named && batch::isa_available(*named);
+    int chosen = static_cast<int>(usable ? *named : batch::best_isa()) | (usable ? named_lanes : 0);
+    int unset = -1;
+    if (!the_lanes.compare_exchange_strong(unset, chosen, std::memory_order_relaxed))
+      chosen = unset;
+    kept = chosen;
+  }
+  if (elements == 1 && (kept & named_lanes) == 0) return batch::isa::scalar;
+  return static_cast<batch::isa>(kept & ~named_lanes);
 }
 
 batch::tide_options options_of(const settings& s) noexcept {
@@ -252,14 +263,32 @@ struct member_room {
   quiet_day quiet;
   std::vector<double> x, y, z, lat_rad, lon_rad;  // Earth-fixed points of a chunk
   batch::scratch terms;
+  std::unique_ptr<std::atomic<std::size_t>[]> counters_;
+  std::size_t counter_count_ = 0;
 
-  // Throws std::bad_alloc when the memory cannot be had (the entry turns it into
-  // ORVADEL_ERROR_RESOURCES before anything is written).
-  // The same room for every call that keeps instants' terms, whatever its size.
-  explicit member_room(bool keeps_terms) {
+  // Throws std::bad_alloc when the memory cannot be had.
+  member_room() {
     instants.resize(instants_per_fill);
     for (auto* v : {&x, &y, &z, &lat_rad, &lon_rad}) v->resize(points_per_chunk);
-    if (keeps_terms && !terms.reserve()) throw std::bad_alloc();
+  }
+
+  // n counters at 0, in room that later calls reuse.  Throws std::bad_alloc.
+  std::atomic<std::size_t>* counters(std::size_t n) {
+    if (n > counter_count_) {
+      counters_.reset(new std::atomic<std::size_t>[n]);
+      counter_count_ = n;
+    }
+    for (std::size_t k = 0; k < n; ++k) counters_[k].store(0, std::memory_order_relaxed);
+    return counters_.get();
+  }
+
+  // Ready for a call: the scratch for instants' terms when the call keeps them (false
+  // when its memory cannot be had), and no quiet day yet (the last call's may have had
+  // another scale or table).  The spans kept depend on their day and quarter alone and
+  // serve any call.
+  bool begin_call(bool keeps_terms) noexcept {
+    quiet = quiet_day{};
+    return !keeps_terms || terms.data() != nullptr || terms.reserve();
   }
 
   // Instants from first on, up to last, as the kernels take them, indexed from 0; the
@@ -319,6 +348,25 @@ struct member_room {
   }
 };
 
+// The room of the calling thread: made by the thread's first call that computes a tide
+// and kept for the thread's life (the pool's workers keep theirs to the end of the
+// process), so that no call allocates or clears memory for its members' room.  Null
+// when its memory cannot be had.  A call's results never depend on what a room holds
+// from earlier calls: the spans kept depend on their day and quarter alone.
+// The initial-exec model reads it from the thread's static block, with no call into the
+// dynamic loader's __tls_get_addr (nor a need of its library).
+member_room* room_of_thread() noexcept {
+  static thread_local std::unique_ptr<member_room> room __attribute__((tls_model("initial-exec")));
+  if (!room) {
+    try {
+      room = std::make_unique<member_room>();
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  return room.get();
+}
+
 // The coordinates of points, read a block at a time for their checks.
 constexpr std::size_t points_per_check = 256;
 struct point_block {
@@ -341,61 +389,128 @@ struct point_block {
   }
 };
 
-// The checks of a call, shared out between the members of its team: each member checks
-// its share of the points (or pairs) and of the instants and keeps its first fault.  The
-// call's fault is the one a check of every element in order would meet first: the
-// first faulty point, else the first faulty instant.
-struct check_record {
-  outcome point_fault, instant_fault;  // status OK: none in this member's share
-  unsigned warnings = 0;
+// The checks of a call, shared out in chunks between the members of its team as they
+// come: the call's fault is the one a check of every element in order would meet first,
+// whichever member meets it and when.  Each element has its place in that order (for an
+// outer call the points first, then the instants; for pairs, the pair's index); the
+// fault of the lowest place wins, and chunks wholly past a fault found are not checked.
+// The warnings are those of every element checked.
+class fault_record {
+ public:
+  bool matters(std::size_t place) const noexcept {
+    return place < lowest_.load(std::memory_order_relaxed);
+  }
+
+  void add(std::size_t place, const outcome& o) noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (place < lowest_.load(std::memory_order_relaxed)) {
+      fault_ = o;
+      lowest_.store(place, std::memory_order_relaxed);
+    }
+  }
+
+  void warn(unsigned warnings) noexcept {
+    if (warnings != 0) warnings_.fetch_or(warnings, std::memory_order_relaxed);
+  }
+
+  // Once every chunk of checks is done (chunks::wait_all).
+  bool failed() const noexcept { return lowest_.load(std::memory_order_relaxed) != none; }
+
+  // The call's outcome, once the team has returned.
+  outcome result() const noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failed()) return fault_;
+    outcome o;
+    o.warnings = warnings_.load(std::memory_order_relaxed);
+    return o;
+  }
+
+ private:
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  mutable std::mutex mutex_;
+  std::atomic<std::size_t> lowest_{none};
+  std::atomic<unsigned> warnings_{0};
+  outcome fault_;
 };
 
-void check_share(const point_reader* points, const instant_reader* instants, share sp, share si,
-                 const char* point_noun, const char* instant_noun, check_record& r) noexcept {
+// Points [s.begin, s.end) against the domain, their places from `place0` + index.
+void check_points(const point_reader& points, share s, std::size_t place0, const char* noun,
+                  fault_record& f) noexcept {
   outcome o;
-  if (points != nullptr) {
-    point_block p;
-    for (std::size_t i0 = sp.begin; i0 < sp.end; i0 += points_per_check) {
-      const std::size_t n = std::min(points_per_check, sp.end - i0);
-      p.take(*points, i0, n);
-      if (points->plainly_sound(p.pa, p.pb, p.pc, n)) continue;
-      for (std::size_t k = 0; k < n; ++k) {
-        const auto index = static_cast<std::int64_t>(i0 + k);
-        if (!points->check(p.pa[k], p.pb[k], p.pc[k], index, point_noun, o)) {
-          r.point_fault = o;
-          return;  // a point's fault comes before any instant's
-        }
+  point_block p;
+  for (std::size_t i0 = s.begin; i0 < s.end; i0 += points_per_check) {
+    const std::size_t n = std::min(points_per_check, s.end - i0);
+    p.take(points, i0, n);
+    if (points.plainly_sound(p.pa, p.pb, p.pc, n)) continue;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (!points.check(p.pa[k], p.pb[k], p.pc[k], static_cast<std::int64_t>(i0 + k), noun, o)) {
+        f.add(place0 + i0 + k, o);
+        return;
       }
     }
   }
-  if (instants != nullptr && !instants->all_pass(si.begin, si.end, o)) {
-    for (std::size_t k = si.begin; k < si.end; ++k) {
-      if (!instants->check(k, static_cast<std::int64_t>(k), instant_noun, o)) {
-        r.instant_fault = o;
-        break;
-      }
-    }
-  }
-  r.warnings = o.warnings;
 }
 
-// The call's outcome from every member's record (ranks in order of their shares).
-outcome merged(const std::vector<check_record>& records, unsigned members) noexcept {
+// Instants [s.begin, s.end) against the domain, their places from `place0` + index.
+void check_instants(const instant_reader& instants, share s, std::size_t place0, const char* noun,
+                    fault_record& f) noexcept {
   outcome o;
-  for (unsigned k = 0; k < members; ++k)
-    if (!records[k].point_fault.ok()) return records[k].point_fault;
-  for (unsigned k = 0; k < members; ++k)
-    if (!records[k].instant_fault.ok()) return records[k].instant_fault;
-  for (unsigned k = 0; k < members; ++k) o.warnings |= records[k].warnings;
-  return o;
+  if (!instants.all_pass(s.begin, s.end, o)) {
+    quiet_day q;
+    for (std::size_t k = s.begin; k < s.end; ++k) {
+      if (!instants.check(k, static_cast<std::int64_t>(k), noun, o, q)) {
+        f.add(place0 + k, o);
+        return;
+      }
+    }
+  }
+  f.warn(o.warnings);
+}
+
+// Pairs [s.begin, s.end): each pair's point, then its instant.
+void check_pairs(const point_reader& points, const instant_reader& instants, share s,
+                 fault_record& f) noexcept {
+  outcome o;
+  const bool instants_pass = instants.all_pass(s.begin, s.end, o);
+  quiet_day q;
+  point_block p;
+  for (std::size_t k0 = s.begin; k0 < s.end; k0 += points_per_check) {
+    const std::size_t block = std::min(points_per_check, s.end - k0);
+    p.take(points, k0, block);
+    if (instants_pass && points.plainly_sound(p.pa, p.pb, p.pc, block)) continue;
+    for (std::size_t j = 0; j < block; ++j) {
+      const auto index = static_cast<std::int64_t>(k0 + j);
+      if (!points.check(p.pa[j], p.pb[j], p.pc[j], index, "pair", o) ||
+          (!instants_pass && !instants.check(k0 + j, index, "pair", o, q))) {
+        f.add(k0 + j, o);
+        return;
+      }
+    }
+  }
+  f.warn(o.warnings);
+}
+
+// Takes chunks of c and does each with do_chunk(share) until none is left.  A member
+// that then needs them all done waits with chunks::wait_all, at most for one chunk of
+// each other member, never for a member to start.
+template <class Do>
+void take_all(chunks& c, Do&& do_chunk) noexcept {
+  share s;
+  while (c.take(s)) {
+    do_chunk(s);
+    c.finish(s);
+  }
 }
 
 // The members take the work in chunks, each the next one free, so that a member held
-// up (a busy processor) leaves more to the others: some eight chunks a member, at most
-// `largest` items each.  Where a chunk falls changes no bits.
-std::size_t chunk_size(std::size_t items, unsigned members, std::size_t largest) noexcept {
+// up (a busy processor, or one that started late) leaves more to the others: some eight
+// chunks a member, at least `smallest` and at most `largest` items each.  Where a chunk
+// falls changes no bits.
+std::size_t chunk_size(std::size_t items, unsigned members, std::size_t smallest,
+                       std::size_t largest) noexcept {
   const std::size_t parts = std::size_t{8} * members;
-  return std::max<std::size_t>(1, std::min(largest, (items + parts - 1) / parts));
+  return std::max<std::size_t>(1,
+                               std::min(largest, std::max(smallest, (items + parts - 1) / parts)));
 }
 
 // The blocks of equal length that an outer call of members members takes its instants
@@ -448,10 +563,17 @@ void outer_part(const settings& s, const point_reader& points, const instant_rea
   }
 }
 
+unsigned all_cores() noexcept {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1u : n;
+}
+
 }  // namespace
 
 unsigned threads_for(unsigned allowed, double work_units) noexcept {
   const double by_work = std::max(1.0, work_units / min_work_per_thread);
+  if (by_work < 2.0) return 1;  // one thread, whatever the cores (not counted then)
+  if (allowed == 0) allowed = all_cores();
   const double n = std::min({static_cast<double>(allowed), by_work, double{max_threads}});
   return static_cast<unsigned>(n);
 }
@@ -459,58 +581,70 @@ unsigned threads_for(unsigned allowed, double work_units) noexcept {
 outcome tide_outer(const settings& s, const point_reader& points, const instant_reader& instants,
                    const batch::out_layout& out) {
   const std::size_t n_points = points.count(), n_instants = instants.count();
+  fault_record faults;
   if (n_points == 0 || n_instants == 0) {
     // Nothing to compute; the elements that there are still answer for the call.
-    check_record r;
-    check_share(&points, &instants, {0, n_points}, {0, n_instants}, "point", "instant", r);
-    return merged({r}, 1);
+    check_points(points, {0, n_points}, 0, "point", faults);
+    if (!faults.failed()) check_instants(instants, {0, n_instants}, n_points, "instant", faults);
+    return faults.result();
   }
 
   const double work = static_cast<double>(n_points) * static_cast<double>(n_instants) +
                       (instant_cost + bodies_cost(s)) * static_cast<double>(n_instants) +
                       station_cost * static_cast<double>(n_points);
   const unsigned wanted = threads_for(s.threads, work);
-  // Each member's room, before anything is written.  The team may come out smaller.
-  std::vector<std::unique_ptr<member_room>> rooms;
-  // Instants' terms are kept when there are several points (batch::tide_outer).
+  // Instants' terms are kept when a part has several points (batch::tide_outer).
   const bool keeps_terms = n_points > 1;
-  for (unsigned k = 0; k < wanted; ++k) rooms.push_back(std::make_unique<member_room>(keeps_terms));
-  const batch::isa lanes = lanes_of_call();
+  // The caller's room, before anything is written; a worker that cannot have its own
+  // leaves the work to the others.
+  member_room* caller_room = room_of_thread();
+  if (caller_room == nullptr || !caller_room->begin_call(keeps_terms)) throw std::bad_alloc();
+  const batch::isa lanes = lanes_of_call(n_points * n_instants);
   const batch::tide_options opts = options_of(s);
 
-  // The members check their shares of the points and the instants; when all are sound
-  // they take the points between them, or the instants when there are fewer points than
-  // members (a station series): every element is the same whoever forms it.
-  std::vector<check_record> records(wanted);
+  // The members check chunks of the points and of the instants; when all are sound they
+  // take the blocks of elements: every element is the same whoever forms it.
+  chunks point_checks(n_points,
+                      chunk_size(n_points, wanted, points_per_check, 16 * points_per_check));
+  chunks instant_checks(n_instants,
+                        chunk_size(n_instants, wanted, 64, batch::instant_cache_capacity));
   // The precise Sun and Moon (some 75 us an instant) are formed once per instant for the
   // whole call when more than one point takes them: 48 bytes an instant.
   std::vector<ephemeris::sun_and_moon> known;
   if (s.precise && n_points > 1) known.resize(n_instants);
-  unsigned members = 1;
+  chunks bodies(known.size(), chunk_size(known.size(), wanted, 1, 64));
   std::atomic<std::size_t> next{0};  // the first item of the next chunk to be taken
-  // The chunks taken of each member's group of blocks of instants.
-  const std::unique_ptr<std::atomic<std::size_t>[]> taken(new std::atomic<std::size_t>[wanted]());
-  run_team(wanted, [&](team& t, unsigned rank) {
-    if (rank == 0) members = t.size();
-    const share si = t.share_of(rank, n_instants);
-    check_share(&points, &instants, t.share_of(rank, n_points), si, "point", "instant",
-                records[rank]);
-    t.barrier();
-    if (!merged(records, t.size()).ok()) return;
+  // The chunks taken of each member's group of blocks of instants, counters kept in the
+  // caller's room from call to call.
+  std::atomic<std::size_t>* const taken = caller_room->counters(wanted);
+  run_team(wanted, [&](unsigned rank) {
+    take_all(point_checks, [&](share c) {
+      if (faults.matters(c.begin)) check_points(points, c, 0, "point", faults);
+    });
+    take_all(instant_checks, [&](share c) {
+      if (faults.matters(n_points + c.begin))
+        check_instants(instants, c, n_points, "instant", faults);
+    });
+    point_checks.wait_all();
+    instant_checks.wait_all();
+    if (faults.failed()) return;
     if (!known.empty()) {
-      for (std::size_t k = si.begin; k < si.end; ++k) {
-        const gps_time g = instants.time(k);
-        if (!g.nan) known[k] = bodies_at(s, g);
-      }
-      t.barrier();
+      take_all(bodies, [&](share c) {
+        for (std::size_t k = c.begin; k < c.end; ++k) {
+          const gps_time g = instants.time(k);
+          if (!g.nan) known[k] = bodies_at(s, g);
+        }
+      });
+      bodies.wait_all();
     }
-    member_room& room = *rooms[rank];
-    if (n_points < t.size()) {
+    member_room* const room = rank == 0 ? caller_room : room_of_thread();
+    if (room == nullptr || (rank != 0 && !room->begin_call(keeps_terms))) return;
+    if (n_points < wanted) {
       // Fewer points than members: the instants shared out, each formed once.
-      const std::size_t chunk = chunk_size(n_instants, t.size(), instants_per_fill);
+      const std::size_t chunk = chunk_size(n_instants, wanted, 1, instants_per_fill);
       for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < n_instants;) {
         outer_part(s, points, instants, 0, n_points, a, std::min(n_instants, a + chunk), lanes,
-                   opts, out, room, known);
+                   opts, out, *room, known);
       }
       return;
     }
@@ -520,11 +654,11 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
     // chunks of points one after another; a member takes the chunks of a group of its own
     // first, then those left of the others in turn, so that a block's spans are formed
     // by few members, each once for all the chunks it takes of it.
-    const std::size_t blocks = outer_blocks(n_instants, t.size());
+    const std::size_t blocks = outer_blocks(n_instants, wanted);
     const std::size_t chunk =
-        std::min(n_points, chunk_size(n_points * blocks, t.size(), points_per_chunk));
+        std::min(n_points, chunk_size(n_points * blocks, wanted, 1, points_per_chunk));
     const std::size_t chunks = (n_points + chunk - 1) / chunk;
-    const std::size_t groups = std::min<std::size_t>(blocks, t.size());
+    const std::size_t groups = std::min<std::size_t>(blocks, wanted);
     const part_split block_of{n_instants, blocks}, group_of{blocks, groups};
     for (std::size_t k = 0; k < groups; ++k) {
       const std::size_t g = (rank % groups + k) % groups;
@@ -532,11 +666,11 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
       for (std::size_t m; (m = taken[g].fetch_add(1, std::memory_order_relaxed)) < items;) {
         const std::size_t b = b0 + m / chunks, p0 = m % chunks * chunk;
         outer_part(s, points, instants, p0, std::min(n_points, p0 + chunk), block_of.first(b),
-                   block_of.first(b + 1), lanes, opts, out, room, known);
+                   block_of.first(b + 1), lanes, opts, out, *room, known);
       }
     }
   });
-  return merged(records, members);
+  return faults.result();
 }
 
 outcome tide_pairwise(const settings& s, const point_reader& points, const instant_reader& instants,
@@ -545,48 +679,31 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
   if (n == 0) return {};
   const double work = (1.0 + instant_cost + bodies_cost(s) + station_cost) * static_cast<double>(n);
   const unsigned wanted = threads_for(s.threads, work);
-  std::vector<std::unique_ptr<member_room>> rooms;
-  for (unsigned k = 0; k < wanted; ++k) rooms.push_back(std::make_unique<member_room>(false));
-  const batch::isa lanes = lanes_of_call();
+  member_room* caller_room = room_of_thread();
+  if (caller_room == nullptr || !caller_room->begin_call(false)) throw std::bad_alloc();
+  const batch::isa lanes = lanes_of_call(n);
   const batch::tide_options opts = options_of(s);
   // A pair's point and instant are checked together, pair after pair.
-  std::vector<check_record> records(wanted);
-  unsigned members = 1;
-  std::atomic<std::size_t> next{0};
-  run_team(wanted, [&](team& t, unsigned rank) {
-    if (rank == 0) members = t.size();
-    const share sk = t.share_of(rank, n);
-    outcome& fault = records[rank].point_fault;
-    outcome o;
-    const bool instants_pass = instants.all_pass(sk.begin, sk.end, o);
-    point_block p;
-    for (std::size_t k0 = sk.begin; k0 < sk.end && fault.ok(); k0 += points_per_check) {
-      const std::size_t block = std::min(points_per_check, sk.end - k0);
-      p.take(points, k0, block);
-      if (instants_pass && points.plainly_sound(p.pa, p.pb, p.pc, block)) continue;
-      for (std::size_t j = 0; j < block && fault.ok(); ++j) {
-        const auto index = static_cast<std::int64_t>(k0 + j);
-        if (!points.check(p.pa[j], p.pb[j], p.pc[j], index, "pair", o) ||
-            (!instants_pass && !instants.check(k0 + j, index, "pair", o))) {
-          fault = o;
-        }
+  fault_record faults;
+  chunks checks(n, chunk_size(n, wanted, points_per_check, 16 * points_per_check));
+  chunks work_chunks(n, chunk_size(n, wanted, 64, points_per_chunk));
+  run_team(wanted, [&](unsigned rank) {
+    take_all(checks, [&](share c) {
+      if (faults.matters(c.begin)) check_pairs(points, instants, c, faults);
+    });
+    checks.wait_all();
+    if (faults.failed()) return;
+    member_room* room = rank == 0 ? caller_room : room_of_thread();
+    if (room == nullptr || (rank != 0 && !room->begin_call(false))) return;
+    take_all(work_chunks, [&](share c) {
+      for (std::size_t x = c.begin, y; x < c.end; x = y) {
+        y = room->fill_instants(s, instants, x, std::min(c.end, x + instants_per_fill), lanes);
+        batch::tide_pairwise(lanes, room->points(points, x, y), room->instants.data(), 0, y - x,
+                             opts, out.from(x, 0));
       }
-    }
-    records[rank].warnings = o.warnings;
-    t.barrier();
-    if (!merged(records, t.size()).ok()) return;
-    member_room& room = *rooms[rank];
-    const std::size_t chunk = chunk_size(n, t.size(), points_per_chunk);
-    for (std::size_t a; (a = next.fetch_add(chunk, std::memory_order_relaxed)) < n;) {
-      const std::size_t b = std::min(n, a + chunk);
-      for (std::size_t x = a, y; x < b; x = y) {
-        y = room.fill_instants(s, instants, x, std::min(b, x + instants_per_fill), lanes);
-        batch::tide_pairwise(lanes, room.points(points, x, y), room.instants.data(), 0, y - x, opts,
-                             out.from(x, 0));
-      }
-    }
+    });
   });
-  return merged(records, members);
+  return faults.result();
 }
 
 outcome sun_moon(const settings& s, const instant_reader& instants, double* sun, double* moon) {
@@ -596,17 +713,20 @@ outcome sun_moon(const settings& s, const instant_reader& instants, double* sun,
     if (!instants.check(k, static_cast<std::int64_t>(k), "instant", o)) return o;
   }
   if (n == 0 || (sun == nullptr && moon == nullptr)) return o;
-  run_team(threads_for(s.threads, (sun_moon_cost + bodies_cost(s)) * static_cast<double>(n)),
-           [&](team& t, unsigned rank) {
-             const share sk = t.share_of(rank, n);
-             for (std::size_t k = sk.begin; k < sk.end; ++k) {
-               const gps_time g = instants.time(k);
-               ephemeris::sun_and_moon b{{nan, nan, nan}, {nan, nan, nan}};
-               if (!g.nan) b = bodies_at(s, g);
-               if (sun != nullptr) store(sun + 3 * k, b.sun);
-               if (moon != nullptr) store(moon + 3 * k, b.moon);
-             }
-           });
+  const unsigned wanted =
+      threads_for(s.threads, (sun_moon_cost + bodies_cost(s)) * static_cast<double>(n));
+  chunks parts(n, chunk_size(n, wanted, 1, 1024));
+  run_team(wanted, [&](unsigned) {
+    take_all(parts, [&](share c) {
+      for (std::size_t k = c.begin; k < c.end; ++k) {
+        const gps_time g = instants.time(k);
+        ephemeris::sun_and_moon b{{nan, nan, nan}, {nan, nan, nan}};
+        if (!g.nan) b = bodies_at(s, g);
+        if (sun != nullptr) store(sun + 3 * k, b.sun);
+        if (moon != nullptr) store(moon + 3 * k, b.moon);
+      }
+    });
+  });
   return o;
 }
 
@@ -614,31 +734,37 @@ outcome instants_from_counts(const settings& s, const std::int64_t* counts, std:
                              time::tick_unit unit, std::int32_t* mjd, double* seconds) {
   const time::count_bounds b = time::counts_with_32_bit_days(unit);
   const unsigned wanted = threads_for(s.threads, count_cost * static_cast<double>(n));
-  // Each member's first count out of bounds (n: none), then the split once all are sound.
-  std::vector<std::size_t> first_bad(wanted, n);
-  run_team(wanted, [&](team& t, unsigned rank) {
-    const share sk = t.share_of(rank, n);
+  // The first count out of bounds (n: none), whichever member finds it; then the split
+  // once all are sound.
+  std::atomic<std::size_t> first_bad{n};
+  chunks checks(n, chunk_size(n, wanted, 4096, std::size_t{1} << 16));
+  chunks splits(n, chunk_size(n, wanted, 4096, std::size_t{1} << 16));
+  run_team(wanted, [&](unsigned) {
     const std::int64_t lowest = b.lowest, highest = b.highest;
-    for (std::size_t k = sk.begin; k < sk.end; ++k) {
-      const std::int64_t c = counts[k];
-      if (c != time::not_a_count && (c < lowest || c > highest)) {
-        first_bad[rank] = k;
-        break;
+    take_all(checks, [&](share c) {
+      if (c.begin >= first_bad.load(std::memory_order_relaxed)) return;
+      for (std::size_t k = c.begin; k < c.end; ++k) {
+        const std::int64_t v = counts[k];
+        if (v != time::not_a_count && (v < lowest || v > highest)) {
+          std::size_t seen = first_bad.load(std::memory_order_relaxed);
+          while (k < seen && !first_bad.compare_exchange_weak(seen, k, std::memory_order_relaxed)) {
+          }
+          return;
+        }
       }
-    }
-    t.barrier();
-    for (unsigned m = 0; m < t.size(); ++m)
-      if (first_bad[m] != n) return;
-    time::split_counts(counts, sk.begin, sk.end, unit, mjd, seconds);
+    });
+    checks.wait_all();
+    if (first_bad.load(std::memory_order_relaxed) != n) return;
+    take_all(splits,
+             [&](share c) { time::split_counts(counts, c.begin, c.end, unit, mjd, seconds); });
   });
-  for (const std::size_t k : first_bad) {
-    if (k != n) {
-      return failure(ORVADEL_ERROR_DOMAIN, static_cast<std::int64_t>(k),
-                     "counts[%zu] = %lld ticks of %lld/%lld s: its day lies beyond the 32-bit "
-                     "range of day numbers",
-                     k, static_cast<long long>(counts[k]), static_cast<long long>(unit.numerator),
-                     static_cast<long long>(unit.denominator));
-    }
+  const std::size_t k = first_bad.load(std::memory_order_relaxed);
+  if (k != n) {
+    return failure(ORVADEL_ERROR_DOMAIN, static_cast<std::int64_t>(k),
+                   "counts[%zu] = %lld ticks of %lld/%lld s: its day lies beyond the 32-bit "
+                   "range of day numbers",
+                   k, static_cast<long long>(counts[k]), static_cast<long long>(unit.numerator),
+                   static_cast<long long>(unit.denominator));
   }
   return {};
 }

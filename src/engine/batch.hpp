@@ -36,8 +36,9 @@ outcome sidereal_angle(const settings& s, const instant_reader& instants, double
 outcome instants_from_counts(const settings& s, const std::int64_t* counts, std::size_t n,
                              time::tick_unit unit, std::int32_t* mjd, double* seconds);
 
-// How many threads a call of the given work would use, out of those it may: no more
-// than one per min_work_per_thread units (a unit is about one station at one instant).
+// How many threads a call of the given work would use, out of those it may (0: all
+// cores): no more than one per min_work_per_thread units (a unit is about one station
+// at one instant).
 unsigned threads_for(unsigned allowed, double work_units) noexcept;
 
 }  // namespace orvadel::engine

@@ -278,10 +278,11 @@ instant_reader::label instant_reader::label_far(double s) const noexcept {
 bool instant_reader::check(std::size_t k, std::int64_t index, const char* noun,
                            outcome& o) const noexcept {
   const label l = label_of(k);
-  char at[48], v[32], w[32];
-  element(noun, index, at);
+  char where[48], v[32], w[32];
+  // The element's name, formed only for a fault's message.
+  const auto at = [&] { return element(noun, index, where); };
   const auto out_of_years = [&](double day) {
-    o = failure(ORVADEL_ERROR_DOMAIN, index, "%sday %s (MJD) outside 1900-2099 (%d to %d)", at,
+    o = failure(ORVADEL_ERROR_DOMAIN, index, "%sday %s (MJD) outside 1900-2099 (%d to %d)", at(),
                 shortest(day, v), static_cast<int>(time::scale_first_mjd),
                 static_cast<int>(time::scale_last_mjd));
     return false;
@@ -314,7 +315,7 @@ bool instant_reader::check(std::size_t k, std::int64_t index, const char* noun,
       o = failure(ORVADEL_ERROR_DOMAIN, index,
                   "%sday %d at %s s (%s) lies before 1972-01-01 0h UTC, where the "
                   "leap-second table begins",
-                  at, static_cast<int>(l.mjd), shortest(l.seconds, v), time::scale_name(scale_));
+                  at(), static_cast<int>(l.mjd), shortest(l.seconds, v), time::scale_name(scale_));
       return false;
     case time::scale_status::bad_seconds: {
       double end = seconds_per_day;
@@ -326,13 +327,13 @@ bool instant_reader::check(std::size_t k, std::int64_t index, const char* noun,
             o = failure(ORVADEL_ERROR_DOMAIN, index,
                         "%s%s s outside day %d (0 to %d s and its end, 86400 s, UTC: the day "
                         "ends with a negative leap second)",
-                        at, shortest(l.seconds, v), static_cast<int>(l.mjd),
+                        at(), shortest(l.seconds, v), static_cast<int>(l.mjd),
                         static_cast<int>(*length));
             return false;
           }
         }
       }
-      o = failure(ORVADEL_ERROR_DOMAIN, index, "%s%s s outside day %d (0 to %s s, %s)", at,
+      o = failure(ORVADEL_ERROR_DOMAIN, index, "%s%s s outside day %d (0 to %s s, %s)", at(),
                   shortest(l.seconds, v), static_cast<int>(l.mjd), shortest(end, w),
                   time::scale_name(scale_));
       return false;

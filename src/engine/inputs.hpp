@@ -136,6 +136,23 @@ class instant_reader {
   // table's expiry adds its warning to o.warnings.
   bool check(std::size_t k, std::int64_t index, const char* noun, outcome& o) const noexcept;
 
+  // The same, with the quiet day of the last element checked kept in q (as times keeps
+  // it): an instant whose label lies within its day's quiet range passes as it is, since
+  // it converts without fault by the day's fixed offset (which times then applies, the
+  // instant's one conversion); it is past the table's expiry when its day is.
+  bool check(std::size_t k, std::int64_t index, const char* noun, outcome& o,
+             quiet_day& q) const noexcept {
+    const label l = label_of(k);
+    if (l.day_ok && l.seconds == l.seconds) {
+      if (l.mjd != q.day) find_quiet(l.mjd, q);
+      if (q.quiet && l.seconds >= q.lo && l.seconds < q.hi) {
+        if (l.mjd > table_.expiry_mjd) o.warnings |= ORVADEL_WARNING_LEAP_TABLE_EXPIRED;
+        return true;
+      }
+    }
+    return check(k, index, noun, o);
+  }
+
   // Whether all of instants [first, last) pass check, known from the first and the last
   // alone, whose warnings it adds to o: evenly spaced instants run one way through
   // time, and on the GPS, TAI and TT scales, or on UTC with no negative leap second in

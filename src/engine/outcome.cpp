@@ -16,6 +16,7 @@ outcome failure(orvadel_status status, std::int64_t index, const char* format, .
   va_start(args, format);
   std::vsnprintf(o.message, sizeof o.message, format, args);
   va_end(args);
+  o.message[sizeof o.message - 1] = '\0';
   return o;
 }
 
@@ -79,8 +80,10 @@ orvadel_status deliver(const outcome& o, orvadel_report* report) noexcept {
     report->status = o.status;
     report->warnings = o.ok() ? o.warnings : 0u;
     report->index = o.index;
-    std::memcpy(report->message, o.message, sizeof report->message);
-    report->message[sizeof report->message - 1] = '\0';
+    // The message and zeros after it: a report holds nothing but what the call says.
+    const std::size_t n = std::strlen(o.message);
+    std::memcpy(report->message, o.message, n);
+    std::memset(report->message + n, 0, sizeof report->message - n);
   }
   return o.status;
 }

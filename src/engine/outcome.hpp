@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "orvadel/engine.h"
 
@@ -11,11 +12,24 @@ namespace orvadel::engine {
 
 inline constexpr std::size_t message_capacity = sizeof(orvadel_report{}.message);
 
+// Outcomes pass through every level of a call, so that making and copying one costs no
+// more than its message: the bytes past the message's NUL are neither cleared nor read.
 struct outcome {
   orvadel_status status = ORVADEL_OK;
   unsigned warnings = 0;
   std::int64_t index = -1;
-  char message[message_capacity] = {};
+  char message[message_capacity];  // NUL-terminated (failure cuts it to fit)
+
+  outcome() noexcept { message[0] = '\0'; }
+  outcome(const outcome& o) noexcept { *this = o; }
+  outcome& operator=(const outcome& o) noexcept {
+    status = o.status;
+    warnings = o.warnings;
+    index = o.index;
+    const std::size_t n = std::strlen(o.message);
+    std::memcpy(message, o.message, n + 1);
+    return *this;
+  }
 
   bool ok() const noexcept { return status == ORVADEL_OK; }
 };

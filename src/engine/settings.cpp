@@ -1,7 +1,6 @@
 #include "engine/settings.hpp"
 
 #include <cmath>
-#include <thread>
 
 #include "engine/leap_tables.hpp"
 #include "ephemeris/precise.hpp"
@@ -21,15 +20,6 @@ orvadel_options default_options() noexcept {
   o.dut1 = 0.0;
   return o;
 }
-
-namespace {
-
-unsigned all_cores() noexcept {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1u : n;
-}
-
-}  // namespace
 
 outcome read_settings(const orvadel_options* options, settings& s) {
   // The size first, and nothing beyond it: a struct of another layout may be shorter.
@@ -89,7 +79,7 @@ outcome read_settings(const orvadel_options* options, settings& s) {
   s.xyz_points = o.points == ORVADEL_POINTS_XYZ;
   s.precise = o.ephemeris == ORVADEL_EPHEMERIS_PRECISE;
   s.dut1 = o.dut1;
-  s.threads = o.threads == 0 ? all_cores() : static_cast<unsigned>(o.threads);
+  s.threads = static_cast<unsigned>(o.threads);
   s.table = o.leap_table != nullptr ? &o.leap_table->table : &default_table().table;
   return {};
 }

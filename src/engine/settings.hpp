@@ -16,7 +16,7 @@ struct settings {
   bool xyz_points;   // points given as Earth-fixed x, y, z
   bool precise;      // the Sun and the Moon from ERFA (ephemeris/precise.hpp)
   double dut1;       // UT1 - UTC, s, in (-0.9, 0.9); only the precise bodies use it
-  unsigned threads;  // at least 1
+  unsigned threads;  // 0: all cores (counted only by a call large enough for two)
   const time::utc_leap_table* table;
 };
 

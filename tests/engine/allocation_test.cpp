@@ -1,5 +1,6 @@
-// What a call allocates: a bounded scratch per thread (the terms of up to a thousand
-// instants and a chunk of points), never memory that grows with the points or instants.
+// What a call allocates: a bounded room per thread (the terms of up to a thousand
+// instants and a chunk of points), made by the thread's first call and kept for its next
+// ones, never memory that grows with the points or instants.
 //
 // This program replaces the global operator new and delete for the whole process (the
 // engine's calls reach these definitions) and keeps the peak of the bytes outstanding
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "engine_calls.hpp"
 #include "orvadel/engine.h"
@@ -98,6 +100,15 @@ long long peak_of_call(std::size_t n_points, std::size_t n_instants, int threads
   return most;
 }
 
+// The same from a thread of its own, whose room the call makes (the pool's workers, once
+// made, keep theirs).
+long long peak_of_call_in_new_thread(std::size_t n_points, std::size_t n_instants, int threads) {
+  long long most = 0;
+  std::thread t([&] { most = peak_of_call(n_points, n_instants, threads); });
+  t.join();
+  return most;
+}
+
 class EngineAllocation : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -108,8 +119,9 @@ class EngineAllocation : public ::testing::Test {
 TEST_F(EngineAllocation, NothingGrowsWithTheInstants) {
   for (int threads : {1, 4}) {
     SCOPED_TRACE(threads);
-    const long long few = peak_of_call(50, 2000, threads);
-    const long long many = peak_of_call(50, 40000, threads);  // 48 MB of output
+    (void)peak_of_call_in_new_thread(50, 2000, threads);  // the workers and their rooms
+    const long long few = peak_of_call_in_new_thread(50, 2000, threads);
+    const long long many = peak_of_call_in_new_thread(50, 40000, threads);  // 48 MB of output
     EXPECT_GT(few, 0);
     EXPECT_EQ(many, few);
     EXPECT_LT(many, 2 << 20);
@@ -119,11 +131,30 @@ TEST_F(EngineAllocation, NothingGrowsWithTheInstants) {
 }
 
 TEST_F(EngineAllocation, NothingGrowsWithThePoints) {
-  const long long base = peak_of_call(1000, 600, 2);
-  const long long more = peak_of_call(5000, 600, 2);
+  (void)peak_of_call_in_new_thread(1000, 600, 2);
+  const long long base = peak_of_call_in_new_thread(1000, 600, 2);
+  const long long more = peak_of_call_in_new_thread(5000, 600, 2);
   EXPECT_GT(base, 0);
-  EXPECT_EQ(more, base);  // each thread's scratch, whatever the number of points
+  EXPECT_EQ(more, base);  // each thread's room, whatever the number of points
   RecordProperty("peak_bytes_2_threads", std::to_string(more));
+}
+
+// A thread's next calls, of any size up to what its room holds, allocate nothing: a call
+// of one element costs no allocation nor the clearing of a room.
+TEST_F(EngineAllocation, TheNextCallsOfAThreadAllocateNothing) {
+  const struct {
+    std::size_t points, instants;
+    int threads;
+  } calls[] = {{1, 1, 1}, {50, 2000, 1}, {1, 1, 1}, {2000, 30, 3}, {1, 5000, 4}, {1, 1, 0}};
+  std::thread t([&] {
+    (void)peak_of_call(50, 2000, 4);  // the thread's room and the workers'
+    for (const auto& c : calls) {
+      SCOPED_TRACE(std::to_string(c.points) + " x " + std::to_string(c.instants) + " on " +
+                   std::to_string(c.threads));
+      EXPECT_EQ(peak_of_call(c.points, c.instants, c.threads), 0);
+    }
+  });
+  t.join();
 }
 
 }  // namespace

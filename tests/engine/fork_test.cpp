@@ -1,7 +1,7 @@
 // fork() while another thread is inside the engine: the child calls the engine at once
-// and finishes with the right results.  No thread of the engine outlives a call and no
-// lock is held between calls, so the child inherits nothing held; a hang shows as the
-// test's timeout.
+// and finishes with the right results.  The child never uses its parent's pool of
+// threads (whose workers do not exist in it and whose lock may have been held at the
+// fork) but starts its own; a hang shows as the test's timeout.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,8 +36,11 @@ using namespace engine_test;
 // ThreadSanitizer cannot start threads in the child of a multi-threaded process.
 #ifdef ORVADEL_TEST_TSAN
 constexpr int child_threads[] = {1};
+constexpr int pool_child_threads[] = {1};
 #else
 constexpr int child_threads[] = {1, 3};
+// More than the parent's idle workers, fewer, and again more: the child's pool grows.
+constexpr int pool_child_threads[] = {2, 8, 1, 3, 12, 8};
 #endif
 
 points some_points() {
@@ -98,6 +101,35 @@ void table_calls(const std::atomic<bool>& stop) {
     (void)orvadel_leap_table_default(&table, nullptr);
     orvadel_leap_table_free(table);
   }
+}
+
+// The parent's pool holds idle workers (its calls have used eight threads); the child,
+// in which they do not exist, starts workers of its own, call after call.
+TEST(EngineFork, ChildOfAProcessWithIdleWorkersStartsItsOwn) {
+  points p;
+  for (int i = 0; i < 40; ++i) p.add(-70.0 + 3.5 * i, 9.0 * i - 180.0, 20.0 * (i % 4));
+  const orvadel_instants t = evenly(6000, 58000, 30.0, 40.0);  // work for a dozen threads
+  const result expected = outer(options(1, ORVADEL_SCALE_UTC), p.view(), t);
+  ASSERT_EQ(expected.status, ORVADEL_OK);
+  for (int k = 0; k < 3; ++k)
+    ASSERT_EQ(outer(options(8, ORVADEL_SCALE_UTC), p.view(), t).status, ORVADEL_OK);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int status = 0;
+    for (int threads : pool_child_threads) {
+      const result r = outer(options(threads, ORVADEL_SCALE_UTC), p.view(), t);
+      if (r.status != ORVADEL_OK) status = 2;
+      if (status == 0 && !same_bits(r.out, expected.out)) status = 1;
+    }
+    _exit(status);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 wrong results, 2 a failed call";
+  // The parent's pool is still its own.
+  EXPECT_TRUE(same_bits(outer(options(8, ORVADEL_SCALE_UTC), p.view(), t).out, expected.out));
 }
 
 TEST(EngineFork, ChildCallsWhileAnotherThreadComputes) { fork_while_busy(12, tide_calls); }

@@ -215,6 +215,49 @@ TEST(EngineScales, DatesAfter2016AreFiniteWithTheWarningPastTheExpiry) {
   orvadel_leap_table_free(builtin);
 }
 
+// Explicit instants on days far from any leap second or the expiry, several a day: on
+// every scale, in outer calls and in pairs, those past the expiry come with the warning
+// and those before it without, and each has the bits of its own call.
+TEST(EngineScales, QuietDaysPastTheExpiryWarnAndThoseBeforeDoNot) {
+  orvadel_leap_table* builtin = nullptr;
+  ASSERT_EQ(orvadel_leap_table_builtin(&builtin, nullptr), ORVADEL_OK);
+  std::int32_t expiry = 0;
+  orvadel_leap_table_info(builtin, &expiry, nullptr, nullptr, nullptr);
+  const struct {
+    const char* what;
+    std::int32_t first_day;
+    unsigned warnings;
+  } spans[] = {{"before the expiry", expiry - 400, 0u},
+               {"past the expiry", expiry + 3, unsigned{ORVADEL_WARNING_LEAP_TABLE_EXPIRED}}};
+  for (int scale : {ORVADEL_SCALE_UTC, ORVADEL_SCALE_GPS, ORVADEL_SCALE_TAI, ORVADEL_SCALE_TT}) {
+    for (const auto& span : spans) {
+      SCOPED_TRACE(std::string(span.what) + ", scale " + std::to_string(scale));
+      instants t;
+      points p;
+      for (int k = 0; k < 40; ++k) {
+        t.add(span.first_day + k / 4, 100.0 + 21000.0 * (k % 4));
+        p.add(-60.0 + 3.0 * k, 9.0 * k, 0.0);
+      }
+      orvadel_options o = options(1, scale);
+      o.leap_table = builtin;
+      const result stack = outer(o, p.only(0).view(), t.view());
+      const result pairs = pairwise(o, p.view(), t.view());
+      ASSERT_TRUE(succeeded(stack));
+      ASSERT_TRUE(succeeded(pairs));
+      EXPECT_EQ(stack.report.warnings, span.warnings);
+      EXPECT_EQ(pairs.report.warnings, span.warnings);
+      for (std::size_t k = 0; k < t.size(); ++k) {
+        const result alone = pairwise(o, p.only(k).view(), t.only(k).view());
+        ASSERT_TRUE(succeeded(alone));
+        EXPECT_EQ(alone.report.warnings, span.warnings);
+        EXPECT_TRUE(same_bits(alone.out, {pairs.out.begin() + 3 * static_cast<long>(k),
+                                          pairs.out.begin() + 3 * static_cast<long>(k) + 3}));
+      }
+    }
+  }
+  orvadel_leap_table_free(builtin);
+}
+
 TEST(EngineScales, AListPastItsExpiryWarnsAndKeepsItsLastOffset) {
   orvadel_leap_table* table = nullptr;
   orvadel_report report;

@@ -1,8 +1,9 @@
 // Many host threads in the engine at once, each call itself on one, two or three
 // threads, all starting together (so that they also race to choose the default
-// leap-second table): every result equals the serial one.  Built under
-// ThreadSanitizer by `make test` (label threads), which then reports any shared state
-// the calls touch.
+// leap-second table): every result equals the serial one.  The pool of workers over many
+// calls on every count of threads, and the first fault of a call whichever member meets
+// it.  Built under ThreadSanitizer by `make test` (label threads), which then reports
+// any shared state the calls touch.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -101,6 +102,118 @@ TEST(EngineThreads, ConcurrentCallsGiveTheSerialResults) {
     EXPECT_TRUE(same_bits(c.offsets, serial.offsets));
     EXPECT_EQ(c.default_expiry, serial.default_expiry);
     EXPECT_EQ(c.default_source, serial.default_source);
+  }
+}
+
+// The most threads the tests below ask for: more than the pool has idle at first, and
+// than most machines have cores.
+constexpr int most_threads = 12;
+
+// Calls large enough for every count of threads up to most_threads (some 20000 units of
+// work a thread), of each shape: a stack, a series, a grid, a track.
+struct workload {
+  points p, one, many, track_points;
+  orvadel_instants stack, series, grid;
+  instants track;
+};
+
+workload workload_of() {
+  workload w;
+  for (int i = 0; i < 60; ++i) w.p.add(-80.0 + 2.7 * i, 6.1 * i - 180.0, 10.0 * (i % 7));
+  w.one.add(47.5, 8.25, 400.0);
+  for (int i = 0; i < 40000; ++i) w.many.add(-89.0 + 178.0 * (i % 397) / 396.0, 0.009 * i, 0.0);
+  for (int i = 0; i < 30000; ++i) {
+    w.track_points.add(-60.0 + 0.004 * i, 0.011 * i - 170.0, 5.0);
+    w.track.add(58000 + i / 4000, 2.875 * (i % 4000) + 0.5);
+  }
+  w.stack = evenly(4000, 57900, 100.0, 61.0);
+  w.series = evenly(86400, 59000, 0.0, 1.0);
+  w.grid = evenly(1, 58500, 43210.0, 0.0);
+  return w;
+}
+
+std::vector<result> every_shape(const workload& w, int threads, int scale) {
+  const orvadel_options o = options(threads, scale);
+  return {outer(o, w.p.view(), w.stack), outer(o, w.one.view(), w.series),
+          outer(o, w.many.view(), w.grid), pairwise(o, w.track_points.view(), w.track.view())};
+}
+
+// Every count of threads from 1 to most_threads, calls after calls (the pool's workers
+// taken again and again, more of them started as calls ask for more), on two scales:
+// the bits of one thread each time.
+TEST(EnginePool, ManyCallsOnEveryCountOfThreadsGiveTheBitsOfOne) {
+  const workload w = workload_of();
+  for (int scale : {ORVADEL_SCALE_GPS, ORVADEL_SCALE_UTC}) {
+    SCOPED_TRACE(scale);
+    const std::vector<result> one = every_shape(w, 1, scale);
+    for (const result& r : one) ASSERT_EQ(r.status, ORVADEL_OK) << r.report.message;
+    for (int round = 0; round < 2; ++round) {
+      for (int threads = 1; threads <= most_threads; ++threads) {
+        SCOPED_TRACE(threads);
+        const std::vector<result> many = every_shape(w, threads, scale);
+        for (std::size_t k = 0; k < one.size(); ++k) {
+          ASSERT_EQ(many[k].status, ORVADEL_OK) << k << ": " << many[k].report.message;
+          EXPECT_TRUE(same_bits(many[k].out, one[k].out)) << "shape " << k;
+        }
+      }
+    }
+  }
+}
+
+// Faults planted in calls large enough for many threads: the call names the fault that
+// a check of every element in order meets first (for an outer call the points before the
+// instants), with the message of one thread, and writes nothing; a fault near the end is
+// found as surely as one at the start.  The calls are repeated, so that the members meet
+// the faults in many orders.
+TEST(EnginePool, TheFirstFaultIsNamedWhicheverThreadMeetsIt) {
+  const workload w = workload_of();
+  enum shape { grid, series, pairs };
+  struct fault {
+    const char* what;
+    shape s;
+    std::vector<std::size_t> bad_points, bad_instants;  // made faulty
+    std::int64_t index;                                 // the one named
+  };
+  const fault faults[] = {
+      {"the last point of a grid", grid, {39999}, {}, 39999},
+      {"three points of a grid", grid, {39990, 20001, 35000}, {}, 20001},
+      {"a point before an instant", grid, {29999}, {3}, 29999},
+      // Checked a chunk of 1024 at a time on up to ten threads: the fault at the start
+      // of a chunk is met before the one at the end of the chunk before it.
+      {"instants late in a series", series, {}, {86399, 69632, 69631}, 69631},
+      {"pairs: an instant before a point", pairs, {25000}, {12345}, 12345},
+      {"pairs: the last pair", pairs, {}, {29999}, 29999},
+  };
+  for (const fault& f : faults) {
+    SCOPED_TRACE(f.what);
+    points p = f.s == grid ? w.many : f.s == series ? w.one : w.track_points;
+    for (std::size_t i : f.bad_points) p.a[i] = 91.0 + static_cast<double>(i % 3);
+    // Explicit instants, each checked on its own.
+    instants t;
+    if (f.s == pairs) {
+      t = w.track;
+    } else {
+      const orvadel_instants e = f.s == grid ? evenly(8, 58500, 600.0, 60.0) : w.series;
+      for (std::size_t k = 0; k < e.count; ++k)
+        t.add(e.start_mjd, e.start_seconds + e.step_seconds * static_cast<double>(k));
+    }
+    for (std::size_t k : f.bad_instants) t.seconds[k] = 86400.5 + static_cast<double>(k % 5);
+    const auto call = [&](int threads) {
+      const orvadel_options o = options(threads, ORVADEL_SCALE_UTC);
+      return f.s == pairs ? pairwise(o, p.view(), t.view()) : outer(o, p.view(), t.view());
+    };
+    const result one = call(1);
+    ASSERT_EQ(one.status, ORVADEL_ERROR_DOMAIN);
+    EXPECT_EQ(one.report.index, f.index);
+    EXPECT_TRUE(one.all_sentinel());
+    for (int threads : {2, 3, 5, 8, 2, 3, 5, 8, most_threads}) {
+      SCOPED_TRACE(threads);
+      const result r = call(threads);
+      EXPECT_EQ(r.status, ORVADEL_ERROR_DOMAIN);
+      EXPECT_EQ(r.report.index, f.index);
+      EXPECT_STREQ(r.report.message, one.report.message);
+      EXPECT_TRUE(r.all_sentinel());
+    }
   }
 }
 

@@ -594,36 +594,25 @@ void bm_make_span(benchmark::State& state) {
 // ---- calls of one element, and the workloads on 1, 2, 4, 8 and all cores ----
 
 // One point at one instant through the engine with the default options (all cores
-// allowed), the station and instant of detide_: the fixed cost of a call.
-void bm_engine_one(benchmark::State& state) {
-  const double lat = station_lat_deg, lon = station_lon_deg, h = 0.0;
-  const orvadel_points p{1, &lat, &lon, &h};
-  const orvadel_instants t = engine_instants(1, instant_seconds, 0.0);
-  const orvadel_options o = engine_options(0);
-  double out[3];
-  for (auto _ : state) {
-    if (orvadel_tide_outer(&o, &p, &t, out, 3, nullptr) != ORVADEL_OK) {
-      state.SkipWithError("the engine refused the call");
-      break;
-    }
-    benchmark::DoNotOptimize(out);
-    benchmark::ClobberMemory();
-  }
-}
-
-// The same at a new quarter of a day each call (six hours later each time): the call
-// forms the span of its instant's terms, which the calls above find kept.
-void bm_engine_one_new_span(benchmark::State& state) {
+// allowed), the station and instant of detide_: the fixed cost of a call.  pair: as a
+// pair (point 0 at instant 0) rather than an outer call; new_span: at a new quarter of
+// a day each call (six hours later each time), so that the call forms the span of its
+// instant's terms, which the other calls find kept.
+void run_engine_one(benchmark::State& state, bool pair, bool new_span) {
   const double lat = station_lat_deg, lon = station_lon_deg, h = 0.0;
   const orvadel_points p{1, &lat, &lon, &h};
   orvadel_instants t = engine_instants(1, instant_seconds, 0.0);
   const orvadel_options o = engine_options(0);
   double out[3];
   for (auto _ : state) {
-    t.start_mjd = t.start_mjd + (t.start_seconds >= 64800.0 ? 1 : 0);
-    t.start_seconds = std::fmod(t.start_seconds + 21600.0, 86400.0);
-    if (t.start_mjd > 88000) t.start_mjd = day_number();
-    if (orvadel_tide_outer(&o, &p, &t, out, 3, nullptr) != ORVADEL_OK) {
+    if (new_span) {
+      t.start_mjd = t.start_mjd + (t.start_seconds >= 64800.0 ? 1 : 0);
+      t.start_seconds = std::fmod(t.start_seconds + 21600.0, 86400.0);
+      if (t.start_mjd > 88000) t.start_mjd = day_number();
+    }
+    const orvadel_status status = pair ? orvadel_tide_pairwise(&o, &p, &t, out, 3, nullptr)
+                                       : orvadel_tide_outer(&o, &p, &t, out, 3, nullptr);
+    if (status != ORVADEL_OK) {
       state.SkipWithError("the engine refused the call");
       break;
     }
@@ -631,23 +620,9 @@ void bm_engine_one_new_span(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-
-// The same as a pair (point 0 at instant 0).
-void bm_engine_one_pair(benchmark::State& state) {
-  const double lat = station_lat_deg, lon = station_lon_deg, h = 0.0;
-  const orvadel_points p{1, &lat, &lon, &h};
-  const orvadel_instants t = engine_instants(1, instant_seconds, 0.0);
-  const orvadel_options o = engine_options(0);
-  double out[3];
-  for (auto _ : state) {
-    if (orvadel_tide_pairwise(&o, &p, &t, out, 3, nullptr) != ORVADEL_OK) {
-      state.SkipWithError("the engine refused the call");
-      break;
-    }
-    benchmark::DoNotOptimize(out);
-    benchmark::ClobberMemory();
-  }
-}
+void bm_engine_one(benchmark::State& state) { run_engine_one(state, false, false); }
+void bm_engine_one_new_span(benchmark::State& state) { run_engine_one(state, false, true); }
+void bm_engine_one_pair(benchmark::State& state) { run_engine_one(state, true, false); }
 
 // The workloads on state.range(0) threads, on the wall clock, the outputs reused.
 const point_list& stack_list() {

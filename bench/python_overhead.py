@@ -276,6 +276,22 @@ def timings(fn, repeat, other):
     return a, b
 
 
+def scalar_calls(orvadel, calls=5000, rounds=7):
+    """One point at one instant, as Python numbers with a datetime or a datetime64: the
+    fixed cost of a call, against 40 times detide_ (the C benchmark's detide_ line)."""
+    import datetime
+    for name, when in (("datetime", datetime.datetime(2026, 11, 17, 13, 50, 23)),
+                       ("datetime64", np.datetime64("2026-11-17T13:50:23", "s"))):
+        per = []
+        for _ in range(rounds):
+            start = time.perf_counter()
+            for _ in range(calls):
+                orvadel.tide(when, 52.38, 13.06, scale="gps")
+            per.append((time.perf_counter() - start) / calls)
+        print(f"one point at one instant ({name}): median {1e6 * statistics.median(per):6.2f} us, "
+              f"fastest {1e6 * min(per):6.2f} us a call (target: within 40 x detide_)")
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build")
@@ -307,6 +323,8 @@ def main() -> int:
               f"{1e3 * t_engine:8.2f} ms, ratio {ratio:5.3f};  fastest: package "
               f"{1e3 * min(a):8.2f} ms, engine {1e3 * min(b):8.2f} ms, ratio {best:5.3f}")
     print(f"largest package/engine ratio of the medians: {worst:.3f} (target at most 1.15)")
+
+    scalar_calls(orvadel)
 
     print("the same elements in other forms (form against plain form)")
     for name, form, plain, target, arrange in forms(orvadel, args.threads):

@@ -3,7 +3,8 @@ as it can have: the options of the call made once for each set of arguments and 
 the point, the instant, the output and the report in one block of memory, one call of
 orvadel_tide_outer.  The same bits as the general path, which serves every other case:
 arrays, other kinds of values, a leap-second list given by path, and any call that the
-engine refuses or warns about (so that its errors and warnings are the general path's).
+engine refuses or warns about otherwise than by the expiry of the default table (so that
+its errors and warnings are the general path's).
 """
 
 from __future__ import annotations
@@ -152,8 +153,11 @@ def tide(time: Any, lat: Any, lon: Any, height: Any, scale: Any, frame: Any, sys
         block.mjd, block.seconds = mjd, seconds
         status = outer(ctypes.byref(options), base, base + _OFFSETS["t_count"],
                        base + _OFFSETS["out"], 3, base + _OFFSETS["report"])
-    if status != E.OK or block.report.warnings:
+    if status != E.OK or block.report.warnings & ~E.WARNING_LEAP_TABLE_EXPIRED:
         return None
+    # Past the default table's expiry: the general path's one warning for the table,
+    # pointed at the caller (tide, then this function, then warn_expired).
+    E.engine().warn_expired(block.report, "default", stacklevel=3)
     return np.array(block.out, dtype=np.float64)
 
 

@@ -87,3 +87,22 @@ def test_one_element_takes_no_part_of_the_general_road(monkeypatch):
     # Arrays and numpy numbers still take the general road.
     with pytest.raises(AssertionError):
         orvadel.tide(dt.datetime(2026, 3, 1, 12), np.float64(45.0), 7.0, scale="utc")
+
+
+def test_past_the_default_tables_expiry_one_warning_as_on_the_general_road(monkeypatch):
+    # An instant past any table's expiry takes the short road too, and warns as the
+    # general road does: once per table, pointed at the caller.
+    from orvadel import _engine
+    when = dt.datetime(2099, 6, 1, 12)
+    expected = orvadel.tide(when, np.float64(45.0), 7.0, scale="utc")
+    monkeypatch.setattr(_engine.engine(), "_warned", set())
+
+    def refused(*args, **kwargs):
+        raise AssertionError("the general road was taken")
+
+    monkeypatch.setattr(_api, "_Call", refused)
+    with pytest.warns(orvadel.LeapSecondsExpiredWarning) as caught:
+        for repeat in range(3):
+            assert same_bits(orvadel.tide(when, 45.0, 7.0, scale="utc"), expected)
+    assert len(caught) == 1
+    assert caught[0].filename == __file__

@@ -267,6 +267,59 @@ instant_lanes<V>* cache_in(scratch* given, scratch& own) noexcept {
   return static_cast<instant_lanes<V>*>(s->data());
 }
 
+// Points [first, last) at count instants, lanes across instants, to a layout other than
+// rows of three doubles one after another; cache: the instants' terms when kept, else
+// NULL.  Apart from the loop over dense rows (and not inlined into it), so that the code
+// of that loop stays what it is without the strides.
+template <class V>
+__attribute__((noinline)) void outer_strided(const points_view& points, std::size_t first,
+                                             std::size_t last, const instant_input* instants,
+                                             std::size_t count, const tide_options& o,
+                                             const out_layout& out,
+                                             const instant_lanes<V>* cache) noexcept {
+  constexpr std::size_t w = V::n;
+  const std::size_t blocks = (count + w - 1) / w;
+  std::size_t index[w];
+  const auto magnitude = [](std::ptrdiff_t v) { return v < 0 ? -v : v; };
+  if (cache != nullptr && magnitude(out.point) < magnitude(out.instant)) {
+    // Points lie closer together than instants (time-major): a group of points at a
+    // time, instant block after instant block, so that each row of an instant is
+    // written a run of points at a time.
+    constexpr std::size_t group = 16;
+    station_lanes<V> s[group];
+    for (std::size_t i0 = first; i0 < last; i0 += group) {
+      const std::size_t g = last - i0 < group ? last - i0 : group;
+      for (std::size_t q = 0; q < g; ++q) {
+        for (std::size_t k = 0; k < w; ++k) index[k] = i0 + q;
+        s[q] = stations_at<V>(points, index, o.mean_tide);
+      }
+      for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t j = b * w;
+        const std::size_t n = count - j < w ? count - j : w;
+        for (std::size_t q = 0; q < g; ++q)
+          store_elements(s[q], cache[b], o, n, out.at(i0 + q - first, j), out.instant,
+                         out.component);
+      }
+    }
+    return;
+  }
+  for (std::size_t i = first; i < last; ++i) {
+    for (std::size_t k = 0; k < w; ++k) index[k] = i;
+    const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const std::size_t j = b * w;
+      const std::size_t n = count - j < w ? count - j : w;
+      double* at = out.at(i - first, j);
+      if (cache != nullptr) {
+        store_elements(s, cache[b], o, n, at, out.instant, out.component);
+      } else {
+        block_indices<V>(j, count, index);
+        store_elements(s, instants_at<V>(instants, index), o, n, at, out.instant, out.component);
+      }
+    }
+  }
+}
+
 template <class V>
 bool outer(const points_view& points, std::size_t first, std::size_t last,
            const instant_input* instants, std::size_t count, const tide_options& o,
@@ -325,52 +378,25 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
       cache[b] = instants_at<V>(instants, index);
     }
   }
-  const auto magnitude = [](std::ptrdiff_t v) { return v < 0 ? -v : v; };
-  if (keep && magnitude(out.point) < magnitude(out.instant)) {
-    // Points lie closer together than instants (time-major): a group of points at a
-    // time, instant block after instant block, so that each row of an instant is
-    // written a run of points at a time.
-    constexpr std::size_t group = 16;
-    station_lanes<V> s[group];
-    for (std::size_t i0 = first; i0 < last; i0 += group) {
-      const std::size_t g = last - i0 < group ? last - i0 : group;
-      for (std::size_t q = 0; q < g; ++q) {
-        for (std::size_t k = 0; k < w; ++k) index[k] = i0 + q;
-        s[q] = stations_at<V>(points, index, o.mean_tide);
-      }
-      for (std::size_t b = 0; b < blocks; ++b) {
-        const std::size_t j = b * w;
-        const std::size_t n = count - j < w ? count - j : w;
-        for (std::size_t q = 0; q < g; ++q)
-          store_elements(s[q], cache[b], o, n, out.at(i0 + q - first, j), out.instant,
-                         out.component);
-      }
-    }
+  if (!dense) {
+    outer_strided<V>(points, first, last, instants, count, o, out, keep ? cache : nullptr);
     return true;
   }
   for (std::size_t i = first; i < last; ++i) {
     for (std::size_t k = 0; k < w; ++k) index[k] = i;
     const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
+    double* row = out.at(i - first, 0);
     for (std::size_t b = 0; b < blocks; ++b) {
       const std::size_t j = b * w;
       const std::size_t n = count - j < w ? count - j : w;
-      double* at = out.at(i - first, j);
-      if (!keep) block_indices<V>(j, count, index);
-      if (!dense) {
-        if (keep) {
-          store_elements(s, cache[b], o, n, at, out.instant, out.component);
-        } else {
-          store_elements(s, instants_at<V>(instants, index), o, n, at, out.instant, out.component);
-        }
-        continue;
-      }
-      double* dest = n == w ? at : rows;
+      double* dest = n == w ? row + j * 3 : rows;
       if (keep) {
         store_rows(s, cache[b], o, dest);
       } else {
+        block_indices<V>(j, count, index);
         store_rows(s, instants_at<V>(instants, index), o, dest);
       }
-      if (n < w) copy_rows<V>(rows, n, at);
+      if (n < w) copy_rows<V>(rows, n, row + j * 3);
     }
   }
   return true;

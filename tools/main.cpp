@@ -86,7 +86,10 @@ int main(int argc, char** argv) {
     return bad_input;
   } catch (const failure& e) {
     write_stderr(std::string("orvadel: ") + e.what() + "\n");
-    return failed;
+    // Every temporary file is gone with the stack and the message is written: nothing is
+    // left for the exit handlers, and that of the HDF5 library crashes on a netCDF file
+    // whose definitions failed to be written (a file-size limit reached midway).
+    _exit(failed);
   } catch (const pipe_closed&) {
     // Every temporary file is gone with the stack; end as the pipe's signal would.
     signal(SIGPIPE, SIG_DFL);

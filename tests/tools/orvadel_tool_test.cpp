@@ -1898,12 +1898,12 @@ TEST(OrvadelGrid, RastersThatCannotBeUsed) {
   }
   // A write that fails (the file may not grow past 1 KiB): GDAL's message, which here
   // spans lines, is escaped onto the tool's one.  (The exit status of write failures is
-  // checked by OrvadelFailures; after this one, EFBIG in the middle of the netCDF
-  // definitions, the HDF5 library's own exit handler may fail on the file it kept.)
+  // checked by OrvadelFailures; this one, EFBIG in the middle of the netCDF definitions,
+  // is a plain failure too, although the HDF5 library keeps the file.)
   const std::string out = temp_path(".nc");
   const auto full =
       run_limited(grid({"--bbox", "0", "0", "10", "10", "--spacing", "0.1", "-o", out}), 1024);
-  EXPECT_NE(full.status, 0);
+  EXPECT_EQ(full.status, 1);
   EXPECT_TRUE(contains(full.err, "orvadel: cannot write " + quote_of(out) + " (-o): ")) << full.err;
   EXPECT_TRUE(contains(full.err, "\\x0a")) << full.err;
   EXPECT_EQ(count(full.err, "\n"), 1u) << full.err;

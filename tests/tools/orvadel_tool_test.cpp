@@ -2333,9 +2333,9 @@ TEST(OrvadelEphemeris, OutputsNameTheEphemeris) {
 
 // ---- leap seconds -----------------------------------------------------------------------
 
-TEST(OrvadelLeapSeconds, ASixtiethSecondIsReadAgainstTheRunsList) {
-  // The fixture list without its 2017 leap second (and without its hash and expiry lines,
-  // which a list may omit together): 2016-12-31 has no 23:59:60 by it.
+// A temporary copy of the fixture list without its last leap second (2017-01-01), its
+// hash and its expiry lines (which a list may omit together).
+std::string leap_list_before_2017() {
   std::string text;
   for (const std::string& line : lines_of(slurp(data_dir + "/leap_2017.list"))) {
     if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0 && line.rfind("#@", 0) != 0) {
@@ -2344,6 +2344,13 @@ TEST(OrvadelLeapSeconds, ASixtiethSecondIsReadAgainstTheRunsList) {
   }
   const std::string list = temp_path(".list");
   spit(list, text);
+  return list;
+}
+
+TEST(OrvadelLeapSeconds, ASixtiethSecondIsReadAgainstTheRunsList) {
+  // The fixture list without its 2017 leap second (and without its hash and expiry lines,
+  // which a list may omit together): 2016-12-31 has no 23:59:60 by it.
+  const std::string list = leap_list_before_2017();
   const std::vector<std::string> args = {
       "point", "2016-12-31T23:59:60", "10", "10", "--scale", "utc", "-q"};
   const auto by_default = run(args);
@@ -2359,14 +2366,7 @@ TEST(OrvadelLeapSeconds, ASixtiethSecondIsReadAgainstTheRunsList) {
 TEST(OrvadelLeapSeconds, FileAndEnvironmentOverrideTheDefault) {
   // The fixture list without its last leap second (2017-01-01), its hash and its expiry
   // lines: a UTC instant after it converts differently from the default table.
-  std::string text;
-  for (const std::string& line : lines_of(slurp(data_dir + "/leap_2017.list"))) {
-    if (!contains(line, "1 Jan 2017") && line.rfind("#h", 0) != 0 && line.rfind("#@", 0) != 0) {
-      text += line + "\n";
-    }
-  }
-  const std::string list = temp_path(".list");
-  spit(list, text);
+  const std::string list = leap_list_before_2017();
   const std::vector<std::string> args = {"point", "2017-06-01T00:00", "10", "10", "--scale", "utc",
                                          "-q"};
   const auto by_default = run(args);

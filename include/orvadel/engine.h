@@ -239,6 +239,42 @@ typedef struct orvadel_options {
  * older caller's struct. */
 ORVADEL_ENGINE_API void orvadel_options_init(orvadel_options* options) ORVADEL_ENGINE_NOEXCEPT;
 
+/* Which displacements a call returns: a bitwise or of these, summed in the order listed
+ * (solid + pole + ocean), in the call's frame. */
+typedef enum orvadel_component {
+  ORVADEL_COMPONENT_SOLID = 1, /* the solid Earth tide: all that orvadel_options gives */
+  ORVADEL_COMPONENT_POLE = 2,  /* the solid Earth pole tide: needs options.eop */
+  ORVADEL_COMPONENT_OCEAN = 4  /* ocean tide loading: needs options.ocean_loading */
+} orvadel_component;
+
+/* Earth orientation parameters (polar motion, UT1 - UTC) by day: immutable once loaded. */
+typedef struct orvadel_eop_table orvadel_eop_table;
+
+/* Ocean-loading coefficients of a call's points, one station per point. */
+typedef struct orvadel_ocean_loading {
+  size_t count;               /* the call's point count */
+  const double* coefficients; /* count x 66: per station the six rows of eleven of its
+                                 BLQ block (M2 S2 N2 K2 K1 O1 P1 Q1 Mf Mm Ssa): amplitudes
+                                 (m) of up, west and south, then their phases (deg,
+                                 Greenwich phase lags) of up, west and south */
+} orvadel_ocean_loading;
+
+/* The second layout of a call's settings: orvadel_options and what came after it.  Pass
+ * &options.base wherever a call takes const orvadel_options*: the engine tells the two
+ * layouts apart by base.size.  Fill with orvadel_options_v2_init, then change fields. */
+typedef struct orvadel_options_v2 {
+  orvadel_options base;         /* the first layout; base.size = sizeof(orvadel_options_v2) */
+  int components;               /* bitwise or of orvadel_component, default SOLID; 0 or a bit
+                                   not listed is an argument error */
+  const orvadel_eop_table* eop; /* NULL (default): none */
+  const orvadel_ocean_loading* ocean_loading; /* NULL (default): none */
+} orvadel_options_v2;
+
+/** Fills options with the defaults: those of orvadel_options_init in base (but
+ * base.size), the solid tide alone, no Earth orientation and no ocean loading. */
+ORVADEL_ENGINE_API void orvadel_options_v2_init(orvadel_options_v2* options)
+    ORVADEL_ENGINE_NOEXCEPT;
+
 /* ------------------------------------------------------------------------------------
  * Points and instants
  * ---------------------------------------------------------------------------------- */

@@ -343,6 +343,11 @@ ORVADEL_ENGINE_API void orvadel_options_init(orvadel_options* options) ORVADEL_E
   if (options != nullptr) *options = default_options();
 }
 
+ORVADEL_ENGINE_API void orvadel_options_v2_init(orvadel_options_v2* options)
+    ORVADEL_ENGINE_NOEXCEPT {
+  if (options != nullptr) *options = default_options_v2();
+}
+
 ORVADEL_ENGINE_API orvadel_status orvadel_tide_outer(
     const orvadel_options* options, const orvadel_points* points, const orvadel_instants* instants,
     double* out, size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {

@@ -21,15 +21,61 @@ orvadel_options default_options() noexcept {
   return o;
 }
 
+orvadel_options_v2 default_options_v2() noexcept {
+  orvadel_options_v2 o{};
+  o.base = default_options();
+  o.base.size = sizeof(orvadel_options_v2);
+  o.components = ORVADEL_COMPONENT_SOLID;
+  o.eop = nullptr;
+  o.ocean_loading = nullptr;
+  return o;
+}
+
+namespace {
+
+// The displacements of the second layout; the first gives the solid tide alone.
+outcome read_components(const orvadel_options_v2& o, settings& s) {
+  constexpr int known = ORVADEL_COMPONENT_SOLID | ORVADEL_COMPONENT_POLE | ORVADEL_COMPONENT_OCEAN;
+  if (o.components == 0 || (o.components & ~known) != 0) {
+    return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                   "options.components is %d: a non-empty bitwise or of "
+                   "ORVADEL_COMPONENT_SOLID (1), _POLE (2) and _OCEAN (4)",
+                   o.components);
+  }
+  if ((o.components & ORVADEL_COMPONENT_POLE) != 0) {
+    if (o.eop == nullptr) {
+      return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                     "options.components asks for the pole tide, which needs options.eop: "
+                     "an Earth orientation table");
+    }
+    return failure(ORVADEL_ERROR_ARGUMENT, -1, "the pole tide is not built yet");
+  }
+  if ((o.components & ORVADEL_COMPONENT_OCEAN) != 0) {
+    if (o.ocean_loading == nullptr) {
+      return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                     "options.components asks for ocean loading, which needs "
+                     "options.ocean_loading: coefficients for each point");
+    }
+    return failure(ORVADEL_ERROR_ARGUMENT, -1, "ocean loading is not built yet");
+  }
+  s.components = static_cast<unsigned>(o.components);
+  s.eop = o.eop;
+  s.ocean = o.ocean_loading;
+  return {};
+}
+
+}  // namespace
+
 outcome read_settings(const orvadel_options* options, settings& s) {
-  // The size first, and nothing beyond it: a struct of another layout may be shorter.
-  // Only the one layout exists so far; an older, smaller one would be read here field
-  // by field, with the defaults for what it lacks.
-  if (options != nullptr && options->size != sizeof(orvadel_options)) {
+  // The size first, and nothing beyond it: a struct of the first layout is shorter than
+  // the second, which begins with it.
+  if (options != nullptr && options->size != sizeof(orvadel_options) &&
+      options->size != sizeof(orvadel_options_v2)) {
     return failure(ORVADEL_ERROR_ARGUMENT, -1,
                    "options.size is %zu, not the size of any orvadel_options this engine "
-                   "knows (%zu): fill the options with orvadel_options_init",
-                   options->size, sizeof(orvadel_options));
+                   "knows (%zu, or %zu for orvadel_options_v2): fill the options with "
+                   "orvadel_options_init or orvadel_options_v2_init",
+                   options->size, sizeof(orvadel_options), sizeof(orvadel_options_v2));
   }
   const orvadel_options o = options != nullptr ? *options : default_options();
   switch (o.scale) {
@@ -81,6 +127,13 @@ outcome read_settings(const orvadel_options* options, settings& s) {
   s.dut1 = o.dut1;
   s.threads = static_cast<unsigned>(o.threads);
   s.table = o.leap_table != nullptr ? &o.leap_table->table : &default_table().table;
+  // The second layout begins with the first, so a pointer to its base is one to it.
+  if (options != nullptr && options->size == sizeof(orvadel_options_v2)) {
+    return read_components(*reinterpret_cast<const orvadel_options_v2*>(options), s);
+  }
+  s.components = ORVADEL_COMPONENT_SOLID;
+  s.eop = nullptr;
+  s.ocean = nullptr;
   return {};
 }
 

@@ -18,13 +18,17 @@ struct settings {
   double dut1;       // UT1 - UTC, s, in (-0.9, 0.9); only the precise bodies use it
   unsigned threads;  // 0: all cores (counted only by a call large enough for two)
   const time::utc_leap_table* table;
+  unsigned components;  // bitwise or of orvadel_component: the displacements summed
+  const orvadel_eop_table* eop;
+  const orvadel_ocean_loading* ocean;
 };
 
-// The defaults of orvadel_options_init.
+// The defaults of orvadel_options_init and orvadel_options_v2_init.
 orvadel_options default_options() noexcept;
+orvadel_options_v2 default_options_v2() noexcept;
 
-// Checks options (NULL: the defaults) and fills s; on a fault returns an argument error.
-// May build the default leap-second table (std::bad_alloc).
+// Checks options of either layout (NULL: the defaults) and fills s; on a fault returns an argument
+// error. May build the default leap-second table (std::bad_alloc).
 outcome read_settings(const orvadel_options* options, settings& s);
 
 }  // namespace orvadel::engine

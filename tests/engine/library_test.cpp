@@ -49,7 +49,8 @@ std::vector<std::string> listed_names() {
 
 TEST_F(EngineFile, ExportsExactlyTheFunctionsOfTheHeader) {
   const std::vector<std::string> expected = listed_names();
-  ASSERT_EQ(expected.size(), 29u) << "the header declares 29 functions";
+  // A list read short (a lost file, a bad line) must not pass: 30 names are there today.
+  ASSERT_GE(expected.size(), 30u) << "the list of exported names was read short";
   std::vector<std::string> exported;
   for (const auto& s : contents_.defined) {
     exported.push_back(s.name);

@@ -395,4 +395,48 @@ TEST(EngineRefusals, OptionsInitWritesTheDefaults) {
   EXPECT_STREQ(orvadel_engine_version(), ORVADEL_PROJECT_VERSION);
 }
 
+// The second layout: its defaults give the first layout's bits, and what it adds is
+// checked before anything is written.
+TEST(EngineRefusals, TheSecondOptionsLayout) {
+  orvadel_options_v2 v2;
+  std::memset(&v2, 0x77, sizeof v2);
+  orvadel_options_v2_init(&v2);
+  EXPECT_EQ(v2.base.size, sizeof(orvadel_options_v2));
+  EXPECT_EQ(v2.components, ORVADEL_COMPONENT_SOLID);
+  EXPECT_EQ(v2.eop, nullptr);
+  EXPECT_EQ(v2.ocean_loading, nullptr);
+  orvadel_options_v2_init(nullptr);  // allowed, does nothing
+
+  call c;
+  const orvadel_points pv = c.p.view();
+  const orvadel_instants tv = c.t.view();
+  const std::size_t n = pv.count * tv.count * 3;
+  std::vector<double> first(n), second(n);
+  ASSERT_EQ(orvadel_tide_outer(&c.o, &pv, &tv, first.data(), n, nullptr), ORVADEL_OK);
+  ASSERT_EQ(orvadel_tide_outer(&v2.base, &pv, &tv, second.data(), n, nullptr), ORVADEL_OK);
+  EXPECT_EQ(std::memcmp(first.data(), second.data(), n * sizeof(double)), 0);
+
+  struct bad_components {
+    int components;
+    const char* says;
+  };
+  for (const bad_components& r :
+       {bad_components{0, "options.components is 0"}, bad_components{8, "options.components is 8"},
+        bad_components{ORVADEL_COMPONENT_SOLID | 16, "options.components"},
+        bad_components{ORVADEL_COMPONENT_POLE, "options.eop"},
+        bad_components{ORVADEL_COMPONENT_SOLID | ORVADEL_COMPONENT_OCEAN,
+                       "options.ocean_loading"}}) {
+    orvadel_options_v2 o;
+    orvadel_options_v2_init(&o);
+    o.components = r.components;
+    std::vector<double> out(n, sentinel);
+    orvadel_report report{};
+    EXPECT_EQ(orvadel_tide_outer(&o.base, &pv, &tv, out.data(), n, &report), ORVADEL_ERROR_ARGUMENT)
+        << r.says;
+    EXPECT_NE(std::strstr(report.message, r.says), nullptr) << report.message;
+    EXPECT_EQ(std::memcmp(out.data(), std::vector<double>(n, sentinel).data(), n * sizeof(double)),
+              0);
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #               engine's calls), each fuzz harness for 20 s (clang build), the threads
 #               test under ThreadSanitizer and, under AddressSanitizer, the interpreter's
 #               exit while daemon threads are inside engine calls
+#   make docs   build the manual into build/docs/ (index.html), offline
 #   make fuzz   run each fuzz harness for FUZZ_SECONDS (default 60)
 #   make test-sanitize   the whole suite under ASan+UBSan and under TSan
 #   make format-check    clang-format's verdict on the C and C++ sources; make format applies it
@@ -24,7 +25,7 @@ FUZZ_CC ?= clang
 FUZZ_CXX ?= clang++
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-sanitize test-asan test-tsan bench clean \
+.PHONY: all deps build docs run test test-sanitize test-asan test-tsan bench clean \
         fuzz fuzz-build tsan-threads-build asan-exit-build scalar-build clang-build format \
         format-check
 
@@ -39,6 +40,12 @@ $(BUILD)/CMakeCache.txt: | deps
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The manual (docs/): Sphinx and Doxygen over the pages, the headers and the package's
+# docstrings, with figures drawn by the library itself.  make test builds it too (the
+# test docs.manual), with warnings as errors and every example run.
+docs: build
+	cmake --build $(BUILD) --target docs
 
 # The configure and build output goes to $(BUILD)/build.log (shown only on a failure),
 # so that the demonstration is what a new user sees.

@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Builds the orvadel manual (HTML) from docs/, offline, and checks it.
+
+    build_manual.py --source docs --work DIR --out DIR --tool EXE --python-package DIR
+                    --library LIB --engine-library LIB --changelog CHANGELOG.md
+                    --include DIR --version X.Y.Z [--builders html,doctest]
+                    [--exported NAMES=PAGE ...]
+
+The steps, in a staged copy of docs/ (WORK/src), so that nothing generated lands in the
+source tree:
+
+1. the tool's reference: a page per command of `orvadel --help`, each the command's own
+   `--help`, so that the manual and the tool cannot disagree;
+2. the figures: every docs/figures/*.py, run with the build's package and libraries,
+   writes its pictures into _generated/figures;
+3. the C reference: Doxygen's XML of include/orvadel.h and include/orvadel/engine.h
+   (warnings are errors), which Breathe turns into pages;
+4. Sphinx, warnings as errors: the HTML into OUT and, with the doctest builder, every
+   Python example of the pages and of the package's docstrings run and compared.
+
+Then the HTML is checked: it loads nothing from the network (no script, style, image or
+font by URL) and each name of an --exported list (one name a line: a library's exported
+surface) is documented on its page.
+"""
+import argparse
+import concurrent.futures
+import html
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+
+def run(cmd, env=None, cwd=None, what=None):
+    proc = subprocess.run(cmd, env=env, cwd=cwd, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    if proc.returncode != 0:
+        sys.exit(f"{what or ' '.join(map(str, cmd))} failed ({proc.returncode}):\n{proc.stdout}")
+    return proc.stdout
+
+
+def tool_output(tool, args):
+    """The tool's help text; the help must end with status 0 and say something."""
+    proc = subprocess.run([tool, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          text=True, env={**os.environ, "COLUMNS": "100"})
+    if proc.returncode != 0 or not proc.stdout.strip():
+        sys.exit(f"{tool} {' '.join(args)}: status {proc.returncode}\n{proc.stderr}")
+    return proc.stdout
+
+
+COMMAND_LINE = re.compile(r"^  ([a-z][\w-]*)\s{2,}(\S.*)$")
+
+
+def commands(main_help):
+    """(name, summary) of each command that `orvadel --help` lists, but `help`."""
+    found, inside = [], False
+    for line in main_help.splitlines():
+        if line.startswith("Commands:"):
+            inside = True
+            continue
+        if inside:
+            if not line.strip():
+                break
+            m = COMMAND_LINE.match(line)
+            if m and m.group(1) != "help":
+                found.append((m.group(1), m.group(2).strip()))
+    if not found:
+        sys.exit("orvadel --help lists no command")
+    return found
+
+
+def fence(text):
+    return "```text\n" + text.rstrip("\n") + "\n```\n"
+
+
+def tool_pages(tool, stage):
+    """tool/index.md (the program's help and a table of contents) and tool/NAME.md."""
+    directory = stage / "tool"
+    directory.mkdir(exist_ok=True)
+    main_help = tool_output(tool, ["--help"])
+    listed = commands(main_help)
+    version = tool_output(tool, ["--version"]).strip()
+    intro = (directory / "intro.md").read_text(encoding="utf-8") \
+        if (directory / "intro.md").exists() else ""
+    index = ["# The tool: `orvadel`", "", intro.strip(), "",
+             f"This reference is the help of `{version}`, generated from the program when the "
+             "manual is built.", "", fence(main_help), "",
+             "```{toctree}", ":maxdepth: 1", ""]
+    index += [name for name, _ in listed] + ["```", ""]
+    (directory / "index.md").write_text("\n".join(index), encoding="utf-8")
+    for name, summary in listed:
+        text = tool_output(tool, [name, "--help"])
+        page = [f"# orvadel {name}", "", summary[0].upper() + summary[1:] + ".", "",
+                fence(text)]
+        extra = directory / f"{name}.notes.md"
+        if extra.exists():
+            page += ["", extra.read_text(encoding="utf-8").strip(), ""]
+        (directory / f"{name}.md").write_text("\n".join(page), encoding="utf-8")
+    return [name for name, _ in listed]
+
+
+def figures(stage, env, jobs):
+    out = stage / "_generated" / "figures"
+    out.mkdir(parents=True, exist_ok=True)
+    scripts = sorted((stage / "figures").glob("*.py"))
+    scripts = [s for s in scripts if not s.name.startswith("_")]
+    if not scripts:
+        sys.exit("docs/figures holds no script")
+    env = {**env, "MPLBACKEND": "Agg", "PYTHONPATH": os.pathsep.join(
+        [str(stage / "figures"), env.get("PYTHONPATH", "")])}
+
+    def one(script):
+        started = time.monotonic()
+        run([sys.executable, str(script), "--out", str(out)], env=env, what=script.name)
+        return script.name, time.monotonic() - started
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        for name, seconds in pool.map(one, scripts):
+            print(f"figure {name}: {seconds:.1f} s")
+
+
+def doxygen(args, work):
+    xml = work / "doxygen"
+    shutil.rmtree(xml, ignore_errors=True)
+    xml.mkdir(parents=True)
+    include = pathlib.Path(args.include).resolve()
+    headers = [include / "orvadel.h", include / "orvadel" / "engine.h"]
+    config = (HERE / "Doxyfile.in").read_text(encoding="utf-8")
+    for key, value in {"INPUT": " ".join(map(str, headers)), "OUTPUT": str(xml),
+                       "STRIP": str(include),
+                       "FILTER": f"{sys.executable} {HERE / 'doxygen_filter.py'}"}.items():
+        config = config.replace(f"@{key}@", value)
+    (xml / "Doxyfile").write_text(config, encoding="utf-8")
+    proc = subprocess.run([args.doxygen, str(xml / "Doxyfile")], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True, cwd=xml)
+    if proc.returncode != 0 or proc.stdout.strip():
+        sys.exit(f"doxygen (warnings are errors):\n{proc.stdout}")
+    return xml / "xml"
+
+
+EXTERNAL = re.compile(
+    r"""<(?:script|img|iframe|source)\b[^>]*\bsrc\s*=\s*["']\s*(?:https?:)?//"""
+    r"""|<link\b[^>]*\bhref\s*=\s*["']\s*(?:https?:)?//"""
+    r"""|url\(\s*["']?\s*(?:https?:)?//|@import\s+["']?(?:https?:)?//""", re.I)
+
+
+def check_offline(out):
+    bad = []
+    for path in sorted(out.rglob("*")):
+        if path.suffix not in (".html", ".css", ".js") or not path.is_file():
+            continue
+        for m in EXTERNAL.finditer(path.read_text(encoding="utf-8", errors="replace")):
+            bad.append(f"{path.relative_to(out)}: {m.group(0)[:80]}")
+    if bad:
+        sys.exit("the manual loads from the network:\n" + "\n".join(bad))
+
+
+def check_exported(out, pairs):
+    for pair in pairs:
+        names_file, _, page = pair.partition("=")
+        names = [n.strip() for n in pathlib.Path(names_file).read_text().split() if n.strip()]
+        text = html.unescape((out / page).read_text(encoding="utf-8"))
+        # Breathe gives each documented declaration an anchor with its name.
+        missing = [n for n in names if not re.search(rf'id="c\.{re.escape(n)}"', text)]
+        if missing:
+            sys.exit(f"{page} documents none of: {', '.join(missing)}")
+        print(f"{page}: all {len(names)} names of {pathlib.Path(names_file).name} documented")
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--source", default=str(HERE))
+    p.add_argument("--work", required=True)
+    p.add_argument("--out", required=True)
+    p.add_argument("--tool", required=True)
+    p.add_argument("--python-package", required=True)
+    p.add_argument("--library", required=True)
+    p.add_argument("--engine-library", required=True)
+    p.add_argument("--changelog", required=True)
+    p.add_argument("--include", required=True)
+    p.add_argument("--version", required=True)
+    p.add_argument("--doxygen", default="doxygen")
+    p.add_argument("--builders", default="html")
+    p.add_argument("--exported", action="append", default=[])
+    p.add_argument("--jobs", type=int, default=4)
+    args = p.parse_args()
+    started = time.monotonic()
+
+    work, out = pathlib.Path(args.work).resolve(), pathlib.Path(args.out).resolve()
+    stage = work / "src"
+    shutil.rmtree(stage, ignore_errors=True)
+    shutil.copytree(args.source, stage, ignore=shutil.ignore_patterns(
+        "__pycache__", "*.pyc", "build_manual.py", "doxygen_filter.py", "Doxyfile.in"))
+    changelog = pathlib.Path(args.changelog)
+    if not changelog.is_file():
+        sys.exit(f"{changelog}: no changelog")
+    shutil.copyfile(changelog, stage / "_changelog.md")
+
+    env = dict(os.environ)
+    env.update({"PYTHONPATH": os.pathsep.join(p for p in (args.python_package,
+                                                          env.get("PYTHONPATH")) if p),
+                "ORVADEL_LIBRARY": args.library, "ORVADEL_ENGINE_LIBRARY": args.engine_library,
+                "ORVADEL_TOOL": args.tool, "ORVADEL_PYTHON_PACKAGE": args.python_package,
+                "ORVADEL_VERSION": args.version, "PYTHONDONTWRITEBYTECODE": "1",
+                "SOURCE_DATE_EPOCH": env.get("SOURCE_DATE_EPOCH", "0")})
+
+    pages = tool_pages(args.tool, stage)
+    print(f"tool pages: {', '.join(pages)}")
+    figures(stage, env, args.jobs)
+    env["ORVADEL_DOXYGEN_XML"] = str(doxygen(args, work))
+
+    doctrees = work / "doctrees"
+    for builder in args.builders.split(","):
+        target = out if builder == "html" else work / builder
+        if builder == "html":
+            shutil.rmtree(out, ignore_errors=True)
+        run([sys.executable, "-m", "sphinx", "-W", "--keep-going", "-q", "-E",
+             "-b", builder, "-d", str(doctrees), "-j", "1", str(stage), str(target)],
+            env=env, what=f"sphinx-build -b {builder}")
+        if builder == "doctest":
+            summary = (target / "output.txt").read_text(encoding="utf-8")
+            tests = re.search(r"^\s*(\d+) tests?", summary, re.M)
+            if not tests or int(tests.group(1)) == 0:
+                sys.exit("the doctest builder ran no example:\n" + summary)
+            failures = re.search(r"^\s*(\d+) failures? in tests", summary, re.M)
+            print(f"doctest: {tests.group(1)} examples, "
+                  f"{failures.group(1) if failures else '?'} failures")
+        if builder == "html":
+            check_offline(out)
+            check_exported(out, args.exported)
+    print(f"manual built in {time.monotonic() - started:.1f} s: {out / 'index.html'}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -6,13 +6,17 @@ Each is searched in this order, and the first that loads is used:
 1. its environment variable (``ORVADEL_LIBRARY``, ``ORVADEL_ENGINE_LIBRARY``): when set,
    exactly that file, made absolute, and nothing else -- falling back to another copy
    would hide the mistake;
-2. next to the package (a library copied into the package directory);
-3. the install prefix the package lies in: ``cmake --install`` puts the libraries in
+2. the build tree, for the package as the build stages it (``build/python``): the build
+   writes the paths of the libraries it made into ``build-tree.txt`` beside the package's
+   modules, read only while the package is the staged one in that very directory (a
+   copy, or an installed package, which pip builds without that file, ignores it);
+3. next to the package (a library copied into the package directory);
+4. the install prefix the package lies in: ``cmake --install`` puts the libraries in
    ``<prefix>/lib`` (or ``lib64``, ``lib/<multiarch>``), and pip or a venv at the same
    prefix puts the package in ``<prefix>/lib/pythonX.Y/site-packages``, so the
    directories above the package are searched, nearest first, for those library
    directories;
-4. the system loader (``ctypes.util.find_library``, then the SONAME).
+5. the system loader (``ctypes.util.find_library``, then the SONAME).
 """
 
 from __future__ import annotations
@@ -31,6 +35,10 @@ LIBRARY_VARIABLE = "ORVADEL_LIBRARY"
 ENGINE_VARIABLE = "ORVADEL_ENGINE_LIBRARY"
 
 PACKAGE_DIR = Path(__file__).resolve().parent
+
+#: Written by the build into the staged package (python/CMakeLists.txt): lines
+#: ``package=DIR``, ``library=FILE`` and, with the engine, ``engine=FILE``.
+BUILD_TREE_FILE = "build-tree.txt"
 
 
 class LibraryNotFoundError(OSError):
@@ -56,7 +64,7 @@ if sys.platform == "darwin":
         "engine": _Kind("the orvadel engine library (liborvadel-engine)", ENGINE_VARIABLE,
                         "orvadel-engine",
                         ("liborvadel-engine.dylib", "liborvadel-engine.1.dylib"),
-                        ("liborvadel-engine.1.dylib",), "build/liborvadel-engine.dylib"),
+                        ("liborvadel-engine.1.dylib",), "build/src/engine/liborvadel-engine.dylib"),
     }
 elif sys.platform == "win32":
     _KINDS = {
@@ -64,7 +72,7 @@ elif sys.platform == "win32":
                          ("orvadel.dll",), ("orvadel.dll",), "build/orvadel.dll"),
         "engine": _Kind("the orvadel engine library (liborvadel-engine)", ENGINE_VARIABLE,
                         "orvadel-engine", ("orvadel-engine.dll",), ("orvadel-engine.dll",),
-                        "build/orvadel-engine.dll"),
+                        "build/src/engine/orvadel-engine.dll"),
     }
 else:
     _KINDS = {
@@ -73,10 +81,31 @@ else:
                          "build/liborvadel.so"),
         "engine": _Kind("the orvadel engine library (liborvadel-engine)", ENGINE_VARIABLE,
                         "orvadel-engine", ("liborvadel-engine.so", "liborvadel-engine.so.1"),
-                        ("liborvadel-engine.so.1",), "build/liborvadel-engine.so"),
+                        ("liborvadel-engine.so.1",), "build/src/engine/liborvadel-engine.so"),
     }
 
 _LIBRARY_DIRS = ("lib", "lib64")
+
+
+def build_tree() -> Dict[str, str]:
+    """{"library": path, "engine": path} of the build that staged this package; empty when
+    the package is not the staged one (no file, or a file carried into another directory)."""
+    try:
+        text = (PACKAGE_DIR / BUILD_TREE_FILE).read_text(encoding="utf-8")
+    except (OSError, UnicodeDecodeError):
+        return {}
+    entries: Dict[str, str] = {}
+    for line in text.splitlines():
+        key, sep, value = line.partition("=")
+        if sep and value:
+            entries[key.strip()] = value
+    staged = entries.pop("package", None)
+    try:
+        if staged is None or Path(staged).resolve() != PACKAGE_DIR:
+            return {}
+    except (OSError, RuntimeError):
+        return {}
+    return {key: value for key, value in entries.items() if key in _KINDS}
 
 
 def _prefix_dirs() -> List[Path]:
@@ -98,27 +127,38 @@ def _prefix_dirs() -> List[Path]:
     return unique
 
 
-def _places(kind: _Kind) -> str:
+def _places(kind: _Kind, built: Optional[str]) -> str:
     local = ", ".join(str(PACKAGE_DIR / name) for name in kind.local_names)
     system = ", ".join(repr(name) for name in kind.system_names)
+    tree = (f"the library the build made: {built}" if built else
+            "the build tree (only for the package the build staged: not this one)")
     return (
         f"  1. the environment variable {kind.variable} (a path to the library file);\n"
-        f"  2. next to the package: {local};\n"
-        "  3. the library directories of the install prefix above the package;\n"
-        f"  4. the system loader: ctypes.util.find_library('{kind.loader_name}'), then "
+        f"  2. {tree};\n"
+        f"  3. next to the package: {local};\n"
+        "  4. the library directories of the install prefix above the package;\n"
+        f"  5. the system loader: ctypes.util.find_library('{kind.loader_name}'), then "
         f"{system}."
     )
 
 
-def _not_found(kind: _Kind, failures: Sequence[str], note: str) -> LibraryNotFoundError:
+def _not_found(which: str, failures: Sequence[str], note: str) -> LibraryNotFoundError:
+    kind = _KINDS[which]
     tried = "\n".join(f"    {line}" for line in failures) or "    (nothing to try)"
+    built = build_tree().get(which)
+    if built:
+        # The staged package of a build whose library is gone or does not load.
+        advice = (f"Build it again (cmake --build on the build tree of {built}), or set "
+                  f"{kind.variable} to another copy")
+    else:
+        advice = (f"Set {kind.variable} to the built library (for example {kind.example} "
+                  "in the build tree)")
     return LibraryNotFoundError(
         f"cannot load {kind.label}.\n"
-        f"Places searched, in order:\n{_places(kind)}\n"
+        f"Places searched, in order:\n{_places(kind, built)}\n"
         f"{note}What was tried:\n{tried}\n"
-        f"Set {kind.variable} to the built library (for example {kind.example}), install "
-        "the package and the libraries into one prefix (cmake --install), or install the "
-        "library where the system loader finds it."
+        f"{advice}, install the package and the libraries into one prefix (cmake "
+        "--install), or install the library where the system loader finds it."
     )
 
 
@@ -164,10 +204,18 @@ def find_library(which: str, validate=None) -> Tuple[str, ctypes.CDLL]:
             found = attempt(absolute, label)
             if found is not None:
                 return found
-        raise _not_found(kind, failures,
-                         f"{kind.variable} is set, so places 2 to 4 were not searched.\n")
+        raise _not_found(which, failures,
+                         f"{kind.variable} is set, so places 2 to 5 were not searched.\n")
 
     failures.append(f"{kind.variable}: not set")
+    built = build_tree().get(which)
+    if built:
+        if os.path.exists(built):
+            found = attempt(built, f"build tree: {built}")
+            if found is not None:
+                return found
+        else:
+            failures.append(f"build tree: {built}: no such file")
     for name in kind.local_names:
         candidate = PACKAGE_DIR / name
         if candidate.exists():
@@ -202,4 +250,4 @@ def find_library(which: str, validate=None) -> Tuple[str, ctypes.CDLL]:
         found = attempt(name, f"system loader: {name}")
         if found is not None:
             return found
-    raise _not_found(kind, failures, "")
+    raise _not_found(which, failures, "")

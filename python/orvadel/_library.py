@@ -160,11 +160,12 @@ def library() -> Library:
     """The loaded liborvadel, loading it on first use.
 
     Search order: the file named by the environment variable ``ORVADEL_LIBRARY`` (when
-    set, exactly that file made absolute, and nothing else), then ``liborvadel.so`` or
-    ``liborvadel.so.1`` in the package directory, then the library directories of the
-    install prefix the package lies in (``cmake --install`` and a pip or venv install
-    at the same prefix), then the system loader (``ctypes.util.find_library`` and
-    ``liborvadel.so.1``).
+    set, exactly that file made absolute, and nothing else), then, for the package as the
+    build stages it (``build/python``), the library that build made, then
+    ``liborvadel.so`` or ``liborvadel.so.1`` in the package directory, then the library
+    directories of the install prefix the package lies in (``cmake --install`` and a pip
+    or venv install at the same prefix), then the system loader
+    (``ctypes.util.find_library`` and ``liborvadel.so.1``).
 
     Raises:
         LibraryNotFoundError: nothing loaded; the message names every place searched

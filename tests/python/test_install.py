@@ -60,6 +60,9 @@ def test_offline_pip_install(tmp_path, library_path, where):
     assert version == distribution_version == os.environ["ORVADEL_VERSION"]
     assert location.startswith(str(home)), location  # the installed copy, not the source
     assert (Path(location) / "py.typed").exists()  # the package says it is typed
+    # The staged package's record of its build tree stays behind.
+    assert (PACKAGE_SOURCE / "orvadel" / "build-tree.txt").exists()
+    assert not (Path(location) / "build-tree.txt").exists()
 
 
 def test_a_cmake_install_prefix_needs_no_environment_variable(tmp_path):

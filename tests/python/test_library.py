@@ -85,7 +85,7 @@ def test_a_wrong_ORVADEL_LIBRARY_is_an_error_naming_the_places(library_path, pac
     assert f"ORVADEL_LIBRARY={wrong}: no such file" in out
     assert "next to the package: " + str(package_copy / "orvadel" / "liborvadel.so") in out
     assert "the system loader: ctypes.util.find_library('orvadel'), then 'liborvadel.so.1'" in out
-    assert "ORVADEL_LIBRARY is set, so places 2 to 4 were not searched" in out
+    assert "ORVADEL_LIBRARY is set, so places 2 to 5 were not searched" in out
 
 
 def test_a_file_that_is_not_the_library_is_refused(package_copy):
@@ -163,7 +163,7 @@ def test_a_wrong_ORVADEL_ENGINE_LIBRARY_is_an_error(engine_path, package_copy):
     assert status == 0, out
     assert "cannot load the orvadel engine library (liborvadel-engine)" in out
     assert f"ORVADEL_ENGINE_LIBRARY={wrong}: no such file" in out
-    assert "ORVADEL_ENGINE_LIBRARY is set, so places 2 to 4 were not searched" in out
+    assert "ORVADEL_ENGINE_LIBRARY is set, so places 2 to 5 were not searched" in out
 
 
 def test_the_engine_next_to_the_package(engine_path, package_copy):
@@ -175,3 +175,69 @@ def test_the_engine_next_to_the_package(engine_path, package_copy):
 
 def test_the_engine_is_of_the_package_s_release(engine):
     assert engine.version == orvadel.__version__
+
+
+SHOW_BOTH = ("import orvadel\n"
+             "for load in (orvadel.library, orvadel.engine):\n"
+             "    try:\n"
+             "        print('loaded', load().path)\n"
+             "    except orvadel.LibraryNotFoundError as error:\n"
+             "        print(error)\n")
+
+
+def test_the_staged_package_alone_loads_the_libraries_of_its_build(library_path, engine_path):
+    # PYTHONPATH=build/python and nothing else: no variable, no loader path.
+    status, out = _run(SHOW_BOTH, {"PYTHONPATH": str(PACKAGE_SOURCE), "LD_LIBRARY_PATH": ""},
+                       PACKAGE_SOURCE.parent)
+    assert status == 0, out
+    loaded = [Path(line.split(" ", 1)[1]).resolve() for line in out.splitlines()]
+    assert loaded == [Path(library_path).resolve(), Path(engine_path).resolve()], out
+
+
+def _record(package_copy, **entries):
+    lines = [f"{key}={value}" for key, value in entries.items()]
+    (package_copy / "orvadel" / "build-tree.txt").write_text("\n".join(lines) + "\n")
+
+
+@pytest.mark.parametrize("case", ["carried into a copy", "names a file that is gone",
+                                  "names the library"])
+def test_the_build_tree_record_serves_only_its_own_package(library_path, package_copy, case):
+    own = str(package_copy / "orvadel")
+    gone = package_copy / "old-build" / "liborvadel.so.1.1.0"
+    if case == "carried into a copy":
+        # The staged package's own record, copied along with the package.
+        assert (package_copy / "orvadel" / "build-tree.txt").exists()
+    elif case == "names a file that is gone":
+        _record(package_copy, package=own, library=gone)
+    else:
+        _record(package_copy, package=own, library=library_path)
+    status, out = _run(SHOW_ERROR, {"PYTHONPATH": str(package_copy), "LD_LIBRARY_PATH": ""},
+                       package_copy)
+    assert status == 0, out
+    if case == "names the library":
+        assert out == f"loaded {library_path}\n"
+        return
+    if out.startswith("loaded ") and case == "carried into a copy":
+        assert str(Path(library_path).parent) not in out, out  # not the build's
+        pytest.skip(f"a liborvadel is installed where the system loader finds it: {out}")
+    if case == "carried into a copy":
+        assert "2. the build tree (only for the package the build staged: not this one)" in out
+        assert "build tree:" not in out and "Build it again" not in out
+        assert "for example build/liborvadel.so in the build tree" in out
+    else:
+        assert f"2. the library the build made: {gone};" in out
+        assert f"build tree: {gone}: no such file" in out
+        assert f"Build it again (cmake --build on the build tree of {gone})" in out
+
+
+def test_the_hints_name_the_files_where_the_build_puts_them():
+    build = os.environ.get("ORVADEL_BUILD_DIR")
+    if not build:
+        pytest.skip("ORVADEL_BUILD_DIR is not set (ctest sets it)")
+    from orvadel import _discovery
+    for which in ("library", "engine"):
+        example = Path(_discovery._KINDS[which].example)
+        if which == "engine" and not os.environ.get("ORVADEL_ENGINE_LIBRARY"):
+            continue
+        assert example.parts[0] == "build", example
+        assert (Path(build) / Path(*example.parts[1:])).exists(), example

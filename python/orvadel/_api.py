@@ -473,13 +473,15 @@ def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
     return call.run(stacklevel=2, out=out)
 
 
-def tide_xyz(time: Any, x: Any, y: Any, z: Any, *, scale: str, frame: str = "neu",
+def tide_xyz(time: Any, x: Any, y: Any, z: Any, *, scale: str, frame: str,
              system: str = "tide_free", ephemeris: str = "series", dut1: float = 0.0,
              leap_seconds: Any = None, threads: Optional[int] = None, out: Any = None) -> Any:
     """:func:`tide` of Earth-fixed points: x, y, z in metres (z toward the north pole,
     x toward longitude 0), each between 6.0e6 and 6.6e6 m from the geocentre.
 
-    ``frame="neu"`` gives north, east, up along the ellipsoid normal at the point.
+    ``frame`` is required, with no default: ``"xyz"`` gives the displacement in the
+    Earth-fixed frame of the points, ``"neu"`` north, east, up along the ellipsoid normal
+    at the point (the two are easily added up wrongly when one is assumed).
     Every other rule (broadcasting, times, options such as ``ephemeris`` and ``dut1``,
     NaN, xarray and dask, ``out``) is that of :func:`tide`.
     """

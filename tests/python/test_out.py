@@ -93,10 +93,11 @@ def _offsets(view, whole):
 def test_xyz_points_and_an_out_over_an_input():
     # tide_xyz takes out too.
     xyz = np.array([[4.0e6, 1.0e6, 4.8e6], [-2.0e6, 3.5e6, 4.6e6], [6.3e6, 0.0, 1.0e5]])
-    want = orvadel.tide_xyz(TIMES[:, None], xyz[:, 0], xyz[:, 1], xyz[:, 2], scale="gps")
+    want = orvadel.tide_xyz(TIMES[:, None], xyz[:, 0], xyz[:, 1], xyz[:, 2], scale="gps",
+                            frame="neu")
     out = np.empty((7, 3, 3))
     assert orvadel.tide_xyz(TIMES[:, None], xyz[:, 0], xyz[:, 1], xyz[:, 2], scale="gps",
-                            out=out) is out
+                            frame="neu", out=out) is out
     assert same_bits(out, want)
     # An out whose memory holds an input: the inputs are read before anything is written.
     shared = np.zeros((5, 3))

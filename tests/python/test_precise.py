@@ -117,7 +117,7 @@ def test_precise_tide_is_the_engine_s_c_call_bit_for_bit(raw_engine):
                                             frame=1, dut1=-0.45))
 
     fixed = orvadel.tide_xyz(TIMES, XYZ[:, 0, None], XYZ[:, 1, None], XYZ[:, 2, None],
-                             scale="gps", system="mean_tide", ephemeris="precise")
+                             scale="gps", frame="neu", system="mean_tide", ephemeris="precise")
     expected = raw_engine.tide("outer", TIMES, *XYZ.T, scale="gps", system=1, points=1)
     assert same_bits(fixed, expected.reshape(fixed.shape))
     assert np.isfinite(fixed).all() and np.abs(fixed).max() < 0.5

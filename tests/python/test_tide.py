@@ -118,7 +118,7 @@ def test_nan_and_nat_give_nan_in_that_element_only():
     assert np.isfinite(grid[1, [0, 2]]).all()
     height = orvadel.tide(T0, 5.0, 6.0, np.array([0.0, np.nan]), scale="utc")
     assert np.isfinite(height[0]).all() and np.isnan(height[1]).all()
-    xyz = orvadel.tide_xyz(T0, [6.4e6, np.nan], 0.0, 0.0, scale="utc")
+    xyz = orvadel.tide_xyz(T0, [6.4e6, np.nan], 0.0, 0.0, scale="utc", frame="xyz")
     assert np.isfinite(xyz[0]).all() and np.isnan(xyz[1]).all()
 
 

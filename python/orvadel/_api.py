@@ -12,8 +12,8 @@ import numpy as np
 
 from . import _engine as E
 from . import _single
-from ._times import (as_datetime64, convert, describe_index, evenly_spaced, scale_code,
-                     tick_unit)
+from ._times import (ElementTypeError, ElementValueError, as_datetime64, convert,
+                     evenly_spaced, scale_code, tick_unit)
 
 __all__ = ["tide", "tide_xyz"]
 
@@ -68,14 +68,15 @@ def _real(value: Any, name: str) -> np.ndarray:
     if kind == "O":
         out = np.empty(array.shape, dtype=np.float64)
         for flat, item in enumerate(array.flat):
-            where = f"{name}{describe_index(array.shape, flat)}"
             if isinstance(item, (bool, np.bool_, complex, np.complexfloating, str, bytes)) \
                     or not isinstance(item, numbers.Real):
-                raise TypeError(f"{where} = {_short(item)} is not a real number")
+                raise ElementTypeError(name, array.shape, flat,
+                                       f" = {_short(item)} is not a real number")
             try:
                 out.flat[flat] = float(item)
             except OverflowError:
-                raise ValueError(f"{where} = {_short(item)} is too large for a double") from None
+                raise ElementValueError(name, array.shape, flat,
+                                        f" = {_short(item)} is too large for a double") from None
         return out
     what = {"c": "complex", "b": "boolean", "U": "string", "S": "bytes",
             "M": "datetime64", "m": "timedelta64"}.get(kind, str(array.dtype))
@@ -344,12 +345,11 @@ class _Call:
             if fault is not None:
                 coordinate, reason = fault
                 if coordinate == 3:
-                    shape = np.broadcast_shapes(*(c.shape for c in self.coords))
-                    where = "point (x, y, z)" + _where(shape, _own(at, shape))
+                    name = "point (x, y, z)"
+                    own = np.broadcast_shapes(*(c.shape for c in self.coords))
                 else:
-                    own = self.coords[coordinate].shape
-                    where = self.names[coordinate] + _where(own, _own(at, own))
-                raise ValueError(f"{where}: {reason}")
+                    name, own = self.names[coordinate], self.coords[coordinate].shape
+                raise ElementValueError(name, own, _flat_index(_own(at, own), own), f": {reason}")
         if 0 <= index < math.prod(time_shape):
             self._arrays()
             at = np.unravel_index(index, time_shape)
@@ -358,13 +358,13 @@ class _Call:
             reason = self.engine.check_instant(self.options, int(self.mjd[k]),
                                                float(self.seconds[k]))
             if reason is not None:
-                raise ValueError(f"time{_where(own, k)}: {reason}")
+                raise ElementValueError("time", own, _flat_index(k, own), f": {reason}")
         self._raise(report.status, report)
 
 
-def _where(shape: Tuple[int, ...], index: Tuple[int, ...]) -> str:
-    """'' for a scalar, '[i, j]' for the element of an array of that shape."""
-    return describe_index(shape, int(np.ravel_multi_index(index, shape)) if shape else 0)
+def _flat_index(index: Tuple[int, ...], shape: Tuple[int, ...]) -> int:
+    """The flat index in C order of the element at ``index`` of an array of ``shape``."""
+    return int(np.ravel_multi_index(index, shape)) if shape else 0
 
 
 def _own(at: Tuple[int, ...], shape: Tuple[int, ...]) -> Tuple[int, ...]:

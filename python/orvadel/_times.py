@@ -32,7 +32,8 @@ from typing import Any, Optional, Tuple
 
 import numpy as np
 
-__all__ = ["as_datetime64", "convert", "describe_index", "scale_code", "scale_names"]
+__all__ = ["ElementError", "ElementTypeError", "ElementValueError", "as_datetime64", "convert",
+           "describe_index", "scale_code", "scale_names"]
 
 _MJD_OF_1970 = 40587
 _UTC = 1  # orvadel_scale of UTC
@@ -70,6 +71,33 @@ def describe_index(shape: Tuple[int, ...], flat: int) -> str:
     return "[" + ", ".join(str(int(i)) for i in np.unravel_index(flat, shape)) + "]"
 
 
+class ElementError(Exception):
+    """An error about one element of an argument: ``argument``, the element's flat index
+    ``flat`` in an array of shape ``shape`` as the function received it, and the rest of
+    the message, ``detail``.  The message is "lat[2, 0]: ...".  Code that passes a
+    function a part of a larger array (a dask chunk) re-describes it at the element's
+    place in the whole (orvadel._xarray)."""
+
+    def __init__(self, argument: str, shape: Tuple[int, ...], flat: int, detail: str) -> None:
+        self.argument = argument
+        self.shape = tuple(int(n) for n in shape)
+        self.flat = int(flat)
+        self.detail = detail
+        super().__init__(f"{argument}{describe_index(self.shape, self.flat)}{detail}")
+
+    def __reduce__(self) -> Any:
+        # Pickled by value (a dask worker process sends it to the client).
+        return type(self), (self.argument, self.shape, self.flat, self.detail)
+
+
+class ElementValueError(ElementError, ValueError):
+    """A value outside the domain, at one element."""
+
+
+class ElementTypeError(ElementError, TypeError):
+    """An element of the wrong kind."""
+
+
 def _from_datetime64(values: np.ndarray, name: str,
                      threads: int = 0) -> Tuple[np.ndarray, np.ndarray]:
     """Split by the engine (orvadel_instants_from_counts) on ``threads`` threads (0: all
@@ -99,8 +127,8 @@ def _from_datetime64(values: np.ndarray, name: str,
         mjd.ctypes.data, seconds.ctypes.data, ticks.size, ctypes.byref(report))
     if status == E.ERROR_DOMAIN:
         bad = int(report.index)
-        raise ValueError(f"{name}{describe_index(shape, bad)} = {values[bad]} lies outside "
-                         "the years the engine supports")
+        raise ElementValueError(name, shape, bad, f" = {values[bad]} lies outside the years "
+                                "the engine supports")
     if status != E.OK:
         raise E.EngineError(report.text)
     return mjd.reshape(shape), seconds.reshape(shape)
@@ -169,9 +197,9 @@ def evenly_spaced(time: Any) -> Optional[Tuple[int, float, float, int]]:
 
 
 def _zone_refused(name: str, shape: Tuple[int, ...], flat: int, value: Any) -> ValueError:
-    return ValueError(f"{name}{describe_index(shape, flat)} = {value.isoformat()} has a time "
-                      "zone; a zone gives a UTC instant, so pass scale='utc' or a naive "
-                      "datetime")
+    return ElementValueError(name, shape, flat, f" = {value.isoformat()} has a time zone; a "
+                             "zone gives a UTC instant, so pass scale='utc' or a naive "
+                             "datetime")
 
 
 def _aware_pandas(time: Any, scale: int, name: str) -> Optional[np.ndarray]:
@@ -405,8 +433,8 @@ def convert(time: Any, scale: int, name: str = "time", threads: int = 0,
             mjd.flat[flat], seconds.flat[flat] = _scalar(item, options, where)
         if mjd.size and (mjd.min() < -(2**31) or mjd.max() >= 2**31):
             bad = int(np.flatnonzero((mjd < -(2**31)) | (mjd >= 2**31))[0])
-            raise ValueError(f"{name}{describe_index(values.shape, bad)} lies outside the "
-                             "years the engine supports")
+            raise ElementValueError(name, values.shape, bad,
+                                    " lies outside the years the engine supports")
         return mjd.astype(np.int32), seconds
     raise TypeError(
         f"{name} must be datetime.datetime, datetime.date, numpy.datetime64, an ISO string "

@@ -8,9 +8,11 @@ computed at once, every chunk written in place into its part of ``out``."""
 
 from __future__ import annotations
 
-from typing import Any, Callable, Dict, Sequence, Tuple
+from typing import Any, Callable, Dict, Hashable, List, Sequence, Tuple
 
 import numpy as np
+
+from ._times import ElementError
 
 __all__ = ["dataset"]
 
@@ -25,20 +27,97 @@ _LONG_NAMES = {
 }
 
 
-def _kernel(function: Callable, options: Dict[str, Any], out: Any = None) -> Callable:
-    """The three components of a chunk, written by the engine into out or, without it,
-    into planes of their own: each variable's chunk a contiguous array, none a copy."""
+class _Places:
+    """Where the arrays that a call receives lie in the inputs.
+
+    apply_ufunc hands the function each input's data with its dimensions in the result's
+    order (``dims``, by first appearance among the inputs) and a length-1 axis for each
+    later dimension it lacks; a chunk of dask data is a part of that.  An error about one
+    element of such an array (ElementError, "lat[10000]: ...") is re-described here at
+    the element's place in the input itself, "lat[60000]: ...", in the input's own
+    dimensions and order."""
+
+    def __init__(self, args: Sequence[Any], names: Sequence[str]) -> None:
+        self.args = {name: arg for arg, name in zip(args, names)}
+        dims: List[Hashable] = []
+        for arg in args:
+            dims.extend(d for d in getattr(arg, "dims", ()) if d not in dims)
+        self.dims = tuple(dims)
+
+    def globalise(self, error: ElementError, starts: Sequence[int]) -> ElementError:
+        """``error`` about an element of arrays whose first element lies at ``starts``
+        (one start per dimension of ``dims``) of the whole."""
+        local = np.unravel_index(error.flat, error.shape) if error.shape else ()
+        # The array's axes are the last len(shape) dimensions of the result.
+        first = len(self.dims) - len(error.shape)
+        at = {self.dims[first + j]: int(starts[first + j]) + int(i)
+              for j, i in enumerate(local)}
+        arg = self.args.get(error.argument)
+        if arg is not None:
+            own = tuple(getattr(arg, "dims", ()))
+            sizes = tuple(int(n) for n in np.shape(arg))
+        else:  # an Earth-fixed point: x, y, z together, over the dimensions they span
+            spanned = {d for a in self.args.values() if a is not self.args.get("time")
+                       for d in getattr(a, "dims", ())}
+            own = tuple(d for d in self.dims if d in spanned)
+            sizes = tuple(self.size(d) for d in own)
+        index = tuple(at.get(d, 0) for d in own)
+        flat = int(np.ravel_multi_index(index, sizes)) if sizes else 0
+        return type(error)(error.argument, sizes, flat, error.detail)
+
+    def size(self, dim: Hashable) -> int:
+        for arg in self.args.values():
+            if dim in getattr(arg, "dims", ()):
+                return int(arg.sizes[dim])
+        return 1
+
+
+def _kernel(function: Callable, options: Dict[str, Any], places: _Places,
+            out: Any = None) -> Callable:
+    """The three components of the inputs in memory, written by the engine into out or,
+    without it, into planes of their own: each variable a contiguous array, none a copy."""
     def apply(*arrays: Any) -> Tuple[np.ndarray, ...]:
         target = out
         if target is None:
             shape = np.broadcast_shapes(*(np.shape(a) for a in arrays))
             target = np.moveaxis(np.empty((3,) + shape), 0, -1)
-        result = function(*arrays, out=target, **options)
+        try:
+            result = function(*arrays, out=target, **options)
+        except ElementError as error:
+            raise places.globalise(error, (0,) * len(places.dims)) from None
         return tuple(result[..., k] for k in range(3))
     return apply
 
 
-def _into(function: Callable, options: Dict[str, Any], out: np.ndarray) -> Callable:
+def _lazy(function: Callable, options: Dict[str, Any], places: _Places) -> Callable:
+    """For apply_ufunc on dask arrays: one engine call per chunk, each chunk's three
+    components written into planes of their own (as _kernel does), the variables lazy
+    views of them; an error names the element's place in the whole input."""
+    def apply(*arrays: Any) -> Tuple[Any, ...]:
+        import dask.array as da
+
+        arrays = [da.asarray(a) for a in arrays]
+        chunks = da.core.broadcast_chunks(*(a.chunks for a in arrays))
+        ndim = len(chunks)
+
+        def block(*blocks: np.ndarray, block_info: Any = None) -> np.ndarray:
+            shape = np.broadcast_shapes(*(np.shape(b) for b in blocks))
+            target = np.moveaxis(np.empty((3,) + shape), 0, -1)
+            try:
+                function(*blocks, out=target, **options)
+            except ElementError as error:
+                starts = [start for start, _ in block_info[None]["array-location"][:ndim]]
+                raise places.globalise(error, starts) from None
+            return target
+
+        planes = da.map_blocks(block, *arrays, dtype=np.float64, chunks=chunks + ((3,),),
+                               new_axis=ndim, meta=np.empty((0,) * (ndim + 1)))
+        return tuple(planes[..., k] for k in range(3))
+    return apply
+
+
+def _into(function: Callable, options: Dict[str, Any], places: _Places,
+          out: np.ndarray) -> Callable:
     """For apply_ufunc on dask arrays: every block computed into its part of out, at
     once; the result is out itself."""
     def apply(*arrays: Any) -> Tuple[np.ndarray, ...]:
@@ -55,7 +134,10 @@ def _into(function: Callable, options: Dict[str, Any], out: np.ndarray) -> Calla
         def block(*blocks: np.ndarray, block_info: Any = None) -> np.ndarray:
             where = block_info[None]["chunk-location"]
             region = tuple(slice(int(s[k]), int(s[k + 1])) for s, k in zip(starts, where))
-            function(*blocks, out=out[region], **options)
+            try:
+                function(*blocks, out=out[region], **options)
+            except ElementError as error:
+                raise places.globalise(error, [r.start for r in region]) from None
             return np.zeros((1,) * len(shape), dtype=bool)
 
         done = da.map_blocks(block, *arrays, dtype=bool,
@@ -98,17 +180,15 @@ def dataset(function: Callable, args: Sequence[Any], names: Sequence[str],
     # point at an instant whatever the batch it comes in, so the lazy result computed
     # chunk by chunk (on any scheduler) equals the in-memory one exactly.
     lazy = any(getattr(getattr(a, "data", None), "dask", None) is not None for a in args)
+    places = _Places(args, names)
     if out is not None and lazy:
-        result = xr.apply_ufunc(_into(function, options, out), *args,
-                                output_core_dims=[[]] * 3, dask="allowed", keep_attrs="drop")
+        apply = _into(function, options, places, out)
+    elif lazy:
+        apply = _lazy(function, options, places)
     else:
-        result = xr.apply_ufunc(
-            _kernel(function, options, out), *args,
-            output_core_dims=[[]] * 3,
-            dask="parallelized",
-            output_dtypes=[np.float64] * 3,
-            keep_attrs="drop",
-        )
+        apply = _kernel(function, options, places, out)
+    result = xr.apply_ufunc(apply, *args, output_core_dims=[[]] * 3, dask="allowed",
+                            keep_attrs="drop")
     variables = {}
     for variable, name in zip(result, components):
         variable.attrs = {"units": "m", "long_name": _LONG_NAMES[name]}

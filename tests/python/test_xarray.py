@@ -98,6 +98,7 @@ def test_a_cluster_of_two_worker_processes_gives_the_same_bits():
     distributed = pytest.importorskip("distributed")
     time, lat, lon = _lazy_inputs()
     eager = orvadel.tide(*_inputs(), scale="utc")
+    bad = xr.DataArray(np.where(np.arange(7) == 5, 95.0, LAT), dims="lat").chunk({"lat": 3})
     # The workers inherit this process's environment, so they load the same libraries.
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
                                   dashboard_address=None, host="127.0.0.1") as cluster, \
@@ -105,9 +106,73 @@ def test_a_cluster_of_two_worker_processes_gives_the_same_bits():
         lazy = orvadel.tide(time, lat, lon, scale="utc")
         computed = client.compute(lazy).result()
         workers = client.run(lambda: __import__("os").getpid())
+        # A refusal comes back from the worker's process whole, with the element's place
+        # in the input.
+        with pytest.raises(ValueError, match=r"^lat\[5\]: latitude 95 outside"):
+            client.compute(orvadel.tide(time, bad, lon, scale="utc")).result()
     assert len(set(workers.values())) == 2
     for name in ("north", "east", "up"):
         assert same_bits(computed[name].values, eager[name].values), name
+
+
+def _with(shape, index, value):
+    array = np.zeros(shape)
+    array[index] = value
+    return array
+
+
+def _station(values, chunk=None):
+    array = xr.DataArray(values, dims="station")
+    return array if chunk is None else array.chunk({"station": chunk})
+
+
+def _grid_lon(chunked):
+    """A longitude of dims (x, y), the latitude's (y, x) transposed, infinite at x = 5,
+    y = 4; the Dataset's dimensions are (y, x)."""
+    lat = xr.DataArray(np.zeros((6, 8)), dims=("y", "x"))
+    lon = xr.DataArray(_with((8, 6), (5, 4), np.inf), dims=("x", "y"))
+    if chunked:
+        lat, lon = lat.chunk({"y": 3, "x": 4}), lon.chunk({"x": 4, "y": 3})
+    return "2026-01-01", lat, lon
+
+
+_LATE = np.array(["2026-01-01", "2026-01-02", "2026-01-03", "2100-01-02"],
+                 dtype="datetime64[ns]")
+
+# (why, tide or tide_xyz, its arguments, extra keywords, the message's start)
+ELEMENTS_OF_THE_WHOLE = [
+    ("a station list in chunks of 25 000", orvadel.tide,
+     lambda: ("2026-01-01", _station(_with(70000, 60000, 95.0), 25000),
+              _station(np.zeros(70000), 25000)), {},
+     r"^lat\[60000\]: latitude 95 outside \[-90, 90\] degrees$"),
+    ("dimensions in another order than the Dataset's, in chunks", orvadel.tide,
+     lambda: _grid_lon(True), {}, r"^lon\[5, 4\]: longitude inf is not finite$"),
+    ("dimensions in another order than the Dataset's, in memory", orvadel.tide,
+     lambda: _grid_lon(False), {}, r"^lon\[5, 4\]: longitude inf is not finite$"),
+    ("a latitude along the Dataset's second dimension", orvadel.tide,
+     lambda: (xr.DataArray(TIMES, dims="time").chunk({"time": 5}),
+              _station(_with(9, 7, -91.0), 4), 0.0), {},
+     r"^lat\[7\]: latitude -91 outside"),
+    ("an instant past 2099 in the second chunk", orvadel.tide,
+     lambda: (xr.DataArray(_LATE, dims="time").chunk({"time": 2}), _station(np.zeros(3)), 0.0),
+     {}, r"^time\[3\]: "),
+    ("an Earth-fixed point, x, y and z together", orvadel.tide_xyz,
+     lambda: ("2026-01-01", _station([6.4e6, 6.4e6, 7.0e6], 1), 0.0, 0.0), {"frame": "xyz"},
+     r"^point \(x, y, z\)\[2\]: Earth-fixed point 7000000 m from the geocentre"),
+    ("written into out, in chunks", orvadel.tide,
+     lambda: ("2026-01-01", _station(_with(70000, 60000, 95.0), 25000),
+              _station(np.zeros(70000), 25000)), {"out": np.empty((70000, 3))},
+     r"^lat\[60000\]: "),
+]
+
+
+@pytest.mark.parametrize("why, function, args, keywords, message", ELEMENTS_OF_THE_WHOLE,
+                         ids=[case[0] for case in ELEMENTS_OF_THE_WHOLE])
+def test_a_refused_element_is_named_by_its_place_in_the_input(why, function, args, keywords,
+                                                              message):
+    pytest.importorskip("dask.array")
+    with pytest.raises(ValueError, match=message):
+        function(*args(), scale="utc", **keywords).compute(scheduler="threads")
 
 
 def test_results_are_views_of_out_in_memory_and_over_dask_chunks():

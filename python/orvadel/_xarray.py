@@ -72,6 +72,63 @@ class _Places:
         return 1
 
 
+#: The coordinate reference system of geodetic latitudes and longitudes in degrees: the
+#: command-line tool's for its grids, GDAL's SRS_WKT_WGS84_LAT_LONG (the engine's GRS80
+#: ellipsoid is WGS 84's to 0.1 mm).  The tests hold it to GDAL's.
+CRS_WKT = ('GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563,'
+           'AUTHORITY["EPSG","7030"]],AUTHORITY["EPSG","6326"]],PRIMEM["Greenwich",0,'
+           'AUTHORITY["EPSG","8901"]],UNIT["degree",0.0174532925199433,AUTHORITY["EPSG",'
+           '"9122"]],AXIS["Latitude",NORTH],AXIS["Longitude",EAST],AUTHORITY["EPSG","4326"]]')
+
+#: The CRS as a coordinate, the way rioxarray writes it and GDAL's netCDF driver and CF
+#: readers take it: its WKT under both names they look for, and the CF grid mapping.
+CRS_ATTRS = {
+    "crs_wkt": CRS_WKT,
+    "spatial_ref": CRS_WKT,
+    "grid_mapping_name": "latitude_longitude",
+    "semi_major_axis": 6378137.0,
+    "inverse_flattening": 298.257223563,
+    "longitude_of_prime_meridian": 0.0,
+    "prime_meridian_name": "Greenwich",
+    "reference_ellipsoid_name": "WGS 84",
+    "horizontal_datum_name": "World Geodetic System 1984",
+    "geographic_crs_name": "WGS 84",
+}
+CRS_COORDINATE = "spatial_ref"
+
+#: CF's description of a dimension coordinate that holds the latitudes or longitudes
+#: themselves.
+_AXES = {
+    "lat": {"standard_name": "latitude", "long_name": "geodetic latitude",
+            "units": "degrees_north", "axis": "Y"},
+    "lon": {"standard_name": "longitude", "long_name": "geodetic longitude",
+            "units": "degrees_east", "axis": "X"},
+}
+
+
+def _georeference(ds: Any, args: Sequence[Any], names: Sequence[str]) -> Any:
+    """ds with the CRS coordinate, each variable's grid_mapping naming it, and CF's
+    attributes on a dimension coordinate that is an input's latitudes or longitudes (a
+    grid's axes), so that rioxarray finds the spatial dimensions and GDAL the grid."""
+    import xarray as xr
+
+    ds = ds.assign_coords({CRS_COORDINATE: xr.Variable((), np.int64(0), dict(CRS_ATTRS))})
+    for name in ds.data_vars:
+        ds[name].attrs["grid_mapping"] = CRS_COORDINATE
+    for arg, name in zip(args, names):
+        axis = _AXES.get(name)
+        dims = getattr(arg, "dims", ())
+        if axis is None or len(dims) != 1 or dims[0] not in ds.coords:
+            continue
+        coordinate = ds.coords[dims[0]]
+        if getattr(arg.data, "dask", None) is not None or coordinate.dtype.kind not in "fiu":
+            continue
+        if np.array_equal(coordinate.values, np.asarray(arg.values)):
+            for key, value in axis.items():
+                coordinate.attrs.setdefault(key, value)
+    return ds
+
+
 def _kernel(function: Callable, options: Dict[str, Any], places: _Places,
             out: Any = None) -> Callable:
     """The three components of the inputs in memory, written by the engine into out or,
@@ -197,4 +254,7 @@ def dataset(function: Callable, args: Sequence[Any], names: Sequence[str],
     if precise:  # the series ephemeris ignores it
         attrs["dut1"] = dut1  # UT1 - UTC, s
     attrs["model"] = "IERS Conventions (2003), chapter 7"
-    return xr.Dataset(variables, attrs=attrs)
+    ds = xr.Dataset(variables, attrs=attrs)
+    if tuple(names[1:3]) == ("lat", "lon"):
+        ds = _georeference(ds, args, names)  # Earth-fixed points have no such CRS
+    return ds

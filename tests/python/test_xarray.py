@@ -197,3 +197,74 @@ def test_results_are_views_of_out_in_memory_and_over_dask_chunks():
         orvadel.tide(*_lazy_inputs(), scale="utc", out=np.empty((12, 7, 11, 3)))
     with pytest.raises(TypeError, match="^out must be of dtype float64, got int64"):
         orvadel.tide(*_lazy_inputs(), scale="utc", out=np.empty(want.shape, dtype=np.int64))
+
+
+def _grid():
+    lat = xr.DataArray(np.linspace(47.0, 52.0, 6), dims="lat")
+    lon = xr.DataArray(np.linspace(10.0, 16.0, 7), dims="lon")
+    return lat.assign_coords(lat=lat), lon.assign_coords(lon=lon)
+
+
+def _pixel_centres(raster):
+    """Latitudes and longitudes of the pixel centres of a GDAL raster, rows x columns."""
+    x0, dx, rx, y0, ry, dy = raster.GetGeoTransform()
+    assert rx == 0.0 and ry == 0.0
+    cols, rows = np.arange(raster.RasterXSize) + 0.5, np.arange(raster.RasterYSize) + 0.5
+    return y0 + dy * rows[:, None], x0 + dx * cols[None, :]
+
+
+def test_a_grid_carries_its_crs_as_rioxarray_and_gdal_read_it(tmp_path):
+    gdal = pytest.importorskip("osgeo.gdal")
+    from osgeo import osr
+    lat, lon = _grid()
+    ds = orvadel.tide("2026-01-01T12:00", lat, lon, 250.0, scale="utc")
+    crs = ds["spatial_ref"]
+    assert crs.dims == () and crs.attrs["grid_mapping_name"] == "latitude_longitude"
+    assert all(ds[name].attrs["grid_mapping"] == "spatial_ref" for name in ds.data_vars)
+    # The tool's CRS for its grids, GDAL's own WGS 84 in degrees.
+    assert crs.attrs["crs_wkt"] == crs.attrs["spatial_ref"] == osr.SRS_WKT_WGS84_LAT_LONG
+    assert ds["lat"].attrs["standard_name"] == "latitude"
+    assert ds["lon"].attrs["units"] == "degrees_east"
+    wgs84 = osr.SpatialReference()
+    wgs84.ImportFromEPSG(4326)
+
+    files = {"netCDF through GDAL": f'NETCDF:"{tmp_path / "tide.nc"}":up'}
+    ds.to_netcdf(tmp_path / "tide.nc")
+    try:
+        import rioxarray  # noqa: F401
+    except ImportError:
+        rioxarray = None
+    if rioxarray is not None:
+        assert ds.rio.crs.to_epsg() == 4326
+        assert (ds["up"].rio.x_dim, ds["up"].rio.y_dim) == ("lon", "lat")
+        ds["up"].rio.to_raster(tmp_path / "up.tif")
+        files["GeoTIFF of rioxarray"] = str(tmp_path / "up.tif")
+    for why, path in files.items():
+        raster = gdal.Open(path)
+        assert osr.SpatialReference(wkt=raster.GetProjection()).IsSame(wgs84), why
+        # Every pixel is the engine's tide at the pixel's centre, to the last bit.
+        lat_c, lon_c = _pixel_centres(raster)
+        want = orvadel.tide("2026-01-01T12:00", lat_c, lon_c, 250.0, scale="utc")[..., 2]
+        assert same_bits(raster.GetRasterBand(1).ReadAsArray(), want), why
+    if rioxarray is None:
+        pytest.skip("rioxarray is not installed: GDAL alone read the Dataset's CRS")
+
+
+def test_the_crs_comes_with_geodetic_points_only():
+    lat, lon = _grid()
+    station = xr.DataArray(["a", "b"], dims="station")
+    points = orvadel.tide("2026-01-01", xr.DataArray([48.0, 49.0], dims="station",
+                                                     coords={"station": station}),
+                          xr.DataArray([11.0, 12.0], dims="station"), scale="utc")
+    from orvadel._xarray import CRS_WKT
+    assert points["spatial_ref"].attrs["crs_wkt"] == CRS_WKT
+    assert "standard_name" not in points["station"].attrs
+    # Chunked inputs: the same coordinate, still lazy.
+    pytest.importorskip("dask.array")
+    lazy = orvadel.tide("2026-01-01", lat.chunk({"lat": 2}), lon, scale="utc")
+    assert lazy["up"].attrs["grid_mapping"] == "spatial_ref" and "spatial_ref" in lazy.coords
+    assert lazy["up"].chunks is not None
+    # Earth-fixed points are no latitudes and longitudes.
+    fixed = orvadel.tide_xyz("2026-01-01", xr.DataArray([6.4e6], dims="p"), 0.0, 0.0,
+                             scale="utc", frame="xyz")
+    assert "spatial_ref" not in fixed.coords and "grid_mapping" not in fixed["x"].attrs

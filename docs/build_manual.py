@@ -124,6 +124,38 @@ def figures(stage, env, jobs):
             print(f"figure {name}: {seconds:.1f} s")
 
 
+GOLDEN_LINE = re.compile(r"^(\w+)\s+(\d+) values,\s+(\d+) not bit-identical, largest deviation "
+                         r"(\S+) (.*?) \(value \d+\), contract (.*)$")
+
+
+def golden_table(golden_test, stage):
+    """_generated/golden.md: the deviations that golden_test prints, as a table with the
+    date of the run; without the test suite, a note that says how to get them."""
+    target = stage / "_generated" / "golden.md"
+    target.parent.mkdir(parents=True, exist_ok=True)
+    if not golden_test:
+        target.write_text("This manual was built without the test suite: "
+                          "`ctest -R Golden -V` in a build with it prints the table.\n")
+        return
+    output = run([golden_test], what="golden_test")
+    rows = []
+    for line in output.splitlines():
+        m = GOLDEN_LINE.match(line.strip())
+        if m:
+            name, values, differing, deviation, unit, contract = m.groups()
+            unit = unit.replace("relative to the length", "of the distance")
+            shown = "0 (bit-identical)" if float(deviation) == 0 else f"{deviation} {unit}"
+            rows.append(f"| `{name}_` | {values} | {differing} | {shown} | {contract} |")
+    if not rows:
+        sys.exit("golden_test printed no deviation:\n" + output)
+    day = time.strftime("%-d %B %Y", time.gmtime())
+    target.write_text(
+        f"| Output | Values compared | Not bit-identical | Largest deviation | Contract |\n"
+        f"|---|---|---|---|---|\n" + "\n".join(rows) + "\n\n"
+        f"(`golden_test` of this build, {day}.)\n", encoding="utf-8")
+    print(f"golden deviations: {len(rows)} outputs")
+
+
 def doxygen(args, work):
     xml = work / "doxygen"
     shutil.rmtree(xml, ignore_errors=True)
@@ -172,6 +204,17 @@ def check_exported(out, pairs):
         print(f"{page}: all {len(names)} names of {pathlib.Path(names_file).name} documented")
 
 
+def check_python_names(out, env):
+    """python.html documents every name of the package's __all__."""
+    names = run([sys.executable, "-c", "import orvadel; print(' '.join(orvadel.__all__))"],
+                env=env, what="import orvadel").split()
+    text = (out / "python.html").read_text(encoding="utf-8")
+    missing = [n for n in names if f'id="orvadel.{n}"' not in text]
+    if missing:
+        sys.exit(f"python.html documents none of: {', '.join(missing)} (of orvadel.__all__)")
+    print(f"python.html: all {len(names)} names of orvadel.__all__ documented")
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--source", default=str(HERE))
@@ -188,6 +231,7 @@ def main():
     p.add_argument("--builders", default="html")
     p.add_argument("--exported", action="append", default=[])
     p.add_argument("--jobs", type=int, default=4)
+    p.add_argument("--golden-test", help="the test that prints the deviations from the reference")
     args = p.parse_args()
     started = time.monotonic()
 
@@ -212,6 +256,7 @@ def main():
     pages = tool_pages(args.tool, stage)
     print(f"tool pages: {', '.join(pages)}")
     figures(stage, env, args.jobs)
+    golden_table(args.golden_test, stage)
     env["ORVADEL_DOXYGEN_XML"] = str(doxygen(args, work))
 
     doctrees = work / "doctrees"
@@ -224,15 +269,16 @@ def main():
             env=env, what=f"sphinx-build -b {builder}")
         if builder == "doctest":
             summary = (target / "output.txt").read_text(encoding="utf-8")
-            tests = re.search(r"^\s*(\d+) tests?", summary, re.M)
-            if not tests or int(tests.group(1)) == 0:
+            counts = [(int(a), int(b)) for a, b in
+                      re.findall(r"^(\d+) passed and (\d+) failed", summary, re.M)]
+            if sum(a + b for a, b in counts) == 0:
                 sys.exit("the doctest builder ran no example:\n" + summary)
-            failures = re.search(r"^\s*(\d+) failures? in tests", summary, re.M)
-            print(f"doctest: {tests.group(1)} examples, "
-                  f"{failures.group(1) if failures else '?'} failures")
+            print(f"doctest: {sum(a for a, _ in counts)} examples passed in {len(counts)} "
+                  "pages and docstrings")
         if builder == "html":
             check_offline(out)
             check_exported(out, args.exported)
+            check_python_names(out, env)
     print(f"manual built in {time.monotonic() - started:.1f} s: {out / 'index.html'}")
     return 0
 

@@ -1,8 +1,16 @@
 #!/usr/bin/env python3
-"""Builds and runs one of the code snippets of README.md against the build tree, and
-checks that the rows it prints equal the same rows of the C example host to the last bit.
+"""Builds and runs one of the code snippets of README.md or of the manual's pages against
+the build tree, and checks that the rows it prints equal the same rows of the C example
+host to the last bit.
 
-A snippet is the fenced code block right after a line `<!-- snippet: NAME -->`.
+A snippet is the fenced code block right after a line `<!-- snippet: NAME -->`; --readme
+may be given once per file to search (a name is unique across them).  A block that is
+shown but not run says why on the line before it: `<!-- not run: REASON -->`; with
+--check-blocks every fenced block of code in the files must be one or the other.
+
+The shell snippets (sh-*) run the tool: with --run-only --tool EXE, in an empty work
+directory with the tool's directory first on PATH, under `sh -e`; each must finish with
+status 0 and print something.
 
     readme_snippets.py --readme README.md --snippet c --reference EXE --workdir DIR
                        [toolchain options for the snippet's language]
@@ -26,10 +34,48 @@ sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 import series_output as so  # noqa: E402
 
 MARKER = re.compile(r"^<!--\s*snippet:\s*([\w-]+)\s*-->\s*$")
+NOT_RUN = re.compile(r"^<!--\s*not run:\s*\S.*-->\s*$")
+# The languages of blocks that are code to run (text, output and directives are not).
+CODE_LANGUAGES = {"c", "cpp", "c++", "fortran", "python", "py", "sh", "bash", "shell",
+                  "console", "cmake"}
 
 
-def snippets(readme):
-    """{name: code} of every marked fenced block."""
+def snippets(readmes):
+    """{name: code} of every marked fenced block of the files."""
+    found = {}
+    for readme in readmes:
+        for name, code in snippets_of(readme).items():
+            if name in found:
+                sys.exit(f"{readme}: snippet {name!r} is marked in another file too")
+            found[name] = code
+    return found
+
+
+def check_blocks(readmes):
+    """Every fenced block of code is a snippet or says why it is not run."""
+    unaccounted = []
+    for readme in readmes:
+        lines = pathlib.Path(readme).read_text(encoding="utf-8").splitlines()
+        fence = None
+        for i, line in enumerate(lines):
+            m = re.match(r"^(`{3,})\s*([\w+-]*)", line)
+            if fence is None and m:
+                fence = m.group(1)
+                language = m.group(2).lower()
+                before = lines[i - 1] if i > 0 else ""
+                if language in CODE_LANGUAGES and not (MARKER.match(before)
+                                                       or NOT_RUN.match(before)):
+                    unaccounted.append(f"{readme}:{i + 1}: a {language} block")
+            elif fence is not None and line.strip() == fence:
+                fence = None
+    if unaccounted:
+        sys.exit("blocks of code neither run as a snippet nor marked <!-- not run: why -->:\n"
+                 + "\n".join(unaccounted))
+    print(f"every block of code in {len(readmes)} files is run or says why not")
+
+
+def snippets_of(readme):
+    """{name: code} of every marked fenced block of one file."""
     found = {}
     lines = pathlib.Path(readme).read_text(encoding="utf-8").splitlines()
     i = 0
@@ -58,7 +104,7 @@ def snippets(readme):
 
 def snippet(found, name):
     if name not in found:
-        sys.exit(f"README.md has no snippet {name!r} (marked <!-- snippet: {name} -->)")
+        sys.exit(f"no snippet {name!r} (marked <!-- snippet: {name} -->) in the files given")
     return found[name]
 
 
@@ -129,19 +175,31 @@ def build_python(args, found, work):
     return [args.python, str(src)], env
 
 
+def build_shell(args, found, work):
+    src = work / "example.sh"
+    src.write_text(snippet(found, args.snippet))
+    env = dict(os.environ)
+    env["PATH"] = os.pathsep.join([str(pathlib.Path(args.tool).resolve().parent),
+                                   env.get("PATH", "")])
+    return ["sh", "-e", str(src)], env
+
+
 BUILDERS = {"c": build_c, "cpp": build_cpp, "fortran": build_fortran, "python": build_python,
             "engine": build_engine}
 
 
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--readme", required=True)
-    p.add_argument("--snippet", required=True)
+    p.add_argument("--readme", required=True, action="append")
+    p.add_argument("--snippet")
+    p.add_argument("--check-blocks", action="store_true",
+                   help="check that every block of code is a snippet or says why not")
+    p.add_argument("--tool", help="the orvadel tool, for the shell snippets")
     p.add_argument("--reference", help="the C example host")
     p.add_argument("--run-only", action="store_true",
                    help="run a Python snippet and check only that it succeeds")
     p.add_argument("--engine-library")
-    p.add_argument("--workdir", required=True)
+    p.add_argument("--workdir")
     p.add_argument("--flags", default="", help="extra compile and link flags")
     p.add_argument("--cc")
     p.add_argument("--cxx")
@@ -157,14 +215,22 @@ def main():
     p.add_argument("--library")
     args = p.parse_args()
 
+    if args.check_blocks:
+        check_blocks(args.readme)
+        return 0
+    if not args.snippet or not args.workdir:
+        sys.exit("give --snippet NAME and --workdir DIR, or --check-blocks")
     work = pathlib.Path(args.workdir)
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
     if args.run_only:
-        if not args.snippet.startswith("python"):
-            sys.exit("--run-only runs Python snippets only")
-        cmd, env = build_python(args, snippets(args.readme), work)
-        out = so.run(cmd, env)
+        if args.snippet.startswith("python"):
+            cmd, env = build_python(args, snippets(args.readme), work)
+        elif args.snippet.startswith("sh-") and args.tool:
+            cmd, env = build_shell(args, snippets(args.readme), work)
+        else:
+            sys.exit("--run-only runs Python snippets, and shell snippets (sh-*) with --tool")
+        out = so.run(cmd, env, cwd=work)
         if not out.strip():
             sys.exit(f"snippet {args.snippet} printed nothing")
         print(out, end="")

@@ -12,9 +12,10 @@ from tolerance import DISPLACEMENT_TOLERANCE_M  # noqa: E402
 ROWS = 1441
 
 
-def run(cmd, env=None):
+def run(cmd, env=None, cwd=None):
     """Runs a host and returns its standard output; stops the test if it fails."""
-    proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+    proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env,
+                          cwd=cwd)
     if proc.returncode != 0:
         sys.exit(f"{' '.join(cmd)} failed ({proc.returncode}):\n{proc.stdout}{proc.stderr}")
     return proc.stdout

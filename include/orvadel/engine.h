@@ -619,11 +619,21 @@ ORVADEL_ENGINE_API orvadel_status orvadel_date_of_mjd(int32_t mjd, int32_t* year
     ORVADEL_ENGINE_NOEXCEPT;
 
 /**
- * An instant written in ISO 8601, on the options' scale (NULL: the defaults, GPS):
+ * An instant written in ISO 8601, or as a count, on the options' scale (NULL: the
+ * defaults, GPS):
  *   YYYY-MM-DD                    0h of that day;
  *   YYYY-MM-DDThh:mm[:ss[.f...]]  a space may stand for the T, a comma for the point;
  *   ...Z, ...+hh:mm, ...-hhmm     a zone, on the UTC scale alone: the instant moved to
- *                                 UTC by its offset.
+ *                                 UTC by its offset;
+ *   @SECONDS[.f...]               Unix time, on the UTC scale alone: seconds since
+ *                                 1970-01-01 0h UTC in days of 86400 s (no reading for
+ *                                 23:59:60, as Unix time has none);
+ *   WEEK:SECONDS[.f...]           a GPS week, the full count from 1980-01-06 (not
+ *                                 modulo 1024; three digits at least, 012 for week
+ *                                 12, so that hh:mm is never one), and the seconds
+ *                                 of that week below 604800, on the GPS scale alone.
+ * orvadel_instant_text_scale says which scale a text's form needs.  The counts fall on
+ * days of the same years as the dates.
  * A Gregorian date of the years 1972 through 2099, hours 00 to 23; 24:00 (24:00:00, any
  * zero decimals) is the day's end and reads as 0h of the next day, which on a UTC day
  * ending with a leap second lies after 23:59:60.  Second 60 is read on the UTC scale at
@@ -642,6 +652,14 @@ ORVADEL_ENGINE_API orvadel_status orvadel_date_of_mjd(int32_t mjd, int32_t* year
 ORVADEL_ENGINE_API orvadel_status
 orvadel_parse_instant(const orvadel_options* options, const char* text, int32_t* mjd,
                       double* seconds, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+
+/** The scale that the form of an instant's text names, by its shape as
+ * orvadel_parse_instant reads it: ORVADEL_SCALE_UTC for a time with a zone (Z, +hh:mm)
+ * or a Unix time (@SECONDS), ORVADEL_SCALE_GPS for a GPS week and second
+ * (WEEK:SECONDS); -1 for a form read on any scale (a date, a time without a zone), for
+ * text of no form and for NULL.  Text of a form with a scale is read on that scale
+ * alone: a caller whose user named no scale may take it from the text. */
+ORVADEL_ENGINE_API int orvadel_instant_text_scale(const char* text) ORVADEL_ENGINE_NOEXCEPT;
 
 /* The structs of this header, for bindings that mirror them to check their layout. */
 typedef enum orvadel_struct_kind {

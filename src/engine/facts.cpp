@@ -72,9 +72,19 @@ outcome parse(const orvadel_options* options, const char* text, std::int32_t* mj
       *seconds = r.seconds;
       return {};
     case time::iso_fault::shape:
+      if (r.form == time::iso_form::unix_seconds) {
+        return refused(
+            " is no Unix time: expected @SECONDS[.fff], seconds since 1970-01-01 0h UTC");
+      }
+      if (r.form == time::iso_form::gps_week) {
+        return refused(
+            " is no GPS week and second: expected WEEK:SECONDS[.fff], the week from "
+            "1980-01-06");
+      }
       return refused(
           " is not an ISO 8601 date and time: expected YYYY-MM-DD[THH:MM[:SS[.fff]]], on the "
-          "UTC scale with a zone (Z, +HH:MM) if any");
+          "UTC scale with a zone (Z, +HH:MM) if any; or @SECONDS (Unix time, UTC) or "
+          "WEEK:SECONDS (GPS week)");
     case time::iso_fault::month:
       return refused(": the month must be 01 to 12");
     case time::iso_fault::day:
@@ -82,10 +92,20 @@ outcome parse(const orvadel_options* options, const char* text, std::int32_t* mj
                     static_cast<int>(r.date.year), static_cast<int>(r.month_days));
       return refused(why);
     case time::iso_fault::year:
-      std::snprintf(why, sizeof why, ": %04d-%02d-%02d lies outside the years %d to %d",
-                    static_cast<int>(r.date.year), static_cast<int>(r.date.month),
-                    static_cast<int>(r.date.day), static_cast<int>(time::first_instant_year),
-                    static_cast<int>(time::last_instant_year));
+      if (r.date.year == 0) {  // a count far beyond the calendar
+        std::snprintf(why, sizeof why, ": the day lies outside the years %d to %d",
+                      static_cast<int>(time::first_instant_year),
+                      static_cast<int>(time::last_instant_year));
+      } else {
+        std::snprintf(why, sizeof why, ": %04d-%02d-%02d lies outside the years %d to %d",
+                      static_cast<int>(r.date.year), static_cast<int>(r.date.month),
+                      static_cast<int>(r.date.day), static_cast<int>(time::first_instant_year),
+                      static_cast<int>(time::last_instant_year));
+      }
+      return refused(why);
+    case time::iso_fault::week_second:
+      std::snprintf(why, sizeof why, ": the second of the week must lie below %d",
+                    static_cast<int>(time::seconds_per_week));
       return refused(why);
     case time::iso_fault::hour:
       return refused(": the hour must be 00 to 23 (or 24:00, the day's end)");
@@ -98,10 +118,12 @@ outcome parse(const orvadel_options* options, const char* text, std::int32_t* mj
                            "UTC scale)");
     case time::iso_fault::zone:
       return refused(": the zone's offset must lie within 23:59 of UTC");
-    case time::iso_fault::zone_scale:
-      std::snprintf(why, sizeof why,
-                    " carries a time zone, which only the UTC scale takes (the scale is %s)",
-                    time::scale_name(s.scale));
+    case time::iso_fault::form_scale:
+      std::snprintf(why, sizeof why, " %s, which only the %s scale takes (the scale is %s)",
+                    r.form == time::iso_form::zoned          ? "carries a time zone"
+                    : r.form == time::iso_form::unix_seconds ? "is a Unix time"
+                                                             : "is a GPS week and second",
+                    r.form == time::iso_form::gps_week ? "GPS" : "UTC", time::scale_name(s.scale));
       return refused(why);
     case time::iso_fault::not_leap_day: {
       const auto day = time::mjd_to_gregorian(r.mjd);  // the UTC day, after a zone's offset
@@ -279,6 +301,15 @@ orvadel_parse_instant(const orvadel_options* options, const char* text, int32_t*
     o = failure(ORVADEL_ERROR_RESOURCES, -1, "out of memory");
   }
   return deliver(o, report);
+}
+
+ORVADEL_ENGINE_API int orvadel_instant_text_scale(const char* text) ORVADEL_ENGINE_NOEXCEPT {
+  if (text == nullptr) return -1;
+  const auto scale = time::form_scale(text);
+  for (std::size_t k = 0; scale && k < time::scale_count; ++k) {
+    if (time::named_scales[k].scale == *scale) return static_cast<int>(k);  // its code
+  }
+  return -1;
 }
 
 ORVADEL_ENGINE_API size_t orvadel_struct_size(int kind) ORVADEL_ENGINE_NOEXCEPT {

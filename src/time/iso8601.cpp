@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "time/civil_dates.hpp"
+#include "time/tick_counts.hpp"
 
 namespace orvadel::time {
 
@@ -75,10 +76,139 @@ bool all_zeros(std::string_view s) noexcept {
   return true;
 }
 
+// Leading decimal digits at text[pos], at most `most` of them read into out; the count
+// of digits there (which may exceed `most`: then out is not the number).
+std::size_t count_digits(std::string_view text, std::size_t pos, std::size_t most,
+                         std::int64_t& out) noexcept {
+  std::size_t n = 0;
+  std::int64_t v = 0;
+  while (pos + n < text.size() && is_digit(text[pos + n])) {
+    if (n < most) v = 10 * v + (text[pos + n] - '0');
+    ++n;
+  }
+  out = v;
+  return n;
+}
+
+// A count written as digits, a point and decimals ("1735689600.25"), from pos to the
+// end of text.  False for another shape.
+bool read_count(std::string_view text, std::size_t pos, std::size_t most_digits,
+                std::int64_t& whole, std::size_t& digit_count,
+                std::string_view& decimals) noexcept {
+  digit_count = count_digits(text, pos, most_digits, whole);
+  if (digit_count == 0) return false;
+  std::size_t p = pos + digit_count;
+  decimals = {};
+  if (p < text.size() && text[p] == '.') {
+    const std::size_t first = ++p;
+    while (p < text.size() && is_digit(text[p])) ++p;
+    if (p == first) return false;  // a point needs a digit
+    decimals = text.substr(first, p - first);
+  }
+  return p == text.size();
+}
+
+// The text of a GPS week and second: three digits or more, then a colon (which a date
+// never has there), so that a time of day alone (12:00) is never taken for a week.
+bool week_shaped(std::string_view t) noexcept {
+  std::size_t p = 0;
+  while (p < t.size() && is_digit(t[p])) ++p;
+  return p >= 3 && p < t.size() && t[p] == ':';
+}
+
+// The whole seconds and the decimals as one decimal number, rounded once.
+double seconds_of(std::int32_t whole, std::string_view decimals) noexcept {
+  if (decimals.empty()) return static_cast<double>(whole);
+  char buf[16 + max_decimals];
+  const auto w = std::to_chars(buf, buf + 8, whole);
+  char* p = w.ptr;
+  *p++ = '.';
+  std::memcpy(p, decimals.data(), decimals.size());
+  p += decimals.size();
+  double seconds = 0.0;
+  std::from_chars(buf, p, seconds);
+  return seconds;
+}
+
+// A count of whole seconds from 0h of day `epoch`, and its decimals, as an instant:
+// the day it falls on must lie within the instant years.  The seconds of the day are
+// whole seconds below 86400 and the decimals, rounded once.
+iso_result count_instant(iso_form form, std::int32_t epoch, std::int64_t whole, bool huge,
+                         std::string_view decimals) noexcept {
+  iso_result r;
+  r.form = form;
+  if (decimals.size() > max_decimals) {
+    r.fault = iso_fault::too_long;
+    return r;
+  }
+  const std::int64_t day = huge ? std::int64_t{INT32_MAX} : epoch + whole / 86400;
+  if (day < utc_leap_first_mjd || day > scale_last_mjd) {  // 1972-01-01, 2099-12-31
+    r.fault = iso_fault::year;
+    if (day >= gregorian_first_mjd && day <= gregorian_last_mjd) {
+      r.date = *mjd_to_gregorian(static_cast<std::int32_t>(day));
+    }
+    return r;
+  }
+  r.mjd = static_cast<std::int32_t>(day);
+  r.seconds = seconds_of(static_cast<std::int32_t>(whole % 86400), decimals);
+  const auto known = mjd_to_gregorian(r.mjd);
+  r.date = *known;
+  return r;
+}
+
+// A day that ends with a negative leap second by the table has no reading from its
+// 86399th second on; nothing is known of any day without a table.
+bool lacks_second(const utc_leap_table* table, std::int32_t mjd) noexcept {
+  if (table == nullptr) return false;
+  const auto length = utc_day_length_s(*table, mjd);
+  return length && *length < 86400;
+}
+
+iso_result parse_count(std::string_view text, time_scale scale,
+                       const utc_leap_table* table) noexcept {
+  std::int64_t whole = 0, week = 0;
+  std::size_t digits_read = 0;
+  std::string_view decimals;
+  iso_result r;
+  if (text[0] == '@') {
+    // 18 digits fit 64 bits; a longer count lies beyond any day anyway.
+    if (!read_count(text, 1, 18, whole, digits_read, decimals)) {
+      r.fault = iso_fault::shape;
+      r.form = iso_form::unix_seconds;
+      return r;
+    }
+    r = count_instant(iso_form::unix_seconds, mjd_of_1970, whole, digits_read > 18, decimals);
+    if (r.fault == iso_fault::none && scale != time_scale::utc) r.fault = iso_fault::form_scale;
+    if (r.fault == iso_fault::none && r.seconds >= 86399.0 && lacks_second(table, r.mjd)) {
+      r.fault = iso_fault::no_such_second;
+    }
+    return r;
+  }
+  const std::size_t week_digits = count_digits(text, 0, 9, week);
+  std::size_t second_digits = 0;
+  r.form = iso_form::gps_week;
+  if (!read_count(text, week_digits + 1, 9, whole, second_digits, decimals)) {
+    r.fault = iso_fault::shape;
+    return r;
+  }
+  if (second_digits > 9 || whole >= seconds_per_week) {
+    r.fault = iso_fault::week_second;
+    return r;
+  }
+  const bool huge = week_digits > 9;
+  r = count_instant(iso_form::gps_week, gps_week_zero_mjd, huge ? 0 : 7 * 86400 * week + whole,
+                    huge, decimals);
+  if (r.fault == iso_fault::none && scale != time_scale::gps) r.fault = iso_fault::form_scale;
+  return r;
+}
+
 }  // namespace
 
 iso_result parse_iso8601(std::string_view text, time_scale scale,
                          const utc_leap_table* table) noexcept {
+  if (!text.empty() && (text[0] == '@' || week_shaped(text))) {
+    return parse_count(text, scale, table);
+  }
   iso_result r;
   fields f;
   if (!read_fields(text, f)) {
@@ -87,6 +217,7 @@ iso_result parse_iso8601(std::string_view text, time_scale scale,
   }
   r.date_only = f.date_only;
   r.date = {f.year, f.month, f.day};
+  r.form = f.zone ? iso_form::zoned : iso_form::calendar;
   if (f.month < 1 || f.month > 12) {
     r.fault = iso_fault::month;
     return r;
@@ -114,7 +245,7 @@ iso_result parse_iso8601(std::string_view text, time_scale scale,
     return r;
   }
   if (f.zone && scale != time_scale::utc) {
-    r.fault = iso_fault::zone_scale;
+    r.fault = iso_fault::form_scale;
     return r;
   }
   if (f.decimals.size() > max_decimals) {
@@ -153,21 +284,17 @@ iso_result parse_iso8601(std::string_view text, time_scale scale,
       return r;
     }
   }
-  const std::int32_t whole = 60 * minute + f.second;
-  double seconds = static_cast<double>(whole);
-  if (!f.decimals.empty()) {
-    // The whole seconds and the decimals as one decimal number, rounded once.
-    char buf[16 + max_decimals];
-    const auto w = std::to_chars(buf, buf + 8, whole);
-    char* p = w.ptr;
-    *p++ = '.';
-    std::memcpy(p, f.decimals.data(), f.decimals.size());
-    p += f.decimals.size();
-    std::from_chars(buf, p, seconds);
-  }
   r.mjd = mjd;
-  r.seconds = seconds;
+  r.seconds = seconds_of(60 * minute + f.second, f.decimals);
   return r;
+}
+
+std::optional<time_scale> form_scale(std::string_view text) noexcept {
+  if (!text.empty() && text[0] == '@') return time_scale::utc;
+  if (week_shaped(text)) return time_scale::gps;
+  fields f;
+  if (read_fields(text, f) && f.zone) return time_scale::utc;
+  return std::nullopt;
 }
 
 }  // namespace orvadel::time

@@ -295,6 +295,17 @@ TEST(EngineFacts, InstantsReadFromText) {
       {"2026-03-01T00:30+01:00", ORVADEL_SCALE_UTC, 61099, 84600.0},
       {"2026-03-01T23:30-0130", ORVADEL_SCALE_UTC, 61101, 3600.0},
       {"2017-01-01T00:59:60.25+01:00", ORVADEL_SCALE_UTC, 57753, 86400.25},
+      // Unix time on UTC: days of 86400 s from 1970-01-01 (MJD 40587), the remainder
+      // and its decimals rounded once, as a date and time would be.
+      {"@1735689600", ORVADEL_SCALE_UTC, 60676, 0.0},
+      {"@1483228799.5", ORVADEL_SCALE_UTC, 57753, 86399.5},
+      {"@1483228800", ORVADEL_SCALE_UTC, 57754, 0.0},  // after 2016's leap second
+      {"@1239580915.571745", ORVADEL_SCALE_UTC, 54934, 115.571745},
+      // GPS weeks from 1980-01-06 (MJD 44244), past the rollovers of 1999 and 2019.
+      {"000:0", ORVADEL_SCALE_GPS, 44244, 0.0},
+      {"2347:345600", ORVADEL_SCALE_GPS, 60677, 0.0},
+      {"2345:604799.999", ORVADEL_SCALE_GPS, 60665, 86399.999},
+      {"1527:86515.571745", ORVADEL_SCALE_GPS, 54934, 115.571745},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -343,6 +354,25 @@ TEST(EngineFacts, TextThatIsNoInstantIsRefusedWithItsReason) {
       {"2026-03-01T12:00Z", ORVADEL_SCALE_TAI,
        "carries a time zone, which only the UTC scale takes (the scale is TAI)"},
       {"2026-03-01T12:00+24:00", ORVADEL_SCALE_UTC, "the zone's offset must lie within 23:59"},
+      {"@1735689600", ORVADEL_SCALE_GPS,
+       "'@1735689600' is a Unix time, which only the UTC scale takes (the scale is GPS)"},
+      {"@0", ORVADEL_SCALE_UTC, "'@0': 1970-01-01 lies outside the years 1972 to 2099"},
+      {"@4102444800", ORVADEL_SCALE_UTC, "2100-01-01 lies outside the years 1972 to 2099"},
+      {"@1234567890123456789012", ORVADEL_SCALE_UTC, "the day lies outside the years 1972"},
+      {"@", ORVADEL_SCALE_UTC, "'@' is no Unix time: expected @SECONDS[.fff]"},
+      {"@-5", ORVADEL_SCALE_UTC, "is no Unix time"},
+      {"@1e9", ORVADEL_SCALE_UTC, "is no Unix time"},
+      {"@17356896.", ORVADEL_SCALE_UTC, "is no Unix time"},
+      {"2347:345600", ORVADEL_SCALE_UTC,
+       "'2347:345600' is a GPS week and second, which only the GPS scale takes (the scale is "
+       "UTC)"},
+      {"2347:604800", ORVADEL_SCALE_GPS, "the second of the week must lie below 604800"},
+      {"2347:99999999999", ORVADEL_SCALE_GPS, "the second of the week must lie below 604800"},
+      {"6261:0", ORVADEL_SCALE_GPS, "'6261:0': 2100-01-03 lies outside the years 1972 to 2099"},
+      {"2347:", ORVADEL_SCALE_GPS, "'2347:' is no GPS week and second: expected WEEK:SECONDS"},
+      {"2347:1:2", ORVADEL_SCALE_GPS, "is no GPS week and second"},
+      {"2347:12,5", ORVADEL_SCALE_GPS, "is no GPS week and second"},
+      {"12:00", ORVADEL_SCALE_GPS, "is not an ISO 8601 date and time"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -365,6 +395,33 @@ TEST(EngineFacts, TextThatIsNoInstantIsRefusedWithItsReason) {
   EXPECT_EQ(orvadel_parse_instant(nullptr, nullptr, &mjd, &seconds, &r), ORVADEL_ERROR_ARGUMENT);
   EXPECT_EQ(orvadel_parse_instant(nullptr, "2009-04-13", nullptr, &seconds, &r),
             ORVADEL_ERROR_ARGUMENT);
+}
+
+TEST(EngineFacts, TheFormOfATextNamesItsScale) {
+  struct form_case {
+    const char* text;
+    int scale;
+  };
+  const form_case cases[] = {
+      {"2026-03-01T12:00Z", ORVADEL_SCALE_UTC},
+      {"2026-03-01T12:00:00.5-0130", ORVADEL_SCALE_UTC},
+      {"2026-13-01T12:00+01:00", ORVADEL_SCALE_UTC},  // by its shape: a zone
+      {"@1735689600", ORVADEL_SCALE_UTC},
+      {"@junk", ORVADEL_SCALE_UTC},
+      {"2347:345600", ORVADEL_SCALE_GPS},
+      {"2026-03-01", -1},
+      {"2026-03-01T12:00", -1},
+      {"2016-12-31T23:59:60", -1},  // a UTC label, but the form of any scale
+      {"012:00", ORVADEL_SCALE_GPS},
+      {"12:00", -1},  // a time of day is no week
+      {"", -1},
+      {"now", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(orvadel_instant_text_scale(c.text), c.scale);
+  }
+  EXPECT_EQ(orvadel_instant_text_scale(nullptr), -1);
 }
 
 TEST(EngineFacts, TextOfAnyInstantReadsBackToTheMicrosecond) {
@@ -411,11 +468,12 @@ TEST(EngineFacts, MangledTextIsReadOrRefusedWithAQuotation) {
     return x;
   };
   const char* good[] = {"2016-12-31T23:59:60.5", "2026-03-01T00:30+01:00", "2009-04-13",
-                        "2099-12-31T24:00"};
-  const char bytes[] = "0123456789-:T .,Z+\x7f";
+                        "2099-12-31T24:00",      "@1483228799.5",          "2347:604799.25"};
+  const char bytes[] = "0123456789-:T .,Z+@\x7f";
   const orvadel_options utc = options(1, ORVADEL_SCALE_UTC);
+  const orvadel_options gps = options(1, ORVADEL_SCALE_GPS);
   for (int n = 0; n < 20000; ++n) {
-    std::string text = good[next() % 4];
+    std::string text = good[next() % std::size(good)];
     const std::size_t at = next() % (text.size() + 1);
     switch (next() % 3) {
       case 0:
@@ -430,7 +488,10 @@ TEST(EngineFacts, MangledTextIsReadOrRefusedWithAQuotation) {
     std::int32_t mjd = 0;
     double seconds = 0;
     orvadel_report r{};
-    const orvadel_status status = orvadel_parse_instant(&utc, text.c_str(), &mjd, &seconds, &r);
+    // Each on the scale its form names, the others on UTC.
+    const orvadel_options& o =
+        orvadel_instant_text_scale(text.c_str()) == ORVADEL_SCALE_GPS ? gps : utc;
+    const orvadel_status status = orvadel_parse_instant(&o, text.c_str(), &mjd, &seconds, &r);
     if (status == ORVADEL_OK) {
       ASSERT_GE(mjd, limits().first_mjd - 1) << text;
       ASSERT_LE(mjd, limits().last_mjd + 1) << text;

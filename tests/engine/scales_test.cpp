@@ -309,6 +309,11 @@ TEST(EngineScales, EvenlySpacedUtcInstantsMeetTheGapOfANegativeLeapSecond) {
       {"2029-12-31T23:59:59.25", ORVADEL_ERROR_DOMAIN, 0, 0.0},
       {"2030-01-01T00:59:59.5+01:00", ORVADEL_ERROR_DOMAIN, 0, 0.0},
       {"2029-12-31T23:59:60", ORVADEL_ERROR_DOMAIN, 0, 0.0},
+      // Unix time: its 86400 s of 2029-12-31 hold the missing second.
+      {"@1893455998.5", ORVADEL_OK, 62501, 86398.5},
+      {"@1893456000", ORVADEL_OK, 62502, 0.0},
+      {"@1893455999", ORVADEL_ERROR_DOMAIN, 0, 0.0},
+      {"@1893455999.75", ORVADEL_ERROR_DOMAIN, 0, 0.0},
   };
   for (const auto& t : texts) {
     SCOPED_TRACE(t.text);

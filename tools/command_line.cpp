@@ -452,7 +452,12 @@ class command_line {
   // The options of every command that computes: the bodies, the time scale and the
   // leap seconds.
   void add_settings(CLI::App* app, tide_settings& s) {
-    const std::string group = "Ephemeris and time scale";
+    const std::string group = "Model and time scale";
+    choice(app, "--system", s.system,
+           {{"tide-free", ORVADEL_TIDE_FREE}, {"mean-tide", ORVADEL_MEAN_TIDE}},
+           "the tide system: tide-free (default), the displacement the model gives, or "
+           "mean-tide, from the mean-tide position (the permanent tide taken out)")
+        ->group(group);
     choice(app, "--ephemeris", s.ephemeris,
            {{"series", ORVADEL_EPHEMERIS_SERIES}, {"precise", ORVADEL_EPHEMERIS_PRECISE}},
            "the Sun and the Moon: the built-in low-precision series (default), or ERFA's "

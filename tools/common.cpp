@@ -14,6 +14,15 @@ const char* ephemeris_name(orvadel_ephemeris ephemeris) noexcept {
   return ephemeris == ORVADEL_EPHEMERIS_PRECISE ? "precise" : "series";
 }
 
+const char* tide_system_name(orvadel_tide_system system) noexcept {
+  return system == ORVADEL_MEAN_TIDE ? "mean-tide" : "tide-free";
+}
+
+std::string describe_station(double lat_deg, double lon_deg) {
+  return shortest(std::fabs(lat_deg)) + "\u00b0 " + (lat_deg < 0 ? "S" : "N") + ", " +
+         shortest(std::fabs(lon_deg)) + "\u00b0 " + (lon_deg < 0 ? "W" : "E");
+}
+
 double parse_dut1(std::string_view text) {
   const double v = parse_number(text, "--dut1");
   const double limit = limits().max_abs_dut1;
@@ -24,8 +33,9 @@ double parse_dut1(std::string_view text) {
   return v;
 }
 
-std::string ephemeris_json(const tide_settings& settings) {
-  std::string s = std::string(",\n  \"ephemeris\": \"") + ephemeris_name(settings.ephemeris) + "\"";
+std::string model_json(const tide_settings& settings) {
+  std::string s = std::string(",\n  \"tide_system\": \"") + tide_system_name(settings.system) +
+                  "\",\n  \"ephemeris\": \"" + ephemeris_name(settings.ephemeris) + "\"";
   if (settings.ephemeris == ORVADEL_EPHEMERIS_PRECISE)
     s += ",\n  \"dut1_s\": " + shortest(settings.dut1);
   return s;

@@ -17,14 +17,18 @@
 namespace orvadel::cli {
 
 const char* ephemeris_name(orvadel_ephemeris ephemeris) noexcept;
+const char* tide_system_name(orvadel_tide_system system) noexcept;  // "tide-free", "mean-tide"
+
+// A station for a heading: "52.38° N, 118.4995° W", the degrees as given.
+std::string describe_station(double lat_deg, double lon_deg);
 
 // UT1 - UTC in seconds: a finite number within (-0.9, 0.9), the range the leap seconds
 // keep it in.
 double parse_dut1(std::string_view text);
 
-// The JSON members that name the Sun and the Moon of a run: ',\n  "ephemeris": "series"',
-// and with the precise ephemeris its dut1 as well.
-std::string ephemeris_json(const tide_settings& settings);
+// The JSON members that name the model of a run: ',\n  "tide_system": "tide-free",\n
+// "ephemeris": "series"', and with the precise ephemeris its dut1 as well.
+std::string model_json(const tide_settings& settings);
 
 // The column names of a frame: "north_m,east_m,up_m" or "x_m,y_m,z_m".
 const char* component_columns(orvadel_frame frame);

@@ -173,6 +173,7 @@ void run_grid(const grid_options& options, output& out) {
     }
   }
   layout.attributes.push_back({"height_m", shortest(height)});
+  layout.attributes.push_back({"tide_system", tide_system_name(settings.system)});
   layout.attributes.push_back({"ephemeris", ephemeris_name(settings.ephemeris)});
   if (settings.ephemeris == ORVADEL_EPHEMERIS_PRECISE) {
     layout.attributes.push_back({"dut1_s", shortest(settings.dut1)});

@@ -301,13 +301,13 @@ void run_point(const point_options& o, output& out) {
     out << "{\n  \"time\": " << json_string(when) << ",\n  \"time_scale\": \""
         << scale_name(settings.scale) << "\",\n  \"lat_deg\": " << shortest(lat)
         << ",\n  \"lon_deg\": " << shortest(lon_given) << ",\n  \"height_m\": " << shortest(height)
-        << ephemeris_json(settings);
+        << model_json(settings);
     for (int i = 0; i < 6; ++i) out << ",\n  \"" << keys[i] << "\": " << shortest(v[i]);
     out << "\n}\n";
   } else {
-    out << "# solid Earth tide at " << shortest(lat) << "\u00b0 N, " << shortest(lon_given)
-        << "\u00b0 E, height " << shortest(height) << " m, " << when << ' '
-        << scale_name(settings.scale) << " time\n"
+    out << "# solid Earth tide at " << describe_station(lat, lon_given) << ", height "
+        << shortest(height) << " m, " << when << ' ' << scale_name(settings.scale) << " time"
+        << (settings.system == ORVADEL_MEAN_TIDE ? ", mean-tide system" : "") << "\n"
         << "# displacement in millimetres (mm): local north, east, up and Earth-fixed x, y, z\n";
     constexpr const char* names[6] = {"north", "east", "up", "x", "y", "z"};
     for (int i = 0; i < 6; ++i) {

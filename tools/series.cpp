@@ -15,11 +15,6 @@ namespace orvadel::cli {
 
 namespace {
 
-std::string describe_station(double lat_deg, double lon_deg) {
-  return shortest(std::fabs(lat_deg)) + "\u00b0 " + (lat_deg < 0 ? "S" : "N") + ", " +
-         shortest(std::fabs(lon_deg)) + "\u00b0 " + (lon_deg < 0 ? "W" : "E");
-}
-
 // Millimetres with three decimals (micrometres), right-aligned in width.
 char* millimetres(char* p, double metres, int width) {
   return p + std::snprintf(p, 32, "%*.3f", width, metres * 1000.0);
@@ -32,8 +27,9 @@ struct series_layout {
   double lat, lon, height;  // as given (the longitude before its reduction)
   std::string dates;        // "2009-04-13" or "2009-04-13T00:00:00 to 2009-04-20T00:00:00"
   double step_seconds;
-  std::string first, last;             // the first and the last instant
-  std::string ephemeris_members = {};  // the JSON members of ephemeris_json
+  std::string first, last;         // the first and the last instant
+  std::string model_members = {};  // the JSON members of model_json
+  orvadel_tide_system system = ORVADEL_TIDE_FREE;
 };
 
 const char* const neu_names[3] = {"north", "east", "up"};
@@ -74,7 +70,7 @@ class json_writer final : public series_writer {
     out_ << "{\n  \"lat_deg\": " << shortest(l_.lat) << ",\n  \"lon_deg\": " << shortest(l_.lon)
          << ",\n  \"height_m\": " << shortest(l_.height) << ",\n  \"time_scale\": \""
          << scale_name(l_.scale) << "\",\n  \"frame\": \""
-         << (l_.frame == ORVADEL_FRAME_XYZ ? "xyz" : "neu") << '"' << l_.ephemeris_members
+         << (l_.frame == ORVADEL_FRAME_XYZ ? "xyz" : "neu") << '"' << l_.model_members
          << ",\n  \"step_seconds\": " << shortest(l_.step_seconds) << ",\n";
     if (l_.seconds_column) {
       out_ << "  \"date\": " << json_string(l_.dates) << ",\n";
@@ -119,7 +115,8 @@ class table_writer final : public series_writer {
     if (l_.height != 0.0) out_ << ", height " << shortest(l_.height) << " m";
     out_ << ", " << l_.dates << "\n# " << (l_.seconds_column ? "time of day" : "time") << " in "
          << scale_name(l_.scale) << " time; displacement in millimetres (mm)"
-         << (l_.frame == ORVADEL_FRAME_XYZ ? ", Earth-fixed" : "") << '\n';
+         << (l_.frame == ORVADEL_FRAME_XYZ ? ", Earth-fixed" : "")
+         << (l_.system == ORVADEL_MEAN_TIDE ? "; mean-tide system" : "") << '\n';
     // As wide as the times below it: HH:MM, or YYYY-MM-DDTHH:MM:SS.
     out_ << (l_.seconds_column ? " time" : "time               ");
     const char* const* names = component_names(l_.frame);
@@ -190,7 +187,8 @@ void run_series(const series_options& o, output& out) {
                        step,
                        "",
                        ""};
-  layout.ephemeris_members = ephemeris_json(settings);
+  layout.model_members = model_json(settings);
+  layout.system = settings.system;
   layout.first = format_instant(from);
   layout.last = format_instant(instants[instants.size() - 1]);
   layout.dates = span ? layout.first + " to " + layout.last : format_date(date_of_mjd(from.mjd));

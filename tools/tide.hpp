@@ -16,6 +16,7 @@ namespace orvadel::cli {
 struct tide_settings {
   orvadel_scale scale = ORVADEL_SCALE_GPS;
   orvadel_frame frame = ORVADEL_FRAME_NEU;
+  orvadel_tide_system system = ORVADEL_TIDE_FREE;
   orvadel_ephemeris ephemeris = ORVADEL_EPHEMERIS_SERIES;
   double dut1 = 0.0;         // UT1 - UTC, s, within (-0.9, 0.9); the series ignores it
   std::string leap_seconds;  // the --leap-seconds file; empty: not given

@@ -323,6 +323,7 @@ struct engine_call {
   std::string leap_list;  // empty: the default table
   orvadel_ephemeris ephemeris = ORVADEL_EPHEMERIS_SERIES;
   double dut1 = 0.0;
+  orvadel_tide_system system = ORVADEL_TIDE_FREE;
 };
 
 // Every (lat, lon, height) at every (mjd, seconds), points-major, 3 doubles each.
@@ -339,6 +340,7 @@ std::vector<double> engine_tide(const engine_call& c, const std::vector<double>&
   o.leap_table = table;
   o.ephemeris = c.ephemeris;
   o.dut1 = c.dut1;
+  o.tide_system = c.system;
   const orvadel_points p{lat.size(), lat.data(), lon.data(), height.data()};
   const orvadel_instants t{mjd.size(), mjd.data(), seconds.data(), 0, 0.0, 0.0};
   std::vector<double> out(3 * lat.size() * mjd.size(), -12345.0);
@@ -2209,18 +2211,25 @@ struct located_row {
   std::size_t first;
 };
 
-TEST(OrvadelEphemeris, EveryCommandTakesThePreciseSunAndMoon) {
-  const std::string file = stations_file(
+// A run of each command that computes, and where its rows' instant, station and
+// components lie.
+struct command_case {
+  std::vector<std::string> args;
+  orvadel_scale scale;
+  std::function<located_row(const std::vector<std::string>&)> locate;
+  const char* why;
+};
+
+// The stations' file of command_cases.
+std::string model_stations() {
+  return stations_file(
       "name,lat,lon,height,time\n"
       "A,10,20,0,2009-04-13T01:00\n"
       "B,-80,200,3000,1975-06-30 12:00:00.25\n");
-  struct ephemeris_case {
-    std::vector<std::string> args;
-    orvadel_scale scale;
-    std::function<located_row(const std::vector<std::string>&)> locate;
-    const char* why;
-  };
-  const ephemeris_case cases[] = {
+}
+
+std::vector<command_case> command_cases(const std::string& file) {
+  return {
       {{"point", "2031-05-17T22:05:01.5", "-33.9", "-75", "--height", "1200", "--scale", "utc",
         "-q"},
        ORVADEL_SCALE_UTC,
@@ -2251,11 +2260,17 @@ TEST(OrvadelEphemeris, EveryCommandTakesThePreciseSunAndMoon) {
        },
        "grid"},
   };
-  const auto with = [](std::vector<std::string> args, const std::vector<std::string>& extra) {
-    args.insert(args.end(), extra.begin(), extra.end());
-    return args;
-  };
-  for (const auto& c : cases) {
+}
+
+std::vector<std::string> with(std::vector<std::string> args,
+                              const std::vector<std::string>& extra) {
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+TEST(OrvadelEphemeris, EveryCommandTakesThePreciseSunAndMoon) {
+  const std::string file = model_stations();
+  for (const auto& c : command_cases(file)) {
     SCOPED_TRACE(c.why);
     const auto series = run(c.args);
     const auto series_dut1 = run(with(c.args, {"--ephemeris", "series", "--dut1", "0.3"}));
@@ -2298,6 +2313,48 @@ TEST(OrvadelEphemeris, EveryCommandTakesThePreciseSunAndMoon) {
     EXPECT_GT(moved, 0.0);
     EXPECT_LT(moved, 3e-5);
   }
+  std::remove(file.c_str());
+}
+
+TEST(OrvadelModel, EveryCommandTakesTheTideSystem) {
+  const std::string file = model_stations();
+  for (const auto& c : command_cases(file)) {
+    SCOPED_TRACE(c.why);
+    const auto free = run(with(c.args, {"--system", "tide-free"}));
+    const auto mean = run(with(c.args, {"--system", "mean-tide"}));
+    ASSERT_EQ(free.status, 0) << free.err;
+    ASSERT_EQ(mean.status, 0) << mean.err;
+    EXPECT_EQ(free.out, run(c.args).out);  // the default
+    const csv f = parse_csv(free.out), m = parse_csv(mean.out);
+    ASSERT_EQ(m.rows.size(), f.rows.size());
+    ASSERT_FALSE(f.rows.empty());
+    for (std::size_t i = 0; i < m.rows.size(); ++i) {
+      const located_row at = c.locate(m.rows[i]);
+      engine_call call{c.scale, ORVADEL_FRAME_NEU, "", ORVADEL_EPHEMERIS_SERIES,
+                       0.0,     ORVADEL_MEAN_TIDE};
+      const auto want =
+          engine_point(call, at.lat, std::fmod(at.lon, 360.0), at.height, at.t.mjd, at.t.seconds);
+      for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_SAME_DOUBLE(number(m.rows[i].at(at.first + k)), want[k]) << m.rows[i].at(0);
+      }
+      // The permanent tide moves a station up and (off the equator and the poles) north by
+      // millimetres, never east.
+      const auto moved = [&](std::size_t k) {
+        return std::fabs(number(m.rows[i].at(at.first + k)) - number(f.rows[i].at(at.first + k)));
+      };
+      EXPECT_GT(moved(0), 1e-4);
+      EXPECT_LT(moved(1), 1e-12);
+      EXPECT_GT(moved(2), 1e-3);
+    }
+  }
+  const auto j =
+      run({"point", "2009-04-13T12:00", "1", "2", "--format", "json", "--system", "mean-tide"});
+  ASSERT_EQ(j.status, 0) << j.err;
+  EXPECT_EQ(nlohmann::json::parse(j.out).at("tide_system"), "mean-tide");
+  const auto bad = run({"point", "2009-04-13T12:00", "1", "2", "--system", "mean_tide"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_TRUE(contains(bad.err, "--system 'mean_tide' is not one of tide-free, mean-tide"))
+      << bad.err;
   std::remove(file.c_str());
 }
 

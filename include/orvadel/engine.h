@@ -625,7 +625,7 @@ ORVADEL_ENGINE_API orvadel_status orvadel_date_of_mjd(int32_t mjd, int32_t* year
  *   YYYY-MM-DDThh:mm[:ss[.f...]]  a space may stand for the T, a comma for the point;
  *   ...Z, ...+hh:mm, ...-hhmm     a zone, on the UTC scale alone: the instant moved to
  *                                 UTC by its offset;
- *   @SECONDS[.f...]               Unix time, on the UTC scale alone: seconds since
+ *   \@SECONDS[.f...]              Unix time, on the UTC scale alone: seconds since
  *                                 1970-01-01 0h UTC in days of 86400 s (no reading for
  *                                 23:59:60, as Unix time has none);
  *   WEEK:SECONDS[.f...]           a GPS week, the full count from 1980-01-06 (not
@@ -655,7 +655,7 @@ orvadel_parse_instant(const orvadel_options* options, const char* text, int32_t*
 
 /** The scale that the form of an instant's text names, by its shape as
  * orvadel_parse_instant reads it: ORVADEL_SCALE_UTC for a time with a zone (Z, +hh:mm)
- * or a Unix time (@SECONDS), ORVADEL_SCALE_GPS for a GPS week and second
+ * or a Unix time (\@SECONDS), ORVADEL_SCALE_GPS for a GPS week and second
  * (WEEK:SECONDS); -1 for a form read on any scale (a date, a time without a zone), for
  * text of no form and for NULL.  Text of a form with a scale is read on that scale
  * alone: a caller whose user named no scale may take it from the text. */

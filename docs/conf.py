@@ -41,7 +41,7 @@ breathe_domain_by_extension = {"h": "c"}
 breathe_show_include = False
 
 autodoc_member_order = "bysource"
-autodoc_typehints = "description"
+autodoc_typehints = "none"
 autodoc_default_options = {"members": True, "undoc-members": False}
 
 # Doctests run with the build's libraries (the driver names them in the environment).

@@ -250,8 +250,7 @@ def main():
                                                           env.get("PYTHONPATH")) if p),
                 "ORVADEL_LIBRARY": args.library, "ORVADEL_ENGINE_LIBRARY": args.engine_library,
                 "ORVADEL_TOOL": args.tool, "ORVADEL_PYTHON_PACKAGE": args.python_package,
-                "ORVADEL_VERSION": args.version, "PYTHONDONTWRITEBYTECODE": "1",
-                "SOURCE_DATE_EPOCH": env.get("SOURCE_DATE_EPOCH", "0")})
+                "ORVADEL_VERSION": args.version, "PYTHONDONTWRITEBYTECODE": "1"})
 
     pages = tool_pages(args.tool, stage)
     print(f"tool pages: {', '.join(pages)}")

@@ -95,13 +95,17 @@ def tool_pages(tool, stage):
     (directory / "index.md").write_text("\n".join(index), encoding="utf-8")
     for name, summary in listed:
         text = tool_output(tool, [name, "--help"])
-        page = [f"# orvadel {name}", "", summary[0].upper() + summary[1:] + ".", "",
-                fence(text)]
+        page = [f"# orvadel {name}", "", summary[0].upper() + summary[1:] + "."]
         extra = directory / f"{name}.notes.md"
         if extra.exists():
-            page += ["", extra.read_text(encoding="utf-8").strip(), ""]
+            page += ["", extra.read_text(encoding="utf-8").strip()]
+        page += ["", fence(text)]
         (directory / f"{name}.md").write_text("\n".join(page), encoding="utf-8")
-    return [name for name, _ in listed]
+    names = [name for name, _ in listed]
+    stray = [n.name for n in directory.glob("*.notes.md") if n.name[:-len(".notes.md")] not in names]
+    if stray:
+        sys.exit(f"notes of no command of the tool: {', '.join(stray)}")
+    return names
 
 
 def figures(stage, env, jobs):

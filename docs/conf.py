@@ -50,6 +50,9 @@ import numpy as np
 import orvadel
 """
 
+# Quotes and ellipses, but no dashes made of the tool's "--" options.
+smartquotes_action = "qe"
+
 html_theme = "alabaster"
 html_theme_options = {
     "description": "the solid Earth tide, to the last digit",

@@ -235,6 +235,7 @@ def main():
     p.add_argument("--builders", default="html")
     p.add_argument("--exported", action="append", default=[])
     p.add_argument("--jobs", type=int, default=4)
+    p.add_argument("--examples", help="examples/: the complete hosts, for literalinclude")
     p.add_argument("--golden-test", help="the test that prints the deviations from the reference")
     args = p.parse_args()
     started = time.monotonic()
@@ -248,6 +249,9 @@ def main():
     if not changelog.is_file():
         sys.exit(f"{changelog}: no changelog")
     shutil.copyfile(changelog, stage / "_changelog.md")
+    if args.examples:
+        # the example hosts that the test suite builds and runs, shown whole
+        shutil.copytree(args.examples, stage / "_examples")
 
     env = dict(os.environ)
     env.update({"PYTHONPATH": os.pathsep.join(p for p in (args.python_package,

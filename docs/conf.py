@@ -30,7 +30,7 @@ extensions = [
 source_suffix = {".rst": "restructuredtext", ".md": "markdown"}
 root_doc = "index"
 # _changelog.md is CHANGELOG.md, copied in by the driver and included by changelog.md.
-exclude_patterns = ["_build", "_changelog.md", "**/README.md", "tool/intro.md", "tool/*.notes.md"]
+exclude_patterns = ["_build", "_changelog.md", "_examples", "**/README.md", "tool/intro.md", "tool/*.notes.md"]
 
 myst_heading_anchors = 3
 myst_enable_extensions = ["deflist"]

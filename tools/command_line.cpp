@@ -54,9 +54,12 @@ std::string scale_choices() {
 
 std::string time_text() {
   return "Times: YYYY-MM-DD[THH:MM[:SS[.fff]]] (a space may stand for the T; a bare date is "
-         "its 0h), on the --scale, from " +
+         "its 0h) on the --scale, from " +
          std::to_string(domain().first_year) + " through " + std::to_string(domain().last_year) +
-         "; 23:59:60 is a second of UTC days that end with a leap second.";
+         "; 23:59:60 is a second of UTC days that end with a leap second.  UTC times may carry "
+         "a zone (2026-11-17T13:50:23Z, +01:00) or be Unix seconds (@1735689600); GPS times "
+         "may be a GPS week and its seconds (2347:345600, the week from 1980-01-06).  Without "
+         "--scale, such times name the run's scale (default gps), and all must name the same.";
 }
 
 // ---- the help's layout ---------------------------------------------------------------------
@@ -527,7 +530,7 @@ class command_line {
     from->needs(to);
     to->needs(from);
     value(series_, "--step", o.step, step, "DURATION",
-          "between samples: 1s, 30s, 5min, 1h, 1d; a bare number is minutes (default 1min)");
+          "between samples, with its unit: 1s, 30s, 5min, 1h, 1d (default 1min)");
     value(series_, "--height", o.height, height, "METRES",
           "ellipsoidal height, within " + height_range() + " (default 0)");
     frame(series_, o.settings.frame);
@@ -685,9 +688,28 @@ class command_line {
     return at;
   }
 
+  // The run's scale, from --scale or the forms of its times (named by their options),
+  // and the leap seconds its times are read with.
+  using named_texts = std::vector<std::pair<std::string, std::string>>;
+  static void settle_scale(const CLI::App* app, tide_settings& s, const named_texts& texts) {
+    s.scale_given = app->get_option("--scale")->count() > 0;
+    scale_from_times forms(s.scale, s.scale_given);
+    for (const auto& [what, text] : texts) forms.note(text, what);
+    s.scale = forms.scale();
+    read_instants_with(leap_seconds_path(s), s.scale);
+  }
+
+  static named_texts named(const std::string& what, const std::vector<std::string>& texts) {
+    named_texts n;
+    for (const std::string& t : texts) n.emplace_back(what, t);
+    return n;
+  }
+
   series_options finish_series() {
     series_options o = series_values_;
-    read_instants_with(leap_seconds_path(o.settings), o.settings.scale);
+    named_texts texts;
+    if (span_) texts = {{"--from", *series_texts_.from}, {"--to", *series_texts_.to}};
+    settle_scale(series_, o.settings, texts);
     const orvadel_scale scale = o.settings.scale;
     o.span = span_;
     if (span_) {
@@ -696,24 +718,24 @@ class command_line {
     } else {
       o.from = {mjd_of(series_date_), 0.0};
       o.to = {o.from.mjd + 1, 0.0};
+      check_instant(o.from, scale, format_date(series_date_), "DATE");
     }
     return o;
   }
 
   point_options finish_point() {
     point_options o = point_values_;
-    read_instants_with(leap_seconds_path(o.settings), o.settings.scale);
-    if (point_time_.size() == 10) {
-      throw input_error("invalid time " + quote(point_time_) +
-                        ": expected YYYY-MM-DDTHH:MM[:SS[.fff]] (a time of day too)");
-    }
+    settle_scale(point_, o.settings, {{"TIME", point_time_}});
     o.time = parse_instant(point_time_, "", o.settings.scale);
     return o;
   }
 
   points_options finish_points() {
     points_options o = points_values_;
-    read_instants_with(leap_seconds_path(o.settings), o.settings.scale);
+    named_texts texts = named("--at", points_texts_.at);
+    if (points_texts_.from) texts.emplace_back("--from", *points_texts_.from);
+    if (points_texts_.to) texts.emplace_back("--to", *points_texts_.to);
+    settle_scale(points_, o.settings, texts);
     const orvadel_scale scale = o.settings.scale;
     o.instants.at = read_instants(points_texts_.at, scale);
     if (points_texts_.from)
@@ -724,7 +746,9 @@ class command_line {
 
   grid_options finish_grid() {
     grid_options o = grid_values_;
-    read_instants_with(leap_seconds_path(o.settings), o.settings.scale);
+    named_texts texts = named("--at", grid_texts_.at);
+    if (grid_texts_.minus) texts.emplace_back("--minus", *grid_texts_.minus);
+    settle_scale(grid_, o.settings, texts);
     const orvadel_scale scale = o.settings.scale;
     if (!o.bbox && o.like.empty()) {
       throw input_error(

@@ -112,7 +112,10 @@ std::vector<std::string> split_csv(const std::string& line, const std::string& w
 // the run with its message, after the results of the stations before it.
 class station_reader {
  public:
-  station_reader(const std::string& path, orvadel_scale scale) : path_(path), scale_(scale) {
+  // The times of a time column are on the scale of settings, or, when no --scale names
+  // one, on the scale their forms name (scale_from_times), which the first sets.
+  station_reader(const std::string& path, const tide_settings& settings)
+      : path_(path), scale_(settings.scale), forms_(settings.scale, settings.scale_given) {
     fd_ = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
       throw input_error("cannot read the stations' file " + quote(path) + ": " +
@@ -133,6 +136,8 @@ class station_reader {
   }
 
   bool has_time() const { return has_time_; }
+  // The scale of the time column, once a station is read.
+  orvadel_scale scale() const { return scale_; }
   // The bytes of a regular file (0 for a pipe), and those of the lines read so far.
   std::size_t size() const { return size_; }
   std::size_t consumed() const { return consumed_ - (buffer_.size() - pos_); }
@@ -248,8 +253,13 @@ class station_reader {
               ? 0.0
               : parse_height(f[static_cast<std::size_t>(height_col_)], where + ": height"));
       if (has_time_) {
-        s.times.push_back(
-            parse_instant(f[static_cast<std::size_t>(time_col_)], where + ": time", scale_));
+        const std::string& text = f[static_cast<std::size_t>(time_col_)];
+        forms_.note(text, where + ": time");
+        if (forms_.scale() != scale_) {  // the first time names another scale
+          scale_ = forms_.scale();
+          read_instants_on(scale_);
+        }
+        s.times.push_back(parse_instant(text, where + ": time", scale_));
       }
     }
     if (header_ && most == 0) check_stations();
@@ -257,6 +267,7 @@ class station_reader {
 
   std::string path_;
   orvadel_scale scale_;
+  scale_from_times forms_;
   int fd_ = -1;
   std::string buffer_;  // read ahead of pos_
   std::size_t pos_ = 0, line_no_ = 0, columns_ = 0, seen_ = 0, size_ = 0, consumed_ = 0;
@@ -321,8 +332,8 @@ void run_point(const point_options& o, output& out) {
 // ---- points -----------------------------------------------------------------------------
 
 void run_points(const points_options& o, output& out) {
-  const tide_settings& settings = o.settings;
-  station_reader reader(o.file, settings.scale);
+  tide_settings settings = o.settings;
+  station_reader reader(o.file, settings);
   instant_list instants = instant_list::explicit_list({});
   if (reader.has_time()) {
     if (o.instants.any()) {
@@ -345,6 +356,7 @@ void run_points(const points_options& o, output& out) {
                                              std::max<std::size_t>(1, pairs / instant_block));
   station_file st;
   bool more = reader.next(station_block, st);  // the first block, before any output
+  if (reader.has_time()) settings.scale = reader.scale();
 
   tide_engine engine(settings);
   out << "name,time," << component_columns(settings.frame) << '\n';

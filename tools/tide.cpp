@@ -88,8 +88,9 @@ void tide_engine::check(orvadel_status status, const orvadel_report& report, con
     std::string m = report.message;
     const std::size_t i = static_cast<std::size_t>(report.index);
     if (report.index >= 0 && m.rfind("instant ", 0) == 0 && instants.mjd && i < instants.count) {
-      m = format_instant({instants.mjd[i], instants.seconds[i]}) + " " +
-          scale_name(settings_.scale) + ": " + m;
+      const std::size_t colon = m.find(": ");  // "instant 24: " off the engine's reason
+      m = refusal_of({instants.mjd[i], instants.seconds[i]}, settings_.scale,
+                     colon == std::string::npos ? m : m.substr(colon + 2));
     }
     throw input_error(m);
   }

@@ -15,6 +15,7 @@ namespace orvadel::cli {
 
 struct tide_settings {
   orvadel_scale scale = ORVADEL_SCALE_GPS;
+  bool scale_given = false;  // by --scale; else the times' forms name it (scale_from_times)
   orvadel_frame frame = ORVADEL_FRAME_NEU;
   orvadel_tide_system system = ORVADEL_TIDE_FREE;
   orvadel_ephemeris ephemeris = ORVADEL_EPHEMERIS_SERIES;

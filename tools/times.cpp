@@ -28,7 +28,66 @@ struct reading_table {
   ~reading_table() { orvadel_leap_table_free(table); }
 } reading;
 
+// The scale's name as --scale takes it: "utc".
+std::string scale_value(orvadel_scale scale) {
+  std::string name = orvadel_scale_name(scale);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// Whether the engine reads text (without a NUL byte) on scale, with the run's list.
+bool engine_reads(const std::string& text, orvadel_scale scale, instant& t,
+                  orvadel_report& report) {
+  orvadel_options options;
+  orvadel_options_init(&options);
+  options.scale = scale;
+  options.leap_table = reading.table;
+  return orvadel_parse_instant(&options, text.c_str(), &t.mjd, &t.seconds, &report) == ORVADEL_OK;
+}
+
+// What makes a text's form one scale's: "a zone", "Unix seconds", "a GPS week".
+std::string form_of(const std::string& text, int form) {
+  if (form == ORVADEL_SCALE_GPS) return "a GPS week";
+  return !text.empty() && text[0] == '@' ? "Unix seconds" : "a zone";
+}
+
 }  // namespace
+
+void scale_from_times::note(std::string_view text, const std::string& what) {
+  if (given_) return;
+  const std::string copy(text);
+  const int form =
+      copy.find('\0') == std::string::npos ? orvadel_instant_text_scale(copy.c_str()) : -1;
+  if (first_) {
+    first_ = false;
+    form_ = form;
+    first_text_ = copy;
+    first_what_ = what;
+    if (form >= 0) scale_ = static_cast<orvadel_scale>(form);
+    return;
+  }
+  if (form == form_) return;
+  const std::string it = what + " " + quote(text), other = first_what_ + " " + quote(first_text_);
+  const auto a_time_of = [](int scale, const std::string& t) {
+    return std::string("a ") + scale_name(static_cast<orvadel_scale>(scale)) + " time (" +
+           form_of(t, scale) + ")";
+  };
+  if (form_ < 0) {
+    throw input_error(it + " is " + a_time_of(form, copy) + ", where " + other +
+                      " names no scale and reads on GPS, the default: write the times alike, "
+                      "or give --scale " +
+                      scale_value(static_cast<orvadel_scale>(form)) + " to read every one on " +
+                      scale_name(static_cast<orvadel_scale>(form)));
+  }
+  if (form < 0) {
+    throw input_error(it + " names no scale, where " + other + " is " +
+                      a_time_of(form_, first_text_) + ": write the times alike, or give --scale " +
+                      scale_value(static_cast<orvadel_scale>(form_)) + " to read every one on " +
+                      scale_name(static_cast<orvadel_scale>(form_)));
+  }
+  throw input_error(it + " is " + a_time_of(form, copy) + ", where " + other + " is " +
+                    a_time_of(form_, first_text_) + ": a run takes one scale");
+}
 
 std::int32_t mjd_of(const civil_date& d) {
   std::int32_t mjd = 0;
@@ -76,31 +135,71 @@ void read_instants_with(const std::string& leap_seconds_path, orvadel_scale scal
   }
 }
 
+void read_instants_on(orvadel_scale scale) {
+  reading.scale = scale;
+  reading.day_lengths.clear();
+}
+
 civil_date parse_date(std::string_view text, std::string_view what) {
-  const instant t = parse_instant(text, what, ORVADEL_SCALE_GPS);
-  if (text.size() != 10) {
+  if (text.size() != 10 || orvadel_instant_text_scale(std::string(text).c_str()) >= 0) {
     throw input_error(lead(what) + "invalid date " + quote(text) + ": expected YYYY-MM-DD");
   }
-  return date_of_mjd(t.mjd);
+  return date_of_mjd(parse_instant(text, what, ORVADEL_SCALE_GPS).mjd);
 }
 
 instant parse_instant(std::string_view text, std::string_view what, orvadel_scale scale) {
+  const std::string copy(text);
+  // Text with a NUL byte in it is not read as its first part.
+  if (copy.find('\0') != std::string::npos) {
+    throw input_error(lead(what) + "invalid time " + quote(text) + ": it holds a NUL byte");
+  }
+  instant t{};
+  orvadel_report report{};
+  if (!engine_reads(copy, scale, t, report)) {
+    std::string m = lead(what) + report.message;  // the text quoted, and why
+    // Text that another scale reads (a zone, Unix seconds or 23:59:60 on UTC, a GPS week
+    // on GPS): that scale is named.
+    const int form = orvadel_instant_text_scale(copy.c_str());
+    const orvadel_scale other = form >= 0 ? static_cast<orvadel_scale>(form) : ORVADEL_SCALE_UTC;
+    instant u{};
+    orvadel_report ignored{};
+    if (report.status == ORVADEL_ERROR_DOMAIN && other != scale &&
+        engine_reads(copy, other, u, ignored)) {
+      m += ": give --scale " + scale_value(other);
+    }
+    throw input_error(m);
+  }
+  // The instant on its scale within the engine's domain, which a time of 1972 on TAI or
+  // TT, or a zone's offset, may leave.
+  check_instant(t, scale, text, what);
+  return t;
+}
+
+std::string refusal_of(const instant& t, orvadel_scale scale, const std::string& engine_message) {
+  const orvadel_limits& l = limits();
+  std::string m = format_instant(t) + " " + scale_name(scale) + ", ";
+  if (t.mjd > l.last_mjd) {
+    return m + "after " + format_date(date_of_mjd(l.last_mjd)) + "T24:00, the end of the years " +
+           std::to_string(l.first_year) + " to " + std::to_string(l.last_year);
+  }
+  if (t.mjd <= l.first_mjd) {
+    return m + "before " + format_date(date_of_mjd(l.first_mjd)) +
+           "T00:00:00 UTC, where the leap-second table begins";
+  }
+  return m + engine_message;
+}
+
+void check_instant(const instant& t, orvadel_scale scale, std::string_view text,
+                   std::string_view what) {
   orvadel_options options;
   orvadel_options_init(&options);
   options.scale = scale;
   options.leap_table = reading.table;
-  const std::string copy(text);
-  instant t{};
   orvadel_report report{};
-  // Text with a NUL byte in it is not read as its first part.
-  if (copy.find('\0') != std::string::npos ||
-      orvadel_parse_instant(&options, copy.c_str(), &t.mjd, &t.seconds, &report) != ORVADEL_OK) {
-    if (report.status == ORVADEL_OK) {
-      throw input_error(lead(what) + "invalid time " + quote(text) + ": it holds a NUL byte");
-    }
-    throw input_error(lead(what) + report.message);  // the text quoted, and why
+  if (orvadel_check_instant(&options, t.mjd, t.seconds, &report) != ORVADEL_OK) {
+    throw input_error((what.empty() ? "" : std::string(what) + " ") + quote(text) + " is " +
+                      refusal_of(t, scale, report.message));
   }
-  return t;
 }
 
 instant parse_bound(std::string_view text, std::string_view what, orvadel_scale scale,
@@ -115,7 +214,13 @@ double parse_duration(std::string_view text, std::string_view what) {
   while (split > 0 && std::isalpha(static_cast<unsigned char>(text[split - 1]))) --split;
   const std::string_view unit = text.substr(split);
   double per = 0.0;
-  if (unit.empty() || unit == "min") {
+  if (unit.empty()) {
+    parse_number(text, what);  // a number, or its own message
+    const std::string n = text.size() <= 24 ? std::string(text) : "N";
+    throw input_error(std::string(what) + " " + quote(text) + ": give a unit: " + n + "s or " + n +
+                      "min (s, min, h or d)");
+  }
+  if (unit == "min") {
     per = 60.0;
   } else if (unit == "s") {
     per = 1.0;
@@ -124,8 +229,7 @@ double parse_duration(std::string_view text, std::string_view what) {
   } else if (unit == "d") {
     per = 86400.0;
   } else {
-    throw input_error(std::string(what) + " " + quote(text) +
-                      ": the unit must be s, min, h or d (a bare number is minutes)");
+    throw input_error(std::string(what) + " " + quote(text) + ": the unit must be s, min, h or d");
   }
   const std::string_view number = text.substr(0, split);
   const double value = per * parse_number(number, what);

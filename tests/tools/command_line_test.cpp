@@ -231,7 +231,8 @@ TEST(Args, TypedValuesAreRefusedWhole) {
       {{"--format", "CSV"}, "--format 'CSV' is not one of csv, json, table"},
       {{"--ephemeris", "series "}, "--ephemeris 'series ' is not one of series, precise"},
       {{"--scale", "gpst"}, "--scale 'gpst' is not one of"},
-      {{"--step", "0"}, "--step '0' must lie between"},
+      {{"--step", "0s"}, "--step '0s' must lie between"},
+      {{"--step", "30"}, "--step '30': give a unit: 30s or 30min"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -275,7 +276,10 @@ TEST(Args, TheProgramAndItsCommand) {
       {{"series", "2009-04-13", "1", "2", "3"}, "the value '3' is one too many"},
       {{"series", "--from", "2009-04-13", "--to", "2009-04-14", "2009-04-13", "1", "2"},
        "with --from and --to, give LAT LON (no DATE)"},
-      {{"point", "2009-04-13", "1", "2"}, "a time of day too"},
+      {{"point", "2009-04-13T12:00Z", "1", "2", "--scale", "tt"}, "give --scale utc"},
+      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1", "--at", "2009-04-13T12:00Z",
+        "--minus", "2009-04-12T12:00"},
+       "--minus '2009-04-12T12:00' names no scale, where --at '2009-04-13T12:00Z' is a UTC time"},
       {{"points", "f.csv", "--at", "2009-04-13", "--from", "2009-04-13", "--to", "2009-04-14"},
        "--at excludes --"},
       {{"points", "f.csv", "--step", "1h"}, "--step requires --from"},

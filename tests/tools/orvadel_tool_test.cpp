@@ -126,6 +126,13 @@ run_result run_env(const std::vector<std::string>& args, const std::vector<std::
 
 run_result run(const std::vector<std::string>& args) { return run_env(args, {}); }
 
+// args followed by extra.
+std::vector<std::string> with(std::vector<std::string> args,
+                              const std::vector<std::string>& extra) {
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
 // As run(), in a child whose files may grow to `file_size_limit` bytes (0: no limit),
 // with SIGXFSZ ignored so that a write beyond it fails with EFBIG, and which is killed
 // when it has not ended within `seconds`: status 128 + SIGKILL.
@@ -504,11 +511,11 @@ TEST(OrvadelSeries, StepsAndSpansGiveEachInstantOnce) {
     const char* why;
   };
   const span_case cases[] = {
-      {{"series", "2009-04-13", "48.2", "16.37", "--step", "60"},
+      {{"series", "2009-04-13", "48.2", "16.37", "--step", "60min"},
        25,
        "2009-04-13T00:00:00",
        "2009-04-14T00:00:00",
-       "a bare step is minutes"},
+       "minutes"},
       {{"series", "2009-04-13", "48.2", "16.37", "--step", "30s"},
        2881,
        "2009-04-13T00:00:00",
@@ -1117,6 +1124,103 @@ TEST(OrvadelLabels, TheDomainEndsAt24hOf2099InEveryForm) {
   ASSERT_EQ(utc.status, 0) << utc.err;
   EXPECT_EQ(lines_of(utc.out).size(), 1u + rows);
   std::remove(file.c_str());
+}
+
+// ---- times as SAR metadata and GNSS files write them ------------------------------------
+
+TEST(OrvadelTimes, ZonesCountsAndDatesAreTheirInstants) {
+  // Each form gives, byte for byte, the output of the same instant written plainly on
+  // its scale (which the tests above hold to the engine): a zone or Unix seconds name UTC
+  // when no --scale is given, a GPS week GPS.
+  const std::string zoned = stations_file(
+      "name,lat,lon,time\n"
+      "SAR1,34.05,-118.25,2026-11-17T13:50:23Z\n"
+      "SAR2,34.05,-118.25,2026-11-17T05:50:23.5-08:00\n"
+      "LEAP,-33.9,18.4,2017-01-01T00:59:60.25+0100\n"
+      "UNIX,60,25,@1794923423\n");
+  const std::string plain = stations_file(
+      "name,lat,lon,time\n"
+      "SAR1,34.05,-118.25,2026-11-17T13:50:23\n"
+      "SAR2,34.05,-118.25,2026-11-17T13:50:23.5\n"
+      "LEAP,-33.9,18.4,2016-12-31T23:59:60.25\n"
+      "UNIX,60,25,2026-11-17T13:50:23\n");
+  const std::string stations = stations_file("name,lat,lon\nA,52.38,13.06\n");
+  struct form_case {
+    std::vector<std::string> given, plain;
+    const char* why;
+  };
+  const form_case cases[] = {
+      {{"point", "2026-11-17T13:50:23Z", "52.38", "13.06", "--format", "json"},
+       {"point", "2026-11-17T13:50:23", "52.38", "13.06", "--format", "json", "--scale", "utc"},
+       "Z, the scale named UTC"},
+      {{"point", "2026-11-17T15:50:23+02:00", "52.38", "13.06"},
+       {"point", "2026-11-17T13:50:23", "52.38", "13.06", "--scale", "utc"},
+       "an offset east"},
+      {{"point", "2016-12-31T23:59:60Z", "52.38", "13.06"},
+       {"point", "2016-12-31T23:59:60", "52.38", "13.06", "--scale", "utc"},
+       "a leap second"},
+      {{"point", "@1794923423", "52.38", "13.06"},
+       {"point", "2026-11-17T13:50:23", "52.38", "13.06", "--scale", "utc"},
+       "Unix seconds"},
+      {{"point", "2445:222623", "52.38", "13.06"},
+       {"point", "2026-11-17T13:50:23", "52.38", "13.06"},
+       "a GPS week"},
+      {{"point", "2026-12-31", "52.38", "13.06", "--format", "table"},
+       {"point", "2026-12-31T00:00", "52.38", "13.06", "--format", "table"},
+       "a bare date, its 0h"},
+      {{"series", "--from", "2026-11-17T13:00Z", "--to", "2026-11-17T14:00:00.000Z", "52.38",
+        "13.06", "--step", "30s"},
+       {"series", "--from", "2026-11-17T13:00", "--to", "2026-11-17T14:00", "52.38", "13.06",
+        "--step", "30s", "--scale", "utc"},
+       "a span"},
+      {{"grid", "--bbox", "30", "-120", "31", "-119", "--spacing", "0.5", "--at",
+        "2026-11-17T13:50:23Z", "--minus", "@1793713823"},
+       {"grid", "--bbox", "30", "-120", "31", "-119", "--spacing", "0.5", "--at",
+        "2026-11-17T13:50:23", "--minus", "2026-11-03T13:50:23", "--scale", "utc"},
+       "a difference of two UTC instants"},
+      {{"points", stations, "--at", "2026-11-17T13:50:23Z", "--at", "2026-11-17T13:50:24Z"},
+       {"points", stations, "--at", "2026-11-17T13:50:23", "--at", "2026-11-17T13:50:24", "--scale",
+        "utc"},
+       "stations at --at instants"},
+      {{"points", zoned}, {"points", plain, "--scale", "utc"}, "a time column"},
+      {{"points", zoned, "--scale", "utc"},
+       {"points", plain, "--scale", "utc"},
+       "a time column, the scale given"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto given = run(with(c.given, {"-q"})), want = run(with(c.plain, {"-q"}));
+    ASSERT_EQ(want.status, 0) << want.err;
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(given.out, want.out);
+  }
+  for (const auto& f : {zoned, plain, stations}) std::remove(f.c_str());
+}
+
+TEST(OrvadelTimes, AFilesTimesAreOnOneScale) {
+  // Without --scale the first time's form names the scale; a time of another form is
+  // refused with both lines, before any output.
+  struct mixed_case {
+    std::string rows;
+    std::string message;
+  };
+  const mixed_case cases[] = {
+      {"A,1,2,2026-11-17T13:50:23Z\nB,1,2,2026-11-17T13:50:24\n",
+       "line 3: time '2026-11-17T13:50:24' names no scale, where"},
+      {"A,1,2,2026-11-17T13:50:24\nB,1,2,@1794923423\n",
+       "line 3: time '@1794923423' is a UTC time (Unix seconds), where"},
+      {"A,1,2,2445:222623\nB,1,2,2026-11-17T13:50:24+01:00\n", "a run takes one scale"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    const std::string file = stations_file("name,lat,lon,time\n" + c.rows);
+    const auto r = run({"points", file});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    EXPECT_TRUE(contains(r.err, "line 2: time")) << r.err;
+    std::remove(file.c_str());
+  }
 }
 
 }  // namespace
@@ -2262,12 +2366,6 @@ std::vector<command_case> command_cases(const std::string& file) {
   };
 }
 
-std::vector<std::string> with(std::vector<std::string> args,
-                              const std::vector<std::string>& extra) {
-  args.insert(args.end(), extra.begin(), extra.end());
-  return args;
-}
-
 TEST(OrvadelEphemeris, EveryCommandTakesThePreciseSunAndMoon) {
   const std::string file = model_stations();
   for (const auto& c : command_cases(file)) {
@@ -2793,9 +2891,27 @@ TEST(OrvadelErrors, BadInputExitsWithStatus2AndAMessage) {
        "2016-12-30 does not end with a leap second",
        "a leap second on a day without one"},
       {{"series", "1972-01-01", "0", "0", "--scale", "tt", "--step", "1h"},
-       "1972-01-01T00:00:00 TT: instant 0:",
+       "DATE '1972-01-01' is 1972-01-01T00:00:00 TT, before 1972-01-01T00:00:00 UTC",
        "before UTC begins, named by its time"},
-      {{"series", "2009-04-13", "0", "0", "--step", "0"}, "--step '0' must lie between", "no step"},
+      {{"point", "1972-01-01T00:30+01:00", "0", "0"},
+       "'1972-01-01T00:30+01:00' is 1971-12-31T23:30:00 UTC, before 1972-01-01T00:00:00 UTC",
+       "a zone's offset before 1972"},
+      {{"points", data_dir + "/stations.csv", "--at", "2099-12-31T23:30-01:00"},
+       "--at '2099-12-31T23:30-01:00' is 2100-01-01T00:30:00 UTC, after 2099-12-31T24:00",
+       "a zone's offset after 2099"},
+      {{"point", "2026-11-17T13:50:23Z", "0", "0", "--scale", "gps"},
+       "carries a time zone, which only the UTC scale takes (the scale is GPS): give --scale "
+       "utc",
+       "a zone on another scale"},
+      {{"point", "2016-12-31T23:59:60", "0", "0"},
+       "a 60th second exists only on the UTC scale): give --scale utc",
+       "a leap second's label on GPS"},
+      {{"series", "2009-04-13", "0", "0", "--step", "30"},
+       "--step '30': give a unit: 30s or 30min",
+       "a bare step"},
+      {{"series", "2009-04-13", "0", "0", "--step", "0s"},
+       "--step '0s' must lie between",
+       "no step"},
       {{"series", "2009-04-13", "0", "0", "--step", "5m"},
        "the unit must be s, min, h or d",
        "unknown unit"},
@@ -2834,7 +2950,6 @@ TEST(OrvadelErrors, BadInputExitsWithStatus2AndAMessage) {
       {{"series", "--from", "2009-04-13", "--to", "2009-04-14", "2009-04-13", "0", "0"},
        "with --from and --to, give LAT LON (no DATE)",
        "date and span"},
-      {{"point", "2009-04-13", "0", "0"}, "a time of day too", "no time of day"},
       {{"grid", "--at", "2009-04-13"}, "give the grid", "no grid"},
       {{"grid", "--bbox", "0", "0", "1", "1", "--at", "2009-04-13"},
        "--bbox requires --spacing",
@@ -2873,6 +2988,7 @@ TEST(OrvadelErrors, BadInputExitsWithStatus2AndAMessage) {
     EXPECT_EQ(r.out, "");  // nothing half-written, never a NaN
     EXPECT_TRUE(contains(r.err, "orvadel: ")) << r.err;
     EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    EXPECT_FALSE(contains(r.err, "MJD")) << r.err;  // dates and times, not day numbers
     EXPECT_EQ(count(r.err, "\n"), 1u) << r.err;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common.hpp"
 #include "errors.hpp"
@@ -57,6 +58,11 @@ TEST(Times, InstantsReadAndWrittenBack) {
       // 24:00 is the next day's 0h, which on UTC follows the leap second.
       {"2016-12-31T24:00", ORVADEL_SCALE_UTC, 57754, 0.0, "2017-01-01T00:00:00"},
       {"2009-04-13T24:00:00", ORVADEL_SCALE_GPS, 54935, 0.0, "2009-04-14T00:00:00"},
+      // A zone, Unix seconds and a GPS week: the same instants as their labels.
+      {"2009-04-13T14:34:56.25+02:00", ORVADEL_SCALE_UTC, 54934, 45296.25,
+       "2009-04-13T12:34:56.25"},
+      {"@1239626096.25", ORVADEL_SCALE_UTC, 54934, 45296.25, "2009-04-13T12:34:56.25"},
+      {"1527:131696.25", ORVADEL_SCALE_GPS, 54934, 45296.25, "2009-04-13T12:34:56.25"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -137,10 +143,29 @@ TEST(Times, BadInstantsAreRefused) {
       {"1971-12-31", ORVADEL_SCALE_GPS, "outside the years 1972 to 2099"},
       {"2100-01-01", ORVADEL_SCALE_GPS, "outside the years 1972 to 2099"},
       {"2009-04-13T24:01", ORVADEL_SCALE_GPS, "the hour must be 00 to 23"},
-      {"2009-04-13T12:00Z", ORVADEL_SCALE_GPS, "only the UTC scale takes"},
+      {"2009-04-13T12:00Z", ORVADEL_SCALE_GPS,
+       "only the UTC scale takes (the scale is GPS): give "
+       "--scale utc"},
+      {"@1239626096", ORVADEL_SCALE_TT,
+       "is a Unix time, which only the UTC scale takes (the "
+       "scale is TT): give --scale utc"},
+      {"1527:0", ORVADEL_SCALE_UTC,
+       "which only the GPS scale takes (the scale is UTC): give "
+       "--scale gps"},
+      {"2016-12-31T23:59:60", ORVADEL_SCALE_TAI, "on the UTC scale): give --scale utc"},
+      // Out of the years after a zone's offset, or before UTC on another scale: dates.
+      {"1972-01-01T00:30+01:00", ORVADEL_SCALE_UTC,
+       "'1972-01-01T00:30+01:00' is 1971-12-31T23:30:00 UTC, before 1972-01-01T00:00:00 UTC"},
+      {"2099-12-31T23:30-01:00", ORVADEL_SCALE_UTC,
+       "is 2100-01-01T00:30:00 UTC, after 2099-12-31T24:00, the end of the years 1972 to 2099"},
+      {"1972-01-01T00:00:42", ORVADEL_SCALE_TT,
+       "'1972-01-01T00:00:42' is 1972-01-01T00:00:42 TT, before 1972-01-01T00:00:00 UTC"},
       {"2026-03-01T23:59:60", ORVADEL_SCALE_UTC, "does not end with a leap second"},
       {"2009-04-13T12:60", ORVADEL_SCALE_GPS, "the minute must be 00 to 59"},
-      {"2016-12-31T23:59:60", ORVADEL_SCALE_GPS, "the second must lie below 60"},
+      {"2016-12-31T23:59:60", ORVADEL_SCALE_GPS,
+       "the second must lie below 60 (a 60th second "
+       "exists only on the UTC scale): give --scale utc"},
+      {"2026-03-01T23:59:60", ORVADEL_SCALE_GPS, "exists only on the UTC scale)"},  // no hint
       {"2016-12-31T23:58:60", ORVADEL_SCALE_UTC, "below 61 at 23:59 UTC"},
       {"2009-04-13T12", ORVADEL_SCALE_GPS, "expected YYYY-MM-DD[THH:MM[:SS[.fff]]]"},
       {"2009-04-13T12:00:00.", ORVADEL_SCALE_GPS, "expected"},
@@ -152,8 +177,61 @@ TEST(Times, BadInstantsAreRefused) {
       parse_instant(c.text, "--at", c.scale);
       ADD_FAILURE() << "accepted";
     } catch (const input_error& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find(c.message), std::string::npos) << m;
+      EXPECT_EQ(m.rfind("--at", 0), 0u) << m;
+      EXPECT_EQ(m.find("MJD"), std::string::npos) << m;
+      // A scale is suggested only where it reads the text.
+      EXPECT_EQ(m.find("give --scale") != std::string::npos,
+                std::string(c.message).find("give --scale") != std::string::npos)
+          << m;
+    }
+  }
+}
+
+TEST(Times, TheScaleOfTheRunFromTheFormsOfItsTimes) {
+  struct forms_case {
+    std::vector<const char*> texts;
+    bool given;
+    orvadel_scale scale;  // with --scale, or as the forms name it
+    const char* message;  // the refusal, or NULL
+  };
+  const forms_case cases[] = {
+      {{"2026-11-17T13:50:23", "2026-11-18"}, false, ORVADEL_SCALE_GPS, nullptr},
+      {{"2026-11-17T13:50:23Z", "2026-11-17T14:50:23+01:00", "@1735689600"},
+       false,
+       ORVADEL_SCALE_UTC,
+       nullptr},
+      {{"2347:345600", "2348:0"}, false, ORVADEL_SCALE_GPS, nullptr},
+      // With --scale every time is read on it (and refused there when it cannot be).
+      {{"2026-11-17T13:50:23Z", "2026-11-18"}, true, ORVADEL_SCALE_TAI, nullptr},
+      {{"2026-11-17T13:50:23Z", "2026-11-18"},
+       false,
+       ORVADEL_SCALE_UTC,
+       "--to '2026-11-18' names no scale, where --from '2026-11-17T13:50:23Z' is a UTC time (a "
+       "zone): write the times alike, or give --scale utc"},
+      {{"2026-11-17", "@1735689600"},
+       false,
+       ORVADEL_SCALE_GPS,
+       "--to '@1735689600' is a UTC time (Unix seconds), where --from '2026-11-17' names no "
+       "scale and reads on GPS, the default"},
+      {{"2347:0", "2026-11-17T13:50:23Z"},
+       false,
+       ORVADEL_SCALE_GPS,
+       "is a UTC time (a zone), where --from '2347:0' is a GPS time (a GPS week): a run takes "
+       "one scale"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.texts.front());
+    scale_from_times forms(c.given ? c.scale : ORVADEL_SCALE_GPS, c.given);
+    try {
+      for (std::size_t k = 0; k < c.texts.size(); ++k)
+        forms.note(c.texts[k], k ? "--to" : "--from");
+      EXPECT_EQ(c.message, nullptr) << "accepted";
+      EXPECT_EQ(forms.scale(), c.scale);
+    } catch (const input_error& e) {
+      ASSERT_NE(c.message, nullptr) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-      EXPECT_EQ(std::string(e.what()).rfind("--at: ", 0), 0u) << e.what();
     }
   }
 }
@@ -163,14 +241,21 @@ TEST(Times, DurationsCarryTheirUnit) {
     const char* text;
     double seconds;
   };
-  const duration_case cases[] = {{"1s", 1},     {"30s", 30},  {"0.5s", 0.5},
-                                 {"5min", 300}, {"1h", 3600}, {"1d", 86400},
-                                 {"1", 60},     {"1.5", 90},  {"+2min", 120}};
+  const duration_case cases[] = {{"1s", 1},    {"30s", 30},   {"0.5s", 0.5}, {"5min", 300},
+                                 {"1h", 3600}, {"1d", 86400}, {"+2min", 120}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_SAME_DOUBLE(parse_duration(c.text, "--step"), c.seconds);
   }
-  for (const char* bad : {"", "0", "-1s", "1m", "1 s", "s", "nan", "1e400s", "0.0001s", "200y"}) {
+  // A bare number is seconds to some users and minutes to others: both are offered.
+  try {
+    parse_duration("30", "--step");
+    ADD_FAILURE() << "a bare number accepted";
+  } catch (const input_error& e) {
+    EXPECT_STREQ(e.what(), "--step '30': give a unit: 30s or 30min (s, min, h or d)");
+  }
+  for (const char* bad :
+       {"", "0", "1.5", "-1s", "1m", "1 s", "s", "nan", "1e400s", "0.0001s", "200y", "30 "}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(parse_duration(bad, "--step"), input_error);
   }

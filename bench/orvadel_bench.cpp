@@ -493,6 +493,86 @@ void bm_track(benchmark::State& state) {
   run_engine(state, engine_points(track_list()), engine_instants(track_pairs, 0.0, 1.0), true, 1);
 }
 
+// ---- ocean tide loading ----
+
+// A BLQ text of n stations: the published block of Onsala with its numbers varied.
+std::string blq_text(std::size_t n) {
+  std::string t = "$$ Ocean loading displacement\n$$\n";
+  char line[160];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::snprintf(line, sizeof line, "  ST%04zu\n$$ Station %04zu,  lon/lat: %9.4f %9.4f %7.2f\n",
+                  i, i, -180.0 + 0.9 * i, -80.0 + 0.4 * i, 10.0);
+    t += line;
+    for (int row = 0; row < 6; ++row) {
+      for (int c = 0; c < 11; ++c) {
+        if (row < 3)
+          std::snprintf(line, sizeof line, " %.5f", 0.00001 * ((i * 7 + row * 11 + c * 3) % 400));
+        else
+          std::snprintf(line, sizeof line, " %6.1f", -179.0 + (i * 13 + row * 7 + c * 31) % 359);
+        t += line;
+      }
+      t += "\n";
+    }
+  }
+  return t + "$$ END TABLE\n";
+}
+
+// The coefficients of the first n stations of blq_text(n).
+const std::vector<double>& ocean_coefficients(std::size_t n) {
+  static std::map<std::size_t, std::vector<double>> made;
+  std::vector<double>& c = made[n];
+  if (c.empty()) {
+    const std::string t = blq_text(n);
+    orvadel_blq* blq = nullptr;
+    if (orvadel_blq_parse(t.data(), t.size(), &blq, nullptr) != ORVADEL_OK) std::abort();
+    c.resize(66 * n);
+    for (std::size_t i = 0; i < n; ++i)
+      orvadel_blq_station(blq, i, nullptr, &c[66 * i], nullptr, nullptr);
+    orvadel_blq_free(blq);
+  }
+  return c;
+}
+
+void run_ocean(benchmark::State& state, const point_list& p, std::size_t instants) {
+  const orvadel_options o = engine_options(1);
+  const orvadel_points pts = engine_points(p);
+  const orvadel_instants t = engine_instants(instants, 0.0, 30.0);
+  const std::vector<double>& c = ocean_coefficients(pts.count);
+  std::vector<double> out(3 * pts.count * instants);
+  const orvadel_output where = {sizeof(orvadel_output),
+                                out.data(),
+                                out.size() * sizeof(double),
+                                0,
+                                8,
+                                24,
+                                static_cast<std::ptrdiff_t>(24 * instants)};
+  for (auto _ : state) {
+    if (orvadel_ocean_loading_outer_into(&o, &pts, c.data(), &t, &where, nullptr) != ORVADEL_OK)
+      std::abort();
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+constexpr std::size_t ocean_network_stations = 1000, ocean_instants = 2880;
+void bm_ocean_network(benchmark::State& state) {
+  static const point_list p = globe_points(ocean_network_stations);
+  run_ocean(state, p, ocean_instants);
+}
+void bm_ocean_series(benchmark::State& state) {
+  static const point_list p = globe_points(1);
+  run_ocean(state, p, ocean_instants);
+}
+constexpr std::size_t blq_parse_stations = 400;
+void bm_blq_parse(benchmark::State& state) {
+  static const std::string t = blq_text(blq_parse_stations);
+  for (auto _ : state) {
+    orvadel_blq* blq = nullptr;
+    if (orvadel_blq_parse(t.data(), t.size(), &blq, nullptr) != ORVADEL_OK) std::abort();
+    orvadel_blq_free(blq);
+  }
+}
+
 // ---- instants scattered over decades against instants close together ----
 
 // Explicit GPS instants for the engine.
@@ -790,6 +870,9 @@ void register_benchmarks() {
   benchmark::RegisterBenchmark("kernel_series", bm_kernel_series)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("kernel_track", bm_kernel_track)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("detide_loop", bm_detide_loop)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("ocean_network", bm_ocean_network)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ocean_series", bm_ocean_series)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("blq_parse", bm_blq_parse)->Unit(benchmark::kMillisecond);
   // Instants scattered over decades beside instants close together: a stack around the
   // size of the instants' cache, a track, and the span each scattered instant forms.
   for (const auto& [name, fn] : {std::pair{"stack_scattered", bm_stack_scattered},
@@ -873,6 +956,7 @@ class target_reporter : public benchmark::ConsoleReporter {
     print_ratio(out, "calctide_", "floor_series", 1.5, 1e-6, "us");
     print_ratio(out, "detide_", "floor_instant", 2.0, 1e-9, "ns");
     print_batches(out);
+    print_ocean(out);
     print_calls(out);
     std::fflush(out);
   }
@@ -1003,6 +1087,35 @@ class target_reporter : public benchmark::ConsoleReporter {
     }
     double span = 0.0;
     if (find("make_span", span)) std::fprintf(out, "  %-14s %12.3f ns\n", "make_span", span / 1e-9);
+  }
+
+  // Ocean loading: per station-instant of a network and of one station's series against
+  // floor_instant, and the parse of a BLQ file of 400 stations.
+  void print_ocean(std::FILE* out) const {
+    double fi = 0.0, t = 0.0;
+    const bool have_fi = find("floor_instant", fi);
+    std::fprintf(out, "\nOcean loading (one thread; per station-instant):\n");
+    const struct {
+      const char* name;
+      double elements, limit;
+    } rows[] = {{"ocean_network", double(ocean_network_stations) * ocean_instants, 4.0},
+                {"ocean_series", double(ocean_instants), 10.0}};
+    for (const auto& w : rows) {
+      if (!find(w.name, t)) {
+        std::fprintf(out, "  %s: not measured in this run\n", w.name);
+        continue;
+      }
+      const double per = t / w.elements;
+      std::fprintf(out, "  %-14s %12.3f ns", w.name, per / 1e-9);
+      if (have_fi && fi > 0.0)
+        std::fprintf(out, "   ratio %6.3f to floor_instant (target <= %.1f)", per / fi, w.limit);
+      std::fprintf(out, "\n");
+    }
+    if (find("blq_parse", t))
+      std::fprintf(out, "  %-14s %12.3f ms   for %zu stations (target < 20 ms)\n", "blq_parse",
+                   t / 1e-3, blq_parse_stations);
+    else
+      std::fprintf(out, "  blq_parse: not measured in this run\n");
   }
 
   // A call of one element against detide_ alone, and each workload's speed-up on T

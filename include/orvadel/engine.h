@@ -96,7 +96,10 @@ typedef enum orvadel_status {
   ORVADEL_ERROR_LEAP_TABLE = 3,
   /* Memory could not be had.  Nothing written.  (When fewer threads can be started
    * than a call would use, it runs on those it has, with the same results.) */
-  ORVADEL_ERROR_RESOURCES = 4
+  ORVADEL_ERROR_RESOURCES = 4,
+  /* A BLQ file of ocean-loading coefficients that cannot be read or is not valid (the
+   * message names the line at fault).  *blq is NULL. */
+  ORVADEL_ERROR_BLQ = 5
 } orvadel_status;
 
 /* Warnings: bits of orvadel_report.warnings; the call has still computed everything. */
@@ -176,6 +179,68 @@ ORVADEL_ENGINE_API void orvadel_leap_table_info(const orvadel_leap_table* table,
                                                 int32_t* expiry_mjd, int32_t* last_change_mjd,
                                                 double* tai_minus_utc,
                                                 const char** source) ORVADEL_ENGINE_NOEXCEPT;
+
+/* ------------------------------------------------------------------------------------
+ * BLQ files of ocean-loading coefficients: immutable handles, shareable between threads.
+ *
+ * A BLQ file as the loading services write it: "$$" comment lines anywhere; per station
+ * a name line and six rows of eleven numbers, one column per constituent M2 S2 N2 K2 K1
+ * O1 P1 Q1 Mf Mm Ssa: the amplitudes (m) of up, west and south, then their phases
+ * (degrees, Greenwich phase lags); "$$ END TABLE" after the last station.  A comment
+ * with "lon/lat:" between a station's name and its rows gives the station's position.
+ * A duplicate name (trimmed, in any ASCII case), a row of other than eleven numbers, an
+ * amplitude outside [0, 1] m, a phase outside [-360, 360] degrees, a block cut short,
+ * numbers where a name is due, a name longer than 64 bytes or with a byte outside
+ * printable ASCII, a NUL byte and a file without stations are errors that name the line.
+ * ---------------------------------------------------------------------------------- */
+
+typedef struct orvadel_blq orvadel_blq;
+
+/**
+ * Reads a BLQ file: a regular file of at most 64 MiB.
+ * @param[out] blq  a new handle on success, NULL otherwise; free it with orvadel_blq_free.
+ * @return ORVADEL_ERROR_BLQ with a message naming the line (or the path, quoted, cut and
+ *         escaped, and why it cannot be read); ORVADEL_ERROR_ARGUMENT for a NULL path or
+ *         blq.
+ * Thread-safe.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_blq_load(const char* path, orvadel_blq** blq,
+                                                   orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+
+/** The same from the length bytes at text (no NUL needed; a NULL text with length 0 is an
+ * empty text, which has no station). */
+ORVADEL_ENGINE_API orvadel_status orvadel_blq_parse(const char* text, size_t length,
+                                                    orvadel_blq** blq,
+                                                    orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+
+/** Frees a handle; NULL is allowed.  No call may be using it. */
+ORVADEL_ENGINE_API void orvadel_blq_free(orvadel_blq* blq) ORVADEL_ENGINE_NOEXCEPT;
+
+/** The number of stations of a handle (0 for NULL). */
+ORVADEL_ENGINE_API size_t orvadel_blq_count(const orvadel_blq* blq) ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * Station `index` (in the file's order) of a handle.
+ * @param[out] name          its name, trimmed as written; lives as long as the handle.
+ * @param[out] coefficients  its 66 numbers, row after row (the layout of
+ *                           orvadel_ocean_loading).
+ * @param[out] position      longitude, latitude (degrees) and height (m, 0 when the line
+ *                           gives none) of its "lon/lat:" comment, NaN when it has none.
+ * Any output may be NULL.
+ * @return ORVADEL_ERROR_ARGUMENT for a NULL handle or an index not below the count.
+ */
+ORVADEL_ENGINE_API orvadel_status
+orvadel_blq_station(const orvadel_blq* blq, size_t index, const char** name, double* coefficients,
+                    double* position, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * The index of the station of a name, matched trimmed and without regard to ASCII case.
+ * @return ORVADEL_ERROR_ARGUMENT for a NULL argument or a name of no station of the
+ *         handle (the message quotes it, cut and escaped); *index is then not written.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_blq_find(const orvadel_blq* blq, const char* name,
+                                                   size_t* index,
+                                                   orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
 /* ------------------------------------------------------------------------------------
  * Options
@@ -488,6 +553,37 @@ ORVADEL_ENGINE_API orvadel_status
 orvadel_tide_pairwise_ticks_into(const orvadel_options* options, const orvadel_points* points,
                                  const orvadel_tick_instants* instants, const orvadel_output* out,
                                  orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * Ocean tide loading alone (no solid tide) of stations given with their BLQ coefficients,
+ * every point at every instant (_outer) or point k at instant k (_pairwise), to the
+ * layout of out (orvadel_output, as orvadel_tide_outer_into and
+ * orvadel_tide_pairwise_into take it), in the options' frame: the BLQ's up, west and
+ * south turned to north, east and up, and to Earth-fixed x, y, z at the point for
+ * ORVADEL_FRAME_XYZ.  The conventional method of the IERS Conventions (2010), 7.1.2: the
+ * admittances at the 11 BLQ constituents interpolated across frequency (splines of their
+ * real and imaginary parts within each band) to 342 constituent tides, summed with their
+ * Doodson arguments; within 0.5 um of the published case of Onsala (2009-06-25).  The
+ * arguments take the instant on the UTC scale (whatever the options' scale), as that case
+ * does.
+ * @param coefficients  points.count x 66 doubles: per point its station's BLQ block, six
+ *                      rows of eleven (M2 S2 N2 K2 K1 O1 P1 Q1 Mf Mm Ssa): amplitudes (m)
+ *                      of up, west, south, then their phases (degrees, Greenwich phase
+ *                      lags); orvadel_blq_station gives them from a file.  An amplitude
+ *                      outside [0, 1] m or a phase outside [-360, 360] degrees (NaN
+ *                      too) is an argument error naming the station (report->index).
+ * Points and instants are checked as the tide calls check them; a NaN coordinate or
+ * instant gives NaN in its elements.  The same station at the same instant gives the same
+ * bits in every call, shape, position and thread count.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_ocean_loading_outer_into(
+    const orvadel_options* options, const orvadel_points* points, const double* coefficients,
+    const orvadel_instants* instants, const orvadel_output* out,
+    orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+ORVADEL_ENGINE_API orvadel_status orvadel_ocean_loading_pairwise_into(
+    const orvadel_options* options, const orvadel_points* points, const double* coefficients,
+    const orvadel_instants* instants, const orvadel_output* out,
+    orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
 /**
  * The Earth-fixed Sun and Moon (m) at each instant, of the options' ephemeris, each

@@ -2,14 +2,17 @@
 // hands the work to batch.cpp and copies the outcome into the caller's report.  No
 // exception leaves an entry: a failed allocation is ORVADEL_ERROR_RESOURCES.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <type_traits>
 
 #include "engine/batch.hpp"
 #include "engine/inputs.hpp"
 #include "engine/leap_tables.hpp"
+#include "engine/ocean.hpp"
 #include "engine/outcome.hpp"
 #include "engine/settings.hpp"
 #include "orvadel/engine.h"
@@ -268,6 +271,36 @@ outcome pairwise_call(const orvadel_options* options, const orvadel_points* poin
   return tide_pairwise(s, point_reader(layout, s), instant_reader(*instants, s), where);
 }
 
+// Ocean loading alone, of stations with their coefficients, to a strided output.
+template <class Instants>
+outcome ocean_call(const orvadel_options* options, const orvadel_points* points,
+                   const double* coefficients, const Instants* instants, const orvadel_output* out,
+                   bool pairs) {
+  settings s;
+  point_layout layout;
+  outcome o = tide_arguments(options, points, instants, s, layout);
+  if (!o.ok()) return o;
+  if (pairs && points->count != instants->count) {
+    return failure(ORVADEL_ERROR_ARGUMENT, -1,
+                   "points.count %zu and instants.count %zu differ: pairs need one of each",
+                   points->count, instants->count);
+  }
+  std::size_t elements = 0, needed = 0;
+  if (!product(layout.count, pairs ? 1 : instants->count, elements) ||
+      !product(elements, 3, needed)) {
+    return too_many("the points' count * instants.count * 3");
+  }
+  o = check_ocean_coefficients(coefficients, layout.count, layout.count);
+  if (!o.ok()) return o;
+  batch::out_layout where{};
+  o = strided_output{out}.layout(layout.count, instants->count, pairs, where);
+  if (!o.ok()) return o;
+  const point_reader p(layout, s);
+  const instant_reader t(*instants, s);
+  return pairs ? ocean_pairwise(s, coefficients, p, t, where, false, true)
+               : ocean_outer(s, coefficients, p, t, where, false, true);
+}
+
 // A call that gives one double an instant: options and instants checked, then fill.
 using per_instant_fill = outcome (*)(const settings&, const instant_reader&, double*);
 orvadel_status one_per_instant(const orvadel_options* options, const orvadel_instants* instants,
@@ -463,6 +496,118 @@ orvadel_instants_from_counts(const orvadel_options* options, const int64_t* coun
     // mjd and seconds hold out_count values each.
     if (!(o = check_output("seconds", seconds, count, out_count)).ok()) return o;
     return instants_from_counts(s, counts, count, {numerator, denominator}, mjd, seconds);
+  });
+}
+
+namespace {
+
+// A handle from a parse, or the parse's fault as a BLQ error (from: the path, or NULL for
+// text in memory).
+outcome blq_handle(const orvadel::loading::blq_result& r, const char* from,
+                   std::unique_ptr<orvadel_blq>& handle, orvadel_blq** blq) {
+  if (!r.ok) {
+    if (from == nullptr) return failure(ORVADEL_ERROR_BLQ, -1, "BLQ text: %s", r.message);
+    if (r.line == 0) return failure(ORVADEL_ERROR_BLQ, -1, "BLQ file: %s", r.message);
+    return failure(ORVADEL_ERROR_BLQ, -1, "BLQ file %s: %s", orvadel::loading::quoted(from).c_str(),
+                   r.message);
+  }
+  *blq = handle.release();
+  return {};
+}
+
+}  // namespace
+
+ORVADEL_ENGINE_API orvadel_status orvadel_blq_load(const char* path, orvadel_blq** blq,
+                                                   orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    if (blq == nullptr) return missing("blq");
+    *blq = nullptr;
+    if (path == nullptr) return missing("path");
+    auto handle = std::make_unique<orvadel_blq>();
+    return blq_handle(orvadel::loading::read_blq_file(path, handle->table), path, handle, blq);
+  });
+}
+
+ORVADEL_ENGINE_API orvadel_status orvadel_blq_parse(const char* text, size_t length,
+                                                    orvadel_blq** blq, orvadel_report* report)
+    ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    if (blq == nullptr) return missing("blq");
+    *blq = nullptr;
+    if (text == nullptr && length > 0) return missing("text");
+    if (length > orvadel::loading::blq_max_bytes) {
+      return failure(ORVADEL_ERROR_BLQ, -1, "BLQ text of %zu bytes: more than %zu", length,
+                     orvadel::loading::blq_max_bytes);
+    }
+    auto handle = std::make_unique<orvadel_blq>();
+    const std::string_view t = length == 0 ? std::string_view() : std::string_view(text, length);
+    return blq_handle(orvadel::loading::parse_blq(t, handle->table), nullptr, handle, blq);
+  });
+}
+
+ORVADEL_ENGINE_API void orvadel_blq_free(orvadel_blq* blq) ORVADEL_ENGINE_NOEXCEPT { delete blq; }
+
+ORVADEL_ENGINE_API size_t orvadel_blq_count(const orvadel_blq* blq) ORVADEL_ENGINE_NOEXCEPT {
+  return blq == nullptr ? 0 : blq->table.stations.size();
+}
+
+ORVADEL_ENGINE_API orvadel_status
+orvadel_blq_station(const orvadel_blq* blq, size_t index, const char** name, double* coefficients,
+                    double* position, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    if (blq == nullptr) return missing("blq");
+    const auto& stations = blq->table.stations;
+    if (index >= stations.size()) {
+      return failure(ORVADEL_ERROR_ARGUMENT, -1, "station %zu of a BLQ table of %zu stations",
+                     index, stations.size());
+    }
+    const orvadel::loading::blq_station& st = stations[index];
+    if (name != nullptr) *name = st.name.c_str();
+    if (coefficients != nullptr)
+      std::copy(st.coefficients, st.coefficients + orvadel::loading::coefficient_count,
+                coefficients);
+    if (position != nullptr) {
+      const double nan = std::nan("");
+      position[0] = st.has_position ? st.lon : nan;
+      position[1] = st.has_position ? st.lat : nan;
+      position[2] = st.has_position ? st.height : nan;
+    }
+    return {};
+  });
+}
+
+ORVADEL_ENGINE_API orvadel_status orvadel_blq_find(const orvadel_blq* blq, const char* name,
+                                                   size_t* index,
+                                                   orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    if (blq == nullptr) return missing("blq");
+    if (name == nullptr) return missing("name");
+    if (index == nullptr) return missing("index");
+    const std::ptrdiff_t k = blq->table.find(name);
+    if (k < 0) {
+      return failure(ORVADEL_ERROR_ARGUMENT, -1, "station %s is not in the BLQ table",
+                     orvadel::loading::quoted(name).c_str());
+    }
+    *index = static_cast<size_t>(k);
+    return {};
+  });
+}
+
+ORVADEL_ENGINE_API orvadel_status orvadel_ocean_loading_outer_into(
+    const orvadel_options* options, const orvadel_points* points, const double* coefficients,
+    const orvadel_instants* instants, const orvadel_output* out,
+    orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    return ocean_call(options, points, coefficients, instants, out, false);
+  });
+}
+
+ORVADEL_ENGINE_API orvadel_status orvadel_ocean_loading_pairwise_into(
+    const orvadel_options* options, const orvadel_points* points, const double* coefficients,
+    const orvadel_instants* instants, const orvadel_output* out,
+    orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    return ocean_call(options, points, coefficients, instants, out, true);
   });
 }
 

@@ -1,17 +1,14 @@
 #include "loading/blq.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+
+#include "time/regular_file.hpp"
 
 namespace orvadel::loading {
 
@@ -154,7 +151,7 @@ blq_result parse_blq(std::string_view text, blq_table& out) {
   out.stations.clear();
   out.by_name.clear();
   std::unordered_map<std::string, std::size_t> seen;  // folded name -> line
-  bool open = false;  // a station's rows are due
+  bool open = false;                                  // a station's rows are due
   int rows = 0;
   std::size_t line = 0;
   auto station_text = [&out]() {
@@ -261,12 +258,12 @@ blq_result parse_blq(std::string_view text, blq_table& out) {
     for (int c = 0; c < blq_constituent_count; ++c) {
       const double v = values[c];
       const bool amplitude = rows < 3;
-      const bool sound = amplitude ? (v >= 0.0 && v <= max_amplitude)
-                                   : (v >= -max_phase && v <= max_phase);
+      const bool sound =
+          amplitude ? (v >= 0.0 && v <= max_amplitude) : (v >= -max_phase && v <= max_phase);
       if (!sound) {
         refuse(r, line, "row %d of %s, column %s (%s): %s outside %s", rows + 1,
-               station_text().c_str(), blq_column_names[c], blq_row_names[rows],
-               shortest(v).text, amplitude ? "[0, 1] m" : "[-360, 360] degrees");
+               station_text().c_str(), blq_column_names[c], blq_row_names[rows], shortest(v).text,
+               amplitude ? "[0, 1] m" : "[-360, 360] degrees");
         return r;
       }
       s.coefficients[rows * blq_constituent_count + c] = v;
@@ -293,84 +290,23 @@ blq_result parse_blq(std::string_view text, blq_table& out) {
   return r;
 }
 
-namespace {
-
-// Closes a descriptor on every way out.
-struct descriptor {
-  int fd;
-  ~descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-const char* kind_of(mode_t mode) noexcept {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "of an unknown kind";
-}
-
-// The text of errno value e, without the shared buffer of strerror: the GNU strerror_r
-// returns its text, the POSIX one fills the buffer.
-[[maybe_unused]] const char* error_text(char* text, const char*) noexcept { return text; }
-[[maybe_unused]] const char* error_text(int, const char* buffer) noexcept { return buffer; }
-
-void refuse_errno(blq_result& r, const char* path, const char* what, int e) {
-  char buffer[96] = "unknown error";
-  refuse(r, 0, "%s %s: %s", what, quoted(path).c_str(),
-         error_text(strerror_r(e, buffer, sizeof buffer), buffer));
-}
-
-}  // namespace
-
 blq_result read_blq_file(const char* path, blq_table& out) {
   blq_result r{true, 0, ""};
-  // Non-blocking, so that opening a FIFO does not wait for a writer; fstat refuses it.
-  descriptor d{::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-  if (d.fd < 0) {
-    refuse_errno(r, path, "cannot open", errno);
+  std::string text;
+  const time::file_fault f = time::read_regular_file(
+      path, blq_max_bytes,
+      [](void* context, std::string_view block) {
+        static_cast<std::string*>(context)->append(block);
+        return true;
+      },
+      &text);
+  if (f.kind != time::file_fault_kind::none) {
+    refuse(r, 0, "%s %s: %s",
+           f.kind == time::file_fault_kind::cannot_open ? "cannot open" : "cannot read",
+           quoted(path == nullptr ? "" : path).c_str(), f.message);
     return r;
   }
-  struct stat st;
-  if (::fstat(d.fd, &st) != 0) {
-    refuse_errno(r, path, "cannot inspect", errno);
-    return r;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    refuse(r, 0, "%s is not a regular file (%s)", quoted(path).c_str(), kind_of(st.st_mode));
-    return r;
-  }
-  if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > blq_max_bytes) {
-    refuse(r, 0, "%s has %lld bytes, more than a BLQ file may have (%zu)", quoted(path).c_str(),
-           static_cast<long long>(st.st_size), blq_max_bytes);
-    return r;
-  }
-  // Read to the end, never past the cap, whatever the file's size becomes meanwhile.
-  std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
-  std::size_t have = 0;
-  for (;;) {
-    if (have == text.size()) {
-      if (text.size() > blq_max_bytes) {
-        refuse(r, 0, "%s grew past %zu bytes while being read", quoted(path).c_str(),
-               blq_max_bytes);
-        return r;
-      }
-      text.resize(std::min(blq_max_bytes + 1, text.size() * 2));
-    }
-    const ssize_t n = ::read(d.fd, &text[have], text.size() - have);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      refuse_errno(r, path, "cannot read", errno);
-      return r;
-    }
-    if (n == 0) break;
-    have += static_cast<std::size_t>(n);
-  }
-  text.resize(have);
-  r = parse_blq(text, out);
-  return r;
+  return parse_blq(text, out);
 }
 
 }  // namespace orvadel::loading

@@ -29,7 +29,7 @@ inline constexpr std::size_t max_name_bytes = 64;
 struct blq_station {
   std::string name;  // trimmed, as written
   double coefficients[coefficient_count];
-  bool has_position;  // a "lon/lat:" comment within the block
+  bool has_position;        // a "lon/lat:" comment within the block
   double lon, lat, height;  // degrees, degrees, m (height 0 when not written)
   std::size_t line;         // the line of the name, from 1
 };
@@ -45,8 +45,8 @@ struct blq_table {
 
 struct blq_result {
   bool ok;
-  std::size_t line;     // the line at fault, from 1 (0: not a line's fault)
-  char message[256];    // the fault, naming the line; empty on success
+  std::size_t line;   // the line at fault, from 1 (0: not a line's fault)
+  char message[256];  // the fault, naming the line; empty on success
 };
 
 // Parses a BLQ text.  Throws std::bad_alloc when memory cannot be had.

@@ -31,8 +31,7 @@ struct delaunay_series {
 constexpr delaunay_series l_series{485868.249036 * arcsec, 1717915923.2178 * arcsec,
                                    31.8792 * arcsec, 0.051635 * arcsec, -0.00024470 * arcsec};
 constexpr delaunay_series l_prime_series{1287104.79305 * arcsec, 129596581.0481 * arcsec,
-                                         -0.5532 * arcsec, 0.000136 * arcsec,
-                                         -0.00001149 * arcsec};
+                                         -0.5532 * arcsec, 0.000136 * arcsec, -0.00001149 * arcsec};
 constexpr delaunay_series f_series{335779.526232 * arcsec, 1739527262.8478 * arcsec,
                                    -12.7512 * arcsec, -0.001037 * arcsec, 0.00000417 * arcsec};
 constexpr delaunay_series d_series{1072260.70369 * arcsec, 1602961601.2090 * arcsec,
@@ -56,13 +55,13 @@ constexpr double rate_p_s = rate_h - cpd(l_prime_series.c1);
 constexpr double rate_tau = 1.0 - cpd(d_series.c1);
 
 // The ranges of the multipliers of the table (checked below).
-constexpr int tau_lo = 0, tau_hi = 2, s_lo = -6, s_hi = 6, h_lo = -4, h_hi = 5, p_lo = -3,
-              p_hi = 4, n_lo = -2, n_hi = 3, ps_lo = -2, ps_hi = 2;
+constexpr int tau_lo = 0, tau_hi = 2, s_lo = -6, s_hi = 6, h_lo = -4, h_hi = 5, p_lo = -3, p_hi = 4,
+              n_lo = -2, n_hi = 3, ps_lo = -2, ps_hi = 2;
 constexpr bool multipliers_in_ranges() {
   for (const constituent& c : constituent_table) {
-    if (c.tau < tau_lo || c.tau > tau_hi || c.s < s_lo || c.s > s_hi || c.h < h_lo ||
-        c.h > h_hi || c.p < p_lo || c.p > p_hi || c.n_prime < n_lo || c.n_prime > n_hi ||
-        c.p_s < ps_lo || c.p_s > ps_hi)
+    if (c.tau < tau_lo || c.tau > tau_hi || c.s < s_lo || c.s > s_hi || c.h < h_lo || c.h > h_hi ||
+        c.p < p_lo || c.p > p_hi || c.n_prime < n_lo || c.n_prime > n_hi || c.p_s < ps_lo ||
+        c.p_s > ps_hi)
       return false;
   }
   return true;
@@ -73,17 +72,17 @@ constexpr bool is(const constituent& c, int tau, int s, int h, int p, int n, int
   return c.tau == tau && c.s == s && c.h == h && c.p == p && c.n_prime == n && c.p_s == ps;
 }
 // The BLQ columns are the table's rows of those constituents.
-static_assert(is(constituent_table[blq_columns[0]], 2, 0, 0, 0, 0, 0));    // M2
-static_assert(is(constituent_table[blq_columns[1]], 2, 2, -2, 0, 0, 0));   // S2
-static_assert(is(constituent_table[blq_columns[2]], 2, -1, 0, 1, 0, 0));   // N2
-static_assert(is(constituent_table[blq_columns[3]], 2, 2, 0, 0, 0, 0));    // K2
-static_assert(is(constituent_table[blq_columns[4]], 1, 1, 0, 0, 0, 0));    // K1
-static_assert(is(constituent_table[blq_columns[5]], 1, -1, 0, 0, 0, 0));   // O1
-static_assert(is(constituent_table[blq_columns[6]], 1, 1, -2, 0, 0, 0));   // P1
-static_assert(is(constituent_table[blq_columns[7]], 1, -2, 0, 1, 0, 0));   // Q1
-static_assert(is(constituent_table[blq_columns[8]], 0, 2, 0, 0, 0, 0));    // Mf
-static_assert(is(constituent_table[blq_columns[9]], 0, 1, 0, -1, 0, 0));   // Mm
-static_assert(is(constituent_table[blq_columns[10]], 0, 0, 2, 0, 0, 0));   // Ssa
+static_assert(is(constituent_table[blq_columns[0]], 2, 0, 0, 0, 0, 0));   // M2
+static_assert(is(constituent_table[blq_columns[1]], 2, 2, -2, 0, 0, 0));  // S2
+static_assert(is(constituent_table[blq_columns[2]], 2, -1, 0, 1, 0, 0));  // N2
+static_assert(is(constituent_table[blq_columns[3]], 2, 2, 0, 0, 0, 0));   // K2
+static_assert(is(constituent_table[blq_columns[4]], 1, 1, 0, 0, 0, 0));   // K1
+static_assert(is(constituent_table[blq_columns[5]], 1, -1, 0, 0, 0, 0));  // O1
+static_assert(is(constituent_table[blq_columns[6]], 1, 1, -2, 0, 0, 0));  // P1
+static_assert(is(constituent_table[blq_columns[7]], 1, -2, 0, 1, 0, 0));  // Q1
+static_assert(is(constituent_table[blq_columns[8]], 0, 2, 0, 0, 0, 0));   // Mf
+static_assert(is(constituent_table[blq_columns[9]], 0, 1, 0, -1, 0, 0));  // Mm
+static_assert(is(constituent_table[blq_columns[10]], 0, 0, 2, 0, 0, 0));  // Ssa
 static_assert(constituent_table[semidiurnal_count - 1].tau == 2 &&
               constituent_table[semidiurnal_count].tau == 1 &&
               constituent_table[semidiurnal_count + diurnal_count - 1].tau == 1 &&
@@ -163,12 +162,56 @@ struct powers {
   const vphasor& operator[](int n) const noexcept { return p[n - Lo]; }
 };
 
+// A constituent's phasor is the product of a factor of tau and s and a factor of the
+// slow arguments h, p, N' and p_s, the latter the product of a factor of h and p and one
+// of N' and p_s.  The table has 31 distinct multipliers of (tau, s), 116 of (h, p, N',
+// p_s), 47 of (h, p) and 14 of (N', p_s): each distinct factor is formed once an instant.
+struct factor_tables {
+  int n_ts = 0, n_hp = 0, n_nq = 0, n_slow = 0;
+  signed char ts[constituent_count][2] = {};
+  signed char hp[constituent_count][2] = {};
+  signed char nq[constituent_count][2] = {};
+  short slow[constituent_count][2] = {};  // (index in hp, index in nq)
+  short of_ts[constituent_count] = {}, of_slow[constituent_count] = {};
+};
+
+constexpr int index_of(signed char (*list)[2], int& count, signed char a, signed char b) {
+  for (int k = 0; k < count; ++k)
+    if (list[k][0] == a && list[k][1] == b) return k;
+  list[count][0] = a;
+  list[count][1] = b;
+  return count++;
+}
+
+constexpr factor_tables make_factor_tables() {
+  factor_tables t;
+  for (int j = 0; j < constituent_count; ++j) {
+    const constituent& c = constituent_table[j];
+    t.of_ts[j] = static_cast<short>(index_of(t.ts, t.n_ts, c.tau, c.s));
+    const int hp = index_of(t.hp, t.n_hp, c.h, c.p);
+    const int nq = index_of(t.nq, t.n_nq, c.n_prime, c.p_s);
+    int k = 0;
+    while (k < t.n_slow && !(t.slow[k][0] == hp && t.slow[k][1] == nq)) ++k;
+    if (k == t.n_slow) {
+      t.slow[k][0] = static_cast<short>(hp);
+      t.slow[k][1] = static_cast<short>(nq);
+      ++t.n_slow;
+    }
+    t.of_slow[j] = static_cast<short>(k);
+  }
+  return t;
+}
+constexpr factor_tables factors = make_factor_tables();
+static_assert(factors.n_ts == 31 && factors.n_slow == 116 && factors.n_hp == 47 &&
+              factors.n_nq == 14);
+
 }  // namespace
 
 int first_unsound_coefficient(const double* c) noexcept {
   for (int k = 0; k < coefficient_count; ++k) {
     const double v = c[k];
-    const bool sound = k < 33 ? (v >= 0.0 && v <= max_amplitude) : (v >= -max_phase && v <= max_phase);
+    const bool sound =
+        k < 33 ? (v >= 0.0 && v <= max_amplitude) : (v >= -max_phase && v <= max_phase);
     if (!sound) return k;
   }
   return -1;
@@ -205,8 +248,9 @@ void form_station_terms(const double* coefficients, station_terms& out) noexcept
       fit(si[k]);
     }
     // The band's rows of the table: species 2 first, then 1, then 0.
-    const int first = band == 2 ? 0 : band == 1 ? semidiurnal_count
-                                                : semidiurnal_count + diurnal_count;
+    const int first = band == 2   ? 0
+                      : band == 1 ? semidiurnal_count
+                                  : semidiurnal_count + diurnal_count;
     const int count = band == 2 ? semidiurnal_count : band == 1 ? diurnal_count : long_period_count;
     for (int j = first; j < first + count; ++j) {
       const constituent& t = constituent_table[j];
@@ -274,9 +318,14 @@ void form_phasors(const std::int32_t* mjd, const double* fraction, int n,
     p.form(e[3]);
     np.form(e[4]);
     ps.form(e[5]);
+    vphasor ts_f[factors.n_ts], hp_f[factors.n_hp], nq_f[factors.n_nq], slow_f[factors.n_slow];
+    for (int k = 0; k < factors.n_ts; ++k) ts_f[k] = tau[factors.ts[k][0]] * s[factors.ts[k][1]];
+    for (int k = 0; k < factors.n_hp; ++k) hp_f[k] = h[factors.hp[k][0]] * p[factors.hp[k][1]];
+    for (int k = 0; k < factors.n_nq; ++k) nq_f[k] = np[factors.nq[k][0]] * ps[factors.nq[k][1]];
+    for (int k = 0; k < factors.n_slow; ++k)
+      slow_f[k] = hp_f[factors.slow[k][0]] * nq_f[factors.slow[k][1]];
     for (int j = 0; j < constituent_count; ++j) {
-      const constituent& c = constituent_table[j];
-      const vphasor z = ((tau[c.tau] * s[c.s]) * (h[c.h] * p[c.p])) * (np[c.n_prime] * ps[c.p_s]);
+      const vphasor z = ts_f[factors.of_ts[j]] * slow_f[factors.of_slow[j]];
       z.c.store(&out.v[j][l0]);
       z.s.store(&out.v[j][block_lanes + l0]);
     }

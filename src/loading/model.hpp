@@ -55,9 +55,8 @@ inline constexpr int blq_columns[blq_constituent_count] = {0,   1,   2,   3,   1
                                                            111, 112, 263, 264, 265};
 inline constexpr const char* blq_column_names[blq_constituent_count] = {
     "M2", "S2", "N2", "K2", "K1", "O1", "P1", "Q1", "Mf", "Mm", "Ssa"};
-inline constexpr const char* blq_row_names[6] = {"up amplitude",    "west amplitude",
-                                                 "south amplitude", "up phase",
-                                                 "west phase",      "south phase"};
+inline constexpr const char* blq_row_names[6] = {
+    "up amplitude", "west amplitude", "south amplitude", "up phase", "west phase", "south phase"};
 
 // The first coefficient (index within the 66) outside its range (amplitude in [0, 1] m,
 // phase in [-360, 360] degrees; NaN is outside both), or -1 when all are sound.

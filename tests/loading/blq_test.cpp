@@ -1,13 +1,13 @@
 // The BLQ reader: files as the loading services write them, and every fault naming its
 // line.
+#include "loading/blq.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
-
-#include "loading/blq.hpp"
 
 namespace {
 
@@ -103,15 +103,23 @@ TEST(Blq, RefusesFaultsNamingTheirLine) {
     std::size_t line;
     const char* says;
   } cases[] = {
-      {"duplicate", good + "$$\n" + block(" onsa "), 9, "station 'onsa' again: its block is on line 1"},
-      {"short row", with_row(2, ten), 4, "row 3 of station 'ONSA' (line 1) has 10 numbers, 11 expected"},
+      {"duplicate", good + "$$\n" + block(" onsa "), 9,
+       "station 'onsa' again: its block is on line 1"},
+      {"short row", with_row(2, ten), 4,
+       "row 3 of station 'ONSA' (line 1) has 10 numbers, 11 expected"},
       {"long row", with_row(0, ten + " .1 .1"), 2, "has 12 numbers, 11 expected"},
-      {"negative amplitude", with_row(1, ten + " -.001"), 3, "column Ssa (west amplitude): -0.001 outside [0, 1] m"},
-      {"amplitude above 1 m", with_row(0, " 1.5" + ten), 2, "column M2 (up amplitude): 1.5 outside [0, 1] m"},
-      {"phase beyond 360", with_row(4, " 10 10 10 10 10 10 10 10 10 10 360.5"), 6, "360.5 outside [-360, 360] degrees"},
-      {"phase below -360", with_row(5, " 10 10 10 10 -400 10 10 10 10 10 10"), 7, "column K1 (south phase): -400"},
-      {"NaN", with_row(3, " 10 10 10 nan 10 10 10 10 10 10 10"), 5, "column K2 (up phase): nan outside"},
-      {"text in a row", with_row(2, " .1 .1 .1 .1 .1 x.1 .1 .1 .1 .1 .1"), 4, "row 3 of station 'ONSA' (line 1): 'x.1' is not a number"},
+      {"negative amplitude", with_row(1, ten + " -.001"), 3,
+       "column Ssa (west amplitude): -0.001 outside [0, 1] m"},
+      {"amplitude above 1 m", with_row(0, " 1.5" + ten), 2,
+       "column M2 (up amplitude): 1.5 outside [0, 1] m"},
+      {"phase beyond 360", with_row(4, " 10 10 10 10 10 10 10 10 10 10 360.5"), 6,
+       "360.5 outside [-360, 360] degrees"},
+      {"phase below -360", with_row(5, " 10 10 10 10 -400 10 10 10 10 10 10"), 7,
+       "column K1 (south phase): -400"},
+      {"NaN", with_row(3, " 10 10 10 nan 10 10 10 10 10 10 10"), 5,
+       "column K2 (up phase): nan outside"},
+      {"text in a row", with_row(2, " .1 .1 .1 .1 .1 x.1 .1 .1 .1 .1 .1"), 4,
+       "row 3 of station 'ONSA' (line 1): 'x.1' is not a number"},
       {"block cut by a name", "  ONSA\n" + first_rows(1) + block("BRST"), 3,
        "station 'ONSA' (line 1) has 1 of its 6 rows where 'BRST' stands"},
       {"block cut by the table's end", "  ONSA\n" + first_rows(2) + "$$ END TABLE\n", 4,
@@ -120,10 +128,13 @@ TEST(Blq, RefusesFaultsNamingTheirLine) {
        "the file ends within station 'ONSA' (line 1), after 3 of its 6 rows"},
       {"file cut in a row", "  ONSA\n" + first_rows(1) + " .00144 .00035 .00035", 3,
        "row 2 of station 'ONSA' (line 1) has 3 numbers, 11 expected"},
-      {"a seventh row", good + " .1" + ten + "\n", 8, "a row of 11 numbers where a station's name is due"},
-      {"rows without a name", std::string(rows), 1, "a row of 11 numbers where a station's name is due"},
+      {"a seventh row", good + " .1" + ten + "\n", 8,
+       "a row of 11 numbers where a station's name is due"},
+      {"rows without a name", std::string(rows), 1,
+       "a row of 11 numbers where a station's name is due"},
       {"long name", block(std::string(65, 'N')), 1, "a station name of 65 bytes (at most 64)"},
-      {"control byte in a name", block("ON\x01SA"), 1, "the station name 'ON\\x01SA' has a byte outside"},
+      {"control byte in a name", block("ON\x01SA"), 1,
+       "the station name 'ON\\x01SA' has a byte outside"},
       {"NUL", good + "$$ \0\n", 8, "a NUL byte"},
       {"no station", "$$ only comments\n\n$$ END TABLE\n", 0, "no station in the file (3 lines)"},
       {"empty", "", 0, "no station in the file (0 lines)"},
@@ -157,9 +168,9 @@ TEST(Blq, RefusesWhatIsNoBoundedRegularFile) {
     std::string path;
     const char* says;
   } cases[] = {
-      {dir, "is not a regular file (a directory)"},
-      {fifo, "is not a regular file (a FIFO)"},
-      {large, "more than a BLQ file may have"},
+      {dir, "Is a directory"},
+      {fifo, "not a regular file (a FIFO)"},
+      {large, "larger than 67108864 bytes"},
       {odd, "\\x07name"},
       {dir + "/absent.blq", "No such file or directory"},
   };

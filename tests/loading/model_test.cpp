@@ -1,5 +1,7 @@
 // The ocean-loading model: the published case of Onsala, the plain evaluation, and the
 // same bits for an instant wherever it stands in a block.
+#include "loading/model.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "loading/blq.hpp"
-#include "loading/model.hpp"
 #include "ocean_loading.hpp"
 
 namespace {
@@ -90,7 +91,8 @@ TEST(OceanLoading, AgreesWithThePlainEvaluation) {
     std::memcpy(c.data(), onsala().coefficients, sizeof(double) * coefficient_count);
     stations.push_back(c);
     for (int k = 0; k < coefficient_count; ++k)
-      c[k] = k < 33 ? (k % 5 == 0 ? 1.0 : 0.013 * (k % 7)) : (k % 2 ? 360.0 : -360.0) * ((k % 9) / 8.0);
+      c[k] = k < 33 ? (k % 5 == 0 ? 1.0 : 0.013 * (k % 7))
+                    : (k % 2 ? 360.0 : -360.0) * ((k % 9) / 8.0);
     stations.push_back(c);
     for (int k = 0; k < coefficient_count; ++k) c[k] = k < 33 ? 1.0 : 17.0 * k - 500.0;
     for (int k = 33; k < coefficient_count; ++k) c[k] = std::fmod(c[k], 360.0);
@@ -108,7 +110,8 @@ TEST(OceanLoading, AgreesWithThePlainEvaluation) {
     for (std::int32_t mjd = 41317; mjd <= 88068; mjd += 3217) {
       for (double fraction : {0.0, 0.123456789, 0.5, 0.99999}) {
         const auto d = at(st, mjd, fraction);
-        const auto ref = orvadel::reference::ocean_loading(table, blq_columns, c.data(), mjd, fraction);
+        const auto ref =
+            orvadel::reference::ocean_loading(table, blq_columns, c.data(), mjd, fraction);
         for (int k = 0; k < 3; ++k) {
           EXPECT_NEAR(d[k], ref[k], 2e-12 * largest) << "day " << mjd << " fraction " << fraction;
           worst = std::max(worst, std::fabs(d[k] - ref[k]) / largest);
@@ -163,9 +166,16 @@ TEST(OceanLoading, CoefficientRanges) {
     double value;
     bool sound;
   } cases[] = {
-      {0, 0.0, true},      {0, 1.0, true},        {32, -0.0, true},     {0, -1e-9, false},
-      {10, 1.0000001, false}, {20, std::numeric_limits<double>::quiet_NaN(), false},
-      {33, 360.0, true},   {65, -360.0, true},    {33, 360.0001, false}, {65, -361.0, false},
+      {0, 0.0, true},
+      {0, 1.0, true},
+      {32, -0.0, true},
+      {0, -1e-9, false},
+      {10, 1.0000001, false},
+      {20, std::numeric_limits<double>::quiet_NaN(), false},
+      {33, 360.0, true},
+      {65, -360.0, true},
+      {33, 360.0001, false},
+      {65, -361.0, false},
       {40, std::numeric_limits<double>::infinity(), false},
   };
   for (const auto& c : cases) {

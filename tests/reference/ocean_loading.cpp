@@ -12,20 +12,20 @@ const double degrees_per_radian = 57.29577951308232;
 // IERS Conventions (2010), eq. (5.43), in arcseconds, at T centuries from J2000.0;
 // tau = 360 (fraction of the UTC day) - D.
 std::array<double, 6> arguments(double t, double day_fraction) {
-  const double l = (485868.249036 + 1717915923.2178 * t + 31.8792 * t * t +
-                    0.051635 * t * t * t - 0.00024470 * t * t * t * t) /
+  const double l = (485868.249036 + 1717915923.2178 * t + 31.8792 * t * t + 0.051635 * t * t * t -
+                    0.00024470 * t * t * t * t) /
                    3600.0;
-  const double lp = (1287104.79305 + 129596581.0481 * t - 0.5532 * t * t +
-                     0.000136 * t * t * t - 0.00001149 * t * t * t * t) /
+  const double lp = (1287104.79305 + 129596581.0481 * t - 0.5532 * t * t + 0.000136 * t * t * t -
+                     0.00001149 * t * t * t * t) /
                     3600.0;
-  const double f = (335779.526232 + 1739527262.8478 * t - 12.7512 * t * t -
-                    0.001037 * t * t * t + 0.00000417 * t * t * t * t) /
+  const double f = (335779.526232 + 1739527262.8478 * t - 12.7512 * t * t - 0.001037 * t * t * t +
+                    0.00000417 * t * t * t * t) /
                    3600.0;
-  const double d = (1072260.70369 + 1602961601.2090 * t - 6.3706 * t * t +
-                    0.006593 * t * t * t - 0.00003169 * t * t * t * t) /
+  const double d = (1072260.70369 + 1602961601.2090 * t - 6.3706 * t * t + 0.006593 * t * t * t -
+                    0.00003169 * t * t * t * t) /
                    3600.0;
-  const double om = (450160.398036 - 6962890.5431 * t + 7.4722 * t * t +
-                     0.007702 * t * t * t - 0.00005939 * t * t * t * t) /
+  const double om = (450160.398036 - 6962890.5431 * t + 7.4722 * t * t + 0.007702 * t * t * t -
+                     0.00005939 * t * t * t * t) /
                     3600.0;
   const double s = f + om;
   const double h = s - d;
@@ -59,8 +59,7 @@ std::vector<double> second_derivatives(const std::vector<double>& x, const std::
            y1 * (x0 - x2) / ((x1 - x0) * (x1 - x2)) + y2 * (x0 - x1) / ((x2 - x0) * (x2 - x1));
   };
   const double d0 = parabola_slope(x[0], y[0], x[1], y[1], x[2], y[2]);
-  const double dn =
-      parabola_slope(x[n - 1], y[n - 1], x[n - 2], y[n - 2], x[n - 3], y[n - 3]);
+  const double dn = parabola_slope(x[n - 1], y[n - 1], x[n - 2], y[n - 2], x[n - 3], y[n - 3]);
   std::vector<double> u(n, 0.0);
   m[0] = -0.5;
   u[0] = (3.0 / (x[1] - x[0])) * ((y[1] - y[0]) / (x[1] - x[0]) - d0);
@@ -89,7 +88,8 @@ double spline_value(const std::vector<double>& x, const std::vector<double>& y,
   const double h = x[k + 1] - x[k];
   const double a = (x[k + 1] - t) / h;
   const double b = (t - x[k]) / h;
-  return a * y[k] + b * y[k + 1] + ((a * a * a - a) * m[k] + (b * b * b - b) * m[k + 1]) * h * h / 6.0;
+  return a * y[k] + b * y[k + 1] +
+         ((a * a * a - a) * m[k] + (b * b * b - b) * m[k + 1]) * h * h / 6.0;
 }
 
 }  // namespace
@@ -134,8 +134,8 @@ std::array<double, 3> ocean_loading(const std::vector<tide_constituent>& table,
       const double zi = spline_value(x[sp], im[sp], mim[sp], f);
       const double amplitude = k.amplitude * std::hypot(zr, zi);
       const double delta = sp == 0 ? 180.0 : sp == 1 ? 90.0 : 0.0;
-      const double theta = k.tau * a[0] + k.s * a[1] + k.h * a[2] + k.p * a[3] +
-                           k.n_prime * a[4] + k.p_s * a[5];
+      const double theta =
+          k.tau * a[0] + k.s * a[1] + k.h * a[2] + k.p * a[3] + k.n_prime * a[4] + k.p_s * a[5];
       const double phase = theta + delta + std::atan2(zi, zr) * degrees_per_radian;
       sum += amplitude * std::cos(std::fmod(phase, 360.0) / degrees_per_radian);
     }

@@ -665,17 +665,45 @@ class command_line {
         "--los", grid_texts_.los,
         "the line-of-sight component, positive toward the satellite, for a right-looking "
         "radar: INCIDENCE i from the vertical, HEADING h of the flight clockwise from north, "
-        "degrees;\n  los = up cos i + sin i (north sin h - east cos h);\nwith --like, two "
-        "rasters of the grid's size may give them pixel by pixel (a value that names an "
-        "existing file is a raster; a pixel without data has none in the output)");
+        "degrees;\n  los = up cos i + sin i (north sin h - east cos h);\nwith --like, either "
+        "or both may be a raster of the grid's size that gives it pixel by pixel (a value "
+        "that names an existing file is a raster; a pixel without data has none in the "
+        "output)");
     los->type_name("INCIDENCE HEADING")->expected(2);
     los->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     los->check(present("--los", "INCIDENCE HEADING", 2));
     los->transform(restorer());
-    value(grid_, "--height", o.height, height, "METRES",
-          "ellipsoidal height of every pixel, within " + height_range() + " (default 0)");
-    value(grid_, "-o,--output", o.output, identity, "FILE.tif|FILE.nc",
-          "write FILE.tif or FILE.nc; it is replaced only once complete");
+    value(grid_, "--height", grid_texts_.height, identity, "METRES|RASTER",
+          "ellipsoidal height of every pixel, within " + height_range() +
+              " (default 0), or a raster of them (a DEM of ellipsoidal heights): taken as "
+              "it is on the grid's pixels, or else warped onto them by GDAL (bilinear); a "
+              "pixel without data has none in the output");
+    const std::string file = "Output file";
+    value(grid_, "-o,--output", o.output, identity, "FILE",
+          "write FILE (.tif, .tiff: GeoTIFF; .nc: netCDF, or as --of says); it is replaced "
+          "only once complete")
+        ->group(file);
+    choice<std::string>(grid_, "--of", o.format,
+                        {{"GTiff", "GTiff"}, {"COG", "COG"}, {"netCDF", "netCDF"}},
+                        "the format, by GDAL's name of its driver: a tiled GeoTIFF, a "
+                        "Cloud-Optimized GeoTIFF (with overviews) or netCDF-4 (CF conventions); "
+                        "default by -o's extension")
+        ->group(file);
+    choice<std::string>(grid_, "--ot", o.data_type,
+                        {{"Float32", "Float32"}, {"Float64", "Float64"}},
+                        "the type of the values: Float64 (default), the engine's doubles as "
+                        "they are, or Float32, each rounded to the nearest float (within "
+                        "0.03 micrometres of the double, a far smaller file)")
+        ->group(file);
+    values<std::string>(grid_, "--co", o.creation, identity, "NAME=VALUE",
+                        "a creation option of GDAL's driver (repeatable), as gdal_translate "
+                        "takes it; the defaults: GTiff TILED=YES BLOCKXSIZE=256 BLOCKYSIZE=256 "
+                        "COMPRESS=DEFLATE PREDICTOR=3 INTERLEAVE=BAND BIGTIFF=IF_SAFER "
+                        "NUM_THREADS=ALL_CPUS; COG COMPRESS=DEFLATE PREDICTOR=YES "
+                        "RESAMPLING=AVERAGE BIGTIFF=IF_SAFER NUM_THREADS=4; netCDF FORMAT=NC4 "
+                        "COMPRESS=DEFLATE ZLEVEL=1 "
+                        "BLOCKSIZE=1,256,256")
+        ->group(file);
     add_settings(grid_, o.settings);
   }
 
@@ -757,42 +785,60 @@ class command_line {
     }
     o.at = read_instants(grid_texts_.at, scale);
     if (grid_texts_.minus) o.minus = parse_instant(*grid_texts_.minus, "--minus", scale);
+    // A value that names an existing file is a raster ("./inc.tif", "2024inc.tif"), any
+    // other a number.
+    const auto names_file = [](const std::string& text) {
+      struct stat st {};
+      return stat(text.c_str(), &st) == 0;
+    };
+    const auto number = [](const std::string& text, const std::string& name,
+                           double (*read)(const std::string&, const std::string&)) {
+      try {
+        return read(text, name);
+      } catch (const input_error& e) {
+        throw input_error(std::string(e.what()) +
+                          " (no file has that name, so it was read as a number)");
+      }
+    };
+    if (grid_texts_.height) {
+      if (names_file(*grid_texts_.height)) {
+        o.height_raster = *grid_texts_.height;
+      } else {
+        o.height =
+            number(*grid_texts_.height, "--height",
+                   [](const std::string& t, const std::string& n) { return parse_height(t, n); });
+      }
+    }
     if (!grid_texts_.los.empty()) {
       const auto& v = grid_texts_.los;
       line_of_sight_given los;
-      // A value that names an existing file is a raster ("./inc.tif", "2024inc.tif"), any
-      // other a number; the two are both rasters or both numbers.
-      const char* const names[2] = {"--los INCIDENCE", "--los HEADING"};
-      struct stat st {};
-      const bool file[2] = {stat(v[0].c_str(), &st) == 0, stat(v[1].c_str(), &st) == 0};
-      if (file[0] || file[1]) {
-        for (int k = 0; k < 2; ++k) {
-          if (!file[k]) {
-            throw input_error(std::string(names[k]) + " " + quote(v[k]) + " names no file, where " +
-                              names[1 - k] + " " + quote(v[1 - k]) +
-                              " names one: give two rasters or two numbers");
-          }
-        }
-        los.rasters = {v[0], v[1]};
+      const auto plain = [](const std::string& t, const std::string& n) {
+        return parse_number(t, n);
+      };
+      if (names_file(v[0])) {
+        los.rasters[0] = v[0];
       } else {
-        const auto number = [&](int k) {
-          try {
-            return parse_number(v[k], names[k]);
-          } catch (const input_error& e) {
-            throw input_error(std::string(e.what()) +
-                              " (no file has that name, so it was read as a number)");
-          }
-        };
-        los.incidence = number(0);
+        los.incidence = number(v[0], "--los INCIDENCE", plain);
         const orvadel_limits& l = domain();
         if (!(los.incidence >= l.min_incidence && los.incidence < l.max_incidence)) {
           throw input_error("--los INCIDENCE " + quote(v[0]) + " must lie in [" +
                             shortest(l.min_incidence) + ", " + shortest(l.max_incidence) +
                             ") degrees");
         }
-        los.heading = number(1);
+      }
+      if (names_file(v[1])) {
+        los.rasters[1] = v[1];
+      } else {
+        los.heading = number(v[1], "--los HEADING", plain);
       }
       o.los = los;
+    }
+    if (o.output.empty()) {
+      for (const auto& [given, name] :
+           {std::pair{!o.format.empty(), "--of"}, std::pair{!o.data_type.empty(), "--ot"},
+            std::pair{!o.creation.empty(), "--co"}}) {
+        if (given) throw input_error(std::string(name) + " needs -o FILE: CSV has no such choice");
+      }
     }
     return o;
   }
@@ -1013,7 +1059,7 @@ class command_line {
   instant_texts points_texts_;
   struct {
     std::vector<std::string> at;
-    std::optional<std::string> minus;
+    std::optional<std::string> minus, height;
     std::vector<std::string> los;
   } grid_texts_;
 };

@@ -55,12 +55,12 @@ struct points_options {
   instants_given instants;
 };
 
-// --los: one incidence and heading in degrees, or two rasters that give them pixel by
-// pixel.
+// --los: an incidence and a heading in degrees, each one number for the whole grid or a
+// raster that gives it pixel by pixel.
 struct line_of_sight_given {
   double incidence = 0, heading = 0;   // incidence within [0, 90)
-  std::array<std::string, 2> rasters;  // empty with the numbers
-  bool from_rasters() const { return !rasters[0].empty(); }
+  std::array<std::string, 2> rasters;  // the raster of each, or empty with its number
+  bool from_rasters() const { return !rasters[0].empty() || !rasters[1].empty(); }
 };
 
 struct grid_options {
@@ -72,7 +72,11 @@ struct grid_options {
   std::optional<instant> minus;
   std::optional<line_of_sight_given> los;
   double height = 0;
-  std::string output;  // -o: FILE.tif or FILE.nc; empty: CSV on standard output
+  std::string height_raster;          // --height RASTER: the heights of a DEM; empty: `height`
+  std::string output;                 // -o: FILE.tif or FILE.nc; empty: CSV on standard output
+  std::string format;                 // --of GTiff|COG|netCDF; empty: by -o's extension
+  std::string data_type;              // --ot Float32|Float64; empty: Float64
+  std::vector<std::string> creation;  // --co NAME=VALUE, in the order given
 };
 
 // What the command line asks for.

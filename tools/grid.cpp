@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "commands.hpp"
 #include "common.hpp"
@@ -17,67 +18,95 @@ namespace {
 
 constexpr double radians_per_degree = 0.017453292519943295;
 
-// The line-of-sight geometry: one incidence and heading for the whole grid, or one per
-// pixel from two rasters.
+// The line-of-sight geometry: an incidence and a heading, each one for the whole grid or
+// one per pixel from a raster.
 struct line_of_sight {
   bool given = false;
   double incidence = 0, heading = 0;
-  std::vector<double> incidence_map, heading_map;  // empty: the single values
+  std::unique_ptr<band_reader> incidence_map, heading_map;  // null: the single value
 
   // The component of (north, east, up) toward the satellite.  The satellite looks to
   // the right of its heading, so the ground-to-satellite direction points to the left
   // of the heading, at `incidence` from the vertical.
-  double of(std::size_t pixel, const double* neu) const {
-    const double inc = incidence_map.empty() ? incidence : incidence_map[pixel];
-    const double head = heading_map.empty() ? heading : heading_map[pixel];
+  static double of(double inc, double head, const double* neu) {
     const double i = inc * radians_per_degree, h = head * radians_per_degree;
     return neu[2] * std::cos(i) + std::sin(i) * (neu[0] * std::sin(h) - neu[1] * std::cos(h));
   }
 };
 
-// Each pixel's geometry: an incidence within [0, 90) and a finite heading, or no data
-// (NaN, which read_band makes of a raster's no-data value) in either raster, which
-// leaves the pixel without a value: no data in a raster written, refused for CSV, which
-// has no place for it.
-void check_line_of_sight(const line_of_sight& los, const std::array<std::string, 2>& rasters,
-                         std::size_t cols, bool csv) {
-  const auto pixel = [cols](std::size_t i) {
-    return "pixel (row " + std::to_string(i / cols) + ", column " + std::to_string(i % cols) + ")";
+// The inputs of one window of pixels that rasters give: the heights and the two angles,
+// each empty when one number serves the grid.
+struct window_inputs {
+  std::vector<double> height, incidence, heading;
+};
+
+// Reads the rasters' pixels of window w and checks them: an incidence within [0, 90), a
+// finite heading, a height within the model's range, or no data (NaN, which band_reader
+// makes of a raster's no-data value), which leaves the pixel without a value: no data
+// in a raster written, refused for CSV, which has no place for it.
+void read_inputs(const pixel_window& w, const line_of_sight& los, const band_reader* heights,
+                 bool csv, window_inputs& in) {
+  const auto pixel = [&](std::size_t i) {
+    return "pixel (row " + std::to_string(w.row0 + i / w.ncols) + ", column " +
+           std::to_string(w.col0 + i % w.ncols) + ")";
   };
-  for (std::size_t i = 0; i < los.incidence_map.size(); ++i) {
-    const double inc = los.incidence_map[i], head = los.heading_map[i];
-    for (int k = 0; k < 2; ++k) {
-      const double x = k == 0 ? inc : head;
-      const std::string what = (k == 0 ? "--los INCIDENCE " : "--los HEADING ") + quote(rasters[k]);
-      if (std::isnan(x) && csv) {
-        throw input_error(what + ": " + pixel(i) +
-                          " has no data, which CSV has no place for: write the grid to a file "
-                          "(-o FILE.tif or FILE.nc), where that pixel is no data too");
+  const orvadel_limits& l = limits();
+  struct input {
+    const band_reader* reader;
+    std::vector<double>* values;
+    const char* name;
+  };
+  const input inputs[3] = {{los.incidence_map.get(), &in.incidence, "--los INCIDENCE"},
+                           {los.heading_map.get(), &in.heading, "--los HEADING"},
+                           {heights, &in.height, "--height"}};
+  for (const input& k : inputs) {
+    k.values->clear();
+    if (!k.reader) continue;
+    k.reader->read(w, *k.values);
+    const std::string what = k.name + std::string(" ") + quote(k.reader->path());
+    const bool angle = k.values != &in.height;
+    for (std::size_t i = 0; i < k.values->size(); ++i) {
+      const double x = (*k.values)[i];
+      if (std::isnan(x)) {
+        if (csv) {
+          throw input_error(what + ": " + pixel(i) +
+                            " has no data, which CSV has no place for: write the grid to a "
+                            "file (-o FILE.tif or FILE.nc), where that pixel is no data too");
+        }
+        continue;
       }
-      if (std::isinf(x)) {
+      if (angle && std::isinf(x)) {
         throw input_error(what + ": " + pixel(i) + " holds " + shortest(x) +
                           ", not a finite angle");
       }
-    }
-    const orvadel_limits& l = limits();
-    if (inc < l.min_incidence || inc >= l.max_incidence) {
-      throw input_error("--los INCIDENCE " + quote(rasters[0]) + ": " + pixel(i) + " holds " +
-                        shortest(inc) + ", outside [" + shortest(l.min_incidence) + ", " +
-                        shortest(l.max_incidence) + ") degrees");
+      if (k.values == &in.incidence && (x < l.min_incidence || x >= l.max_incidence)) {
+        throw input_error(what + ": " + pixel(i) + " holds " + shortest(x) + ", outside [" +
+                          shortest(l.min_incidence) + ", " + shortest(l.max_incidence) +
+                          ") degrees");
+      }
+      if (!angle && !(x >= l.min_height && x <= l.max_height)) {
+        throw input_error(what + ": " + pixel(i) + " holds " + shortest(x) + ", outside [" +
+                          plain_decimal(l.min_height) + ", " + plain_decimal(l.max_height) +
+                          "] metres (ellipsoidal height)");
+      }
     }
   }
 }
 
-// The instants as CF 1.11 reads them: seconds from 1972-01-01 0h of the run's scale.
-// UTC's seconds count the leap seconds (the "utc" calendar), so that 23:59:60 and the
-// next 0h differ by one; TAI is the "tai" calendar, and GPS and TT are TAI with the epoch
-// moved by their constant offsets (GPS = TAI - 19 s, TT = TAI + 32.184 s), so that a CF
-// reader takes each for the instant it is.  Whole seconds stay whole.
+// The instants for netCDF, as xarray, cftime and CF's standard calendar read them: whole
+// seconds (or milli-, micro-, nanoseconds, the coarsest that holds every instant to the
+// nanosecond of its label) since 1972-01-01 0h of the run's scale, on the calendar
+// "standard", which counts every day as 86400 s: what GPS, TAI and TT are, and what UTC
+// is between its leap seconds.  An instant in a leap second (23:59:60 UTC), which that
+// calendar has no place for, makes the calendar "utc" of CF 1.11, whose seconds count
+// the leap seconds since the epoch; few readers decode that calendar.
 void cf_time(const std::vector<instant>& at, const tide_engine& engine, raster_layout& l) {
   constexpr std::int32_t mjd_1972 = 41317;
   const orvadel_scale scale = engine.settings().scale;
-  std::vector<double> leap_seconds(at.size(), 0.0);  // since 1972-01-01, UTC only
-  if (scale == ORVADEL_SCALE_UTC && !at.empty()) {
+  bool leap = false;
+  for (const instant& t : at) leap = leap || t.seconds >= 86400.0;
+  std::vector<double> leap_seconds(at.size(), 0.0);  // since 1972-01-01, "utc" only
+  if (leap) {
     // TAI - UTC at each day's 0h, less its 10 s of 1972-01-01.
     std::vector<std::int32_t> mjd;
     for (const instant& t : at) mjd.push_back(t.mjd);
@@ -91,13 +120,23 @@ void cf_time(const std::vector<instant>& at, const tide_engine& engine, raster_l
     }
     for (double& s : leap_seconds) s += 19.0 - 10.0;
   }
+  // Nanoseconds of each instant since the epoch: within 2^63 through 2099.
+  std::vector<std::int64_t> ns;
+  std::int64_t unit = 1000000000;
   for (std::size_t k = 0; k < at.size(); ++k) {
-    l.time_seconds.push_back((86400.0 * (at[k].mjd - mjd_1972) + leap_seconds[k]) + at[k].seconds);
+    const std::int64_t in_day = std::llround(at[k].seconds * 1e9);
+    const std::int64_t days = at[k].mjd - mjd_1972;
+    ns.push_back(days * 86400 * std::int64_t{1000000000} + in_day +
+                 std::llround(leap_seconds[k]) * std::int64_t{1000000000});
+    while (unit > 1 && ns.back() % unit != 0) unit /= 1000;
   }
-  l.time_calendar = scale == ORVADEL_SCALE_UTC ? "utc" : "tai";
-  l.time_units = scale == ORVADEL_SCALE_GPS  ? "seconds since 1972-01-01 00:00:19"
-                 : scale == ORVADEL_SCALE_TT ? "seconds since 1971-12-31 23:59:27.816"
-                                             : "seconds since 1972-01-01 00:00:00";
+  for (std::int64_t v : ns) l.time_values.push_back(v / unit);
+  const char* unit_name = unit == 1000000000 ? "seconds"
+                          : unit == 1000000  ? "milliseconds"
+                          : unit == 1000     ? "microseconds"
+                                             : "nanoseconds";
+  l.time_units = std::string(unit_name) + " since 1972-01-01 00:00:00";
+  l.time_calendar = leap && scale == ORVADEL_SCALE_UTC ? "utc" : "standard";
 }
 
 }  // namespace
@@ -128,24 +167,27 @@ void run_grid(const grid_options& options, output& out) {
   line_of_sight los;
   if (options.los) {
     los.given = true;
-    if (!options.los->from_rasters()) {
-      los.incidence = options.los->incidence;
-      los.heading = std::fmod(options.los->heading, 360.0);
-    } else {
-      const auto& v = options.los->rasters;
-      if (options.like.empty()) {
-        throw input_error("--los with rasters of incidence and heading needs --like RASTER");
-      }
-      los.incidence_map = read_band(v[0], g, "--los INCIDENCE");
-      los.heading_map = read_band(v[1], g, "--los HEADING");
-      check_line_of_sight(los, v, g.cols, options.output.empty());
+    los.incidence = options.los->incidence;
+    los.heading = std::fmod(options.los->heading, 360.0);
+    const auto& v = options.los->rasters;
+    if (options.los->from_rasters() && options.like.empty()) {
+      throw input_error("--los with a raster of incidence or heading needs --like RASTER");
     }
+    if (!v[0].empty())
+      los.incidence_map = std::make_unique<band_reader>(v[0], g, "--los INCIDENCE", false);
+    if (!v[1].empty())
+      los.heading_map = std::make_unique<band_reader>(v[1], g, "--los HEADING", false);
+  }
+  std::unique_ptr<band_reader> heights_map;
+  if (!options.height_raster.empty()) {
+    heights_map = std::make_unique<band_reader>(options.height_raster, g, "--height", true);
   }
 
   const std::string& target = options.output;
+  raster_format format;
   if (!target.empty()) {
     check_output_target(target, "-o");
-    check_raster_target(target, g);
+    format = raster_format_of(target, options.format, options.data_type, options.creation, g);
   }
 
   const pixel_centres centres(g);
@@ -160,37 +202,57 @@ void run_grid(const grid_options& options, output& out) {
     layout.instants.push_back(format_instant(t));
   }
   layout.scale = scale_name(settings.scale);
+  if (format.driver == "netCDF") {
+    // CF's coordinates increase: the instants of a netCDF file go in order of time.
+    for (std::size_t k = 1; k < at.size(); ++k) {
+      if (!(at[k - 1].mjd < at[k].mjd ||
+            (at[k - 1].mjd == at[k].mjd && at[k - 1].seconds < at[k].seconds))) {
+        throw input_error("--at " + layout.instants[k] + " " + layout.scale +
+                          " does not follow --at " + layout.instants[k - 1] +
+                          ": a netCDF time coordinate increases, so give the instants in "
+                          "order of time, each once (or write GeoTIFF)");
+      }
+    }
+  }
   cf_time(at, engine, layout);
   if (minus) layout.minus = format_instant(reference);
+  layout.system = tide_system_name(settings.system);
+  layout.ephemeris = ephemeris_name(settings.ephemeris);
   if (los.given) {
     layout.attributes.push_back(
         {"los_convention",
          "positive toward the satellite; incidence from the vertical, heading "
          "of flight clockwise from north, right-looking"});
-    if (los.incidence_map.empty()) {
-      layout.attributes.push_back({"los_incidence_deg", shortest(los.incidence)});
-      layout.attributes.push_back({"los_heading_deg", shortest(los.heading)});
+    if (los.incidence_map) {
+      layout.attributes.push_back({"los_incidence", los.incidence_map->path()});
+    } else {
+      layout.numbers.push_back({"los_incidence_deg", los.incidence});
+    }
+    if (los.heading_map) {
+      layout.attributes.push_back({"los_heading", los.heading_map->path()});
+    } else {
+      layout.numbers.push_back({"los_heading_deg", los.heading});
     }
   }
-  layout.attributes.push_back({"height_m", shortest(height)});
-  layout.attributes.push_back({"tide_system", tide_system_name(settings.system)});
-  layout.attributes.push_back({"ephemeris", ephemeris_name(settings.ephemeris)});
+  if (heights_map) {
+    layout.attributes.push_back({"height", heights_map->path()});
+  } else {
+    layout.numbers.push_back({"height_m", height});
+  }
   if (settings.ephemeris == ORVADEL_EPHEMERIS_PRECISE) {
-    layout.attributes.push_back({"dut1_s", shortest(settings.dut1)});
+    layout.numbers.push_back({"dut1_s", settings.dut1});
   }
   const std::size_t n_vars = layout.variables.size();
 
   // The work goes in blocks of bounded pixels x instants, so that a run's memory is the
   // same whatever the grid, its rows' length and the number of instants (about 50 bytes
   // a pixel-instant, some 50 MB at most): groups of instants, and in each group windows
-  // of pixels, whole rows when a row fits in one, pieces of rows otherwise.  CSV goes
-  // instant by instant, row by row: a group of several instants spans the whole grid and
-  // keeps its results until the last window; a raster takes every instant of a window at
-  // once.
+  // of pixels.  CSV goes instant by instant, row by row, in windows of whole rows when a
+  // row fits in one, pieces of rows otherwise: a group of several instants spans the
+  // whole grid and keeps its results until the last window.  A raster takes every
+  // instant of a window at once, in windows made of the file's whole blocks (tiles,
+  // strips or chunks), each written once.
   const std::size_t elements = block_elements(std::size_t{1} << 20);
-  // A GeoTIFF whose strip of one row holds more values than this (every band of the row)
-  // is written in tiles (see below); the tests make it small with the blocks.
-  const std::size_t tiles_from = elements * 8;
   const std::size_t pixels_total = g.rows * g.cols;
   const bool to_raster = !target.empty();
   const std::size_t group =
@@ -202,22 +264,39 @@ void run_grid(const grid_options& options, output& out) {
       std::max<std::size_t>(1, std::min(elements / 4, elements / group));
   std::size_t window_rows = std::max<std::size_t>(1, window_pixels / g.cols);
   std::size_t window_cols = std::min(window_pixels, g.cols);
-  if (to_raster && g.cols * n_at * n_vars > tiles_from) {
-    // Rows so long that a strip of one row would not fit in memory: a GeoTIFF is made
-    // of tiles of 256 columns and up to 256 rows, and the windows are rectangles of whole
-    // tiles, each tile written whole by one window.  (A grid of fewer than 16 rows then
-    // takes more room in the file: tiles have 16 rows at least.)
-    layout.tile_rows = std::min<std::size_t>(256, (g.rows + 15) / 16 * 16);
-    window_rows = std::min({g.rows, layout.tile_rows, window_pixels});
-    window_cols = std::max<std::size_t>(1, window_pixels / window_rows);
-    if (window_cols > 256) window_cols -= window_cols % 256;
+  if (to_raster) {
+    const std::size_t br = std::min(format.block_rows, g.rows);
+    const std::size_t bc = std::min(format.block_cols, g.cols);
+    if (window_rows >= br && window_cols == g.cols) {
+      window_rows -= window_rows % br;  // whole rows of blocks
+    } else {
+      // Rows of blocks in pieces of whole blocks, or (blocks larger than a window, as
+      // the tests make them) pieces of one block, which GDAL's cache holds until whole.
+      window_rows = std::min(br, window_pixels);
+      window_cols = std::max<std::size_t>(1, window_pixels / window_rows);
+      if (window_cols > bc) window_cols -= window_cols % bc;
+      window_cols = std::min(window_cols, g.cols);
+    }
+  }
+
+  // CSV has no place for a pixel without data, and its rows go out as they come: the
+  // rasters' inputs are checked first, window by window.
+  window_inputs inputs;
+  if (!to_raster && (los.incidence_map || los.heading_map || heights_map)) {
+    for (std::size_t row0 = 0; row0 < g.rows; row0 += window_rows) {
+      for (std::size_t col0 = 0; col0 < g.cols; col0 += window_cols) {
+        const pixel_window w{row0, std::min(window_rows, g.rows - row0), col0,
+                             std::min(window_cols, g.cols - col0)};
+        read_inputs(w, los, heights_map.get(), true, inputs);
+      }
+    }
   }
 
   std::unique_ptr<atomic_file> file;
   std::unique_ptr<raster_writer> raster;
   if (!target.empty()) {
     file = std::make_unique<atomic_file>(target, "-o");
-    raster = create_raster(target, file->temporary(), g, layout);
+    raster = create_raster(target, file->temporary(), g, layout, format);
   } else {
     out << "time,lat,lon," << (los.given ? "los_m" : "north_m,east_m,up_m") << '\n';
   }
@@ -229,6 +308,7 @@ void run_grid(const grid_options& options, output& out) {
   // The bar counts rows of the grid; a window of a group advances it by its share.
   progress bar(static_cast<double>(g.rows), "rows", static_cast<double>(g.cols * n_times));
   double done = 0;
+  const double no_data = std::nan("");
   for (std::size_t t0 = 0; t0 < n_at; t0 += group) {
     const std::size_t nt = std::min(group, n_at - t0), nc = nt + (minus ? 1 : 0);
     // The instants of one call: those of the group, then the reference.
@@ -254,8 +334,16 @@ void run_grid(const grid_options& options, output& out) {
                              std::min(window_cols, g.cols - col0)};
         centres.rows(w, lat, lon);
         if (raster && t0 == 0) raster->write_centres(w, lat, lon);
+        read_inputs(w, los, heights_map.get(), !to_raster, inputs);
         const std::size_t n = lat.size();
-        heights.assign(n, height);
+        // A pixel without a height (or an angle) has no value: the engine takes it at
+        // height 0, and its values are replaced by no data.
+        if (inputs.height.empty()) {
+          heights.assign(n, height);
+        } else {
+          heights = inputs.height;
+          for (double& h : heights) h = std::isnan(h) ? 0.0 : h;
+        }
         const orvadel_points points{n, lat.data(), lon.data(), heights.data()};
         values.resize(3 * n * nc);
         engine.outer(points, instants, values.data(), values.size(), [&](std::int64_t pair) {
@@ -265,15 +353,20 @@ void run_grid(const grid_options& options, output& out) {
         // Per pixel and instant: the variables, less those of the reference.
         result.resize(n * nt * n_vars);
         for (std::size_t i = 0; i < n; ++i) {
-          const std::size_t pixel = (w.row0 + i / w.ncols) * g.cols + w.col0 + i % w.ncols;
+          const double inc = inputs.incidence.empty() ? los.incidence : inputs.incidence[i];
+          const double head = inputs.heading.empty() ? los.heading : inputs.heading[i];
+          const bool none = (!inputs.height.empty() && std::isnan(inputs.height[i])) ||
+                            (los.given && (std::isnan(inc) || std::isnan(head)));
           for (std::size_t t = 0; t < nt; ++t) {
             double d[3];
             const double* v = &values[3 * (i * nc + t)];
             const double* r = minus ? &values[3 * (i * nc + nt)] : nullptr;
             for (int k = 0; k < 3; ++k) d[k] = r ? v[k] - r[k] : v[k];
             double* o = &result[(i * nt + t) * n_vars];
-            if (los.given) {
-              o[0] = los.of(pixel, d);
+            if (none) {
+              for (std::size_t k = 0; k < n_vars; ++k) o[k] = no_data;
+            } else if (los.given) {
+              o[0] = line_of_sight::of(inc, head, d);
             } else {
               o[0] = d[0];
               o[1] = d[1];

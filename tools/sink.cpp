@@ -215,4 +215,18 @@ void atomic_file::commit() {
   committed_ = true;
 }
 
+scratch_path::scratch_path(std::string path) : path_(std::move(path)) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&block, sig);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  slot_ = register_temporary(path_);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+scratch_path::~scratch_path() {
+  unlink(path_.c_str());
+  unregister_temporary(slot_);
+}
+
 }  // namespace orvadel::cli

@@ -101,6 +101,21 @@ class atomic_file {
   bool committed_ = false;
 };
 
+// A file that a library creates and removes itself under a name of its own (the
+// overviews that GDAL writes beside a Cloud-Optimized GeoTIFF): removed, as a temporary
+// of atomic_file is, by the signal handlers and when this is destroyed.
+class scratch_path {
+ public:
+  explicit scratch_path(std::string path);
+  scratch_path(const scratch_path&) = delete;
+  scratch_path& operator=(const scratch_path&) = delete;
+  ~scratch_path();
+
+ private:
+  std::string path_;
+  int slot_ = -1;
+};
+
 // Checks that `target` could be written (its directory exists; it is no device or
 // directory), before any work is done.  Throws input_error naming the option.
 void check_output_target(const std::string& target, const std::string& option);

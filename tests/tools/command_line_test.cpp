@@ -92,10 +92,13 @@ TEST(Args, LosValuesThatNameFilesAreRasters) {
       {{"./" + inc, "./" + head}, {"./" + inc, "./" + head}, ""},
       {{up + inc, head}, {up + inc, head}, ""},
       {{"39.5", "-12"}, {}, ""},
+      // One raster and one number, either way round.
+      {{inc, "-12"}, {inc, ""}, ""},
+      {{"39.5", "./" + head}, {"", "./" + head}, ""},
       {{"2024" + stem + "_none.tif", head},
        {},
-       "--los INCIDENCE '2024" + stem + "_none.tif' names no file, where --los HEADING '" + head +
-           "' names one"},
+       "--los INCIDENCE '2024" + stem +
+           "_none.tif' is not a number (no file has that name, so it was read as a number)"},
       {{"2024" + stem + "_none.tif", "2024" + stem + "_none.tif"},
        {},
        "--los INCIDENCE '2024" + stem +
@@ -114,11 +117,11 @@ TEST(Args, LosValuesThatNameFilesAreRasters) {
     std::vector<std::string> rest(args.begin() + 1, args.end());
     const auto g = parse<grid_options>("grid", rest);
     ASSERT_TRUE(g.los);
-    EXPECT_EQ(g.los->from_rasters(), !c.rasters[0].empty());
-    if (g.los->from_rasters()) {
-      EXPECT_EQ(g.los->rasters, c.rasters);
-    } else {
+    EXPECT_EQ(g.los->rasters, c.rasters);
+    if (c.rasters[0].empty()) {
       EXPECT_EQ(g.los->incidence, 39.5);
+    }
+    if (c.rasters[1].empty()) {
       EXPECT_EQ(g.los->heading, -12.0);
     }
   }
@@ -316,8 +319,9 @@ TEST(Args, HelpNamesEveryOption) {
       {"points",
        {"Usage: orvadel points [OPTIONS] FILE", "  --at TIME ... ", "  --from DATE|TIME "}},
       {"grid",
-       {"  --bbox SOUTH WEST NORTH EAST", "  --los INCIDENCE HEADING ",
-        "  -o,--output FILE.tif|FILE.nc", "  --ephemeris series|precise ", "  --dut1 SECONDS "}},
+       {"  --bbox SOUTH WEST NORTH EAST", "  --los INCIDENCE HEADING ", "  -o,--output FILE ",
+        "  --of GTiff|COG|netCDF ", "  --ot Float32|Float64 ", "  --co NAME=VALUE ",
+        "  --height METRES|RASTER ", "  --ephemeris series|precise ", "  --dut1 SECONDS "}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);

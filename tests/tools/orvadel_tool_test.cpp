@@ -1398,11 +1398,12 @@ TEST(OrvadelGrid, NetcdfFollowsTheConventions) {
   EXPECT_EQ(units, "degrees_east");
   EXPECT_EQ(lat, (std::vector<double>{41.5, 40.5}));
   EXPECT_EQ(lon, (std::vector<double>{-4.5, -3.5, -2.5}));
-  // GPS seconds from 1972-01-01 0h GPS, which is 00:00:19 TAI (netcdf_times below reads
-  // them as a CF reader does).
+  // Whole GPS seconds from 1972-01-01 0h GPS, on the calendar of days of 86400 s
+  // (netcdf_times below reads them as a CF reader does).
   const auto time = nc.read("time", 2, &units);
-  EXPECT_EQ(units, "seconds since 1972-01-01 00:00:19");
-  EXPECT_EQ(nc.attribute("time", "calendar"), "tai");
+  EXPECT_EQ(units, "seconds since 1972-01-01 00:00:00");
+  EXPECT_EQ(nc.attribute("time", "calendar"), "standard");
+  EXPECT_EQ(nc.attribute("time", "time_scale"), "GPS");
   const double day = 86400.0 * (mjd_2009_04_13 - 41317);
   EXPECT_EQ(time, (std::vector<double>{day + 43200, day + 64800}));
   std::vector<double> plat, plon;
@@ -1440,22 +1441,36 @@ TEST(OrvadelGrid, NetcdfFollowsTheConventions) {
   std::remove(path.c_str());
 }
 
-// The time coordinate as a reader of CF 1.11 takes it: the seconds since the epoch of
-// its units, on the calendar "tai" (seconds of TAI) or "utc" (seconds of UTC, the leap
-// seconds counted).  The instants as TAI seconds since 1972-01-01 0h TAI.
+// The time coordinate as a reader of CF 1.11 takes it: whole multiples of the unit of
+// its units since their epoch, on the calendar "standard" (days of 86400 s of the scale
+// named by time_scale) or "utc" (seconds of UTC, the leap seconds counted).  The
+// instants as TAI seconds since 1972-01-01 0h TAI.
 std::vector<double> netcdf_times(const netcdf_file& nc, std::size_t n) {
   std::string units;
   const auto values = nc.read("time", n, &units);
   const std::string calendar = nc.attribute("time", "calendar");
-  std::string epoch = units.substr(units.find("since ") + 6);
-  epoch[epoch.find(' ')] = 'T';
-  const instant e = instant_of(epoch);
-  // TAI - UTC was 10 s at 1972-01-01 0h UTC, the only UTC epoch the test expects.
-  EXPECT_TRUE(calendar == "tai" || (calendar == "utc" && epoch == "1972-01-01T00:00:00"))
-      << calendar << " " << units;
-  const double epoch_tai = 86400.0 * (e.mjd - 41317) + e.seconds + (calendar == "utc" ? 10 : 0);
+  const std::string scale = nc.attribute("time", "time_scale");
+  const std::string unit = units.substr(0, units.find(' '));
+  const double size = unit == "seconds" ? 1 : unit == "milliseconds" ? 1e-3 : 1e-6;
+  EXPECT_TRUE(unit == "seconds" || unit == "milliseconds" || unit == "microseconds") << units;
+  EXPECT_EQ(units.substr(units.find(" since ")), " since 1972-01-01 00:00:00");
+  EXPECT_TRUE(calendar == "standard" || (calendar == "utc" && scale == "UTC")) << calendar;
   std::vector<double> tai;
-  for (double v : values) tai.push_back(epoch_tai + v);
+  for (double v : values) {
+    EXPECT_EQ(v, std::round(v)) << "a whole number of " << unit;
+    const double since = v * size;  // of the scale's labels, or of UTC with its leaps
+    if (calendar == "utc") {
+      tai.push_back(since + 10);  // TAI - UTC was 10 s at 1972-01-01 0h UTC
+      continue;
+    }
+    const double day = std::floor(since / 86400);
+    const double offset =
+        scale == "GPS"   ? 19
+        : scale == "TT"  ? -32.184
+        : scale == "UTC" ? tai_minus_utc(41317 + static_cast<int32_t>(day), since - 86400 * day)
+                         : 0;
+    tai.push_back(since + offset);
+  }
   return tai;
 }
 
@@ -1464,20 +1479,34 @@ TEST(OrvadelGrid, NetcdfTimeIsTheInstantForCfReaders) {
     const char* scale;
     const char* label;  // the scale's name in the file
     std::vector<std::string> at;
-    double offset;                  // TAI - the scale, s (UTC: from the engine's table)
-    std::vector<double> fractions;  // of each value (0: a whole number of seconds)
+    double offset;  // TAI - the scale, s (UTC: from the engine's table)
+    const char* calendar;
+    const char* unit;
   };
   const time_case cases[] = {
+      // A leap second, which only the calendar "utc" holds.
       {"utc",
        "UTC",
        {"2016-12-31T23:59:59", "2016-12-31T23:59:60", "2017-01-01T00:00:00",
         "2017-01-01T00:00:00.25"},
        0,
-       {0, 0, 0, 0.25}},
-      {"utc", "UTC", {"1972-01-01T00:00:00", "2009-04-13T12:00"}, 0, {0, 0}},
-      {"gps", "GPS", {"2016-12-31T23:59:59", "2017-01-01T00:00:00"}, 19, {0, 0}},
-      {"tai", "TAI", {"2009-04-13T12:00", "2099-12-31T23:59:59"}, 0, {0, 0}},
-      {"tt", "TT", {"2009-04-13T12:00", "2009-04-13T12:00:32.184"}, -32.184, {0, 0.184}},
+       "utc",
+       "milliseconds"},
+      {"utc", "UTC", {"1972-01-01T00:00:00", "2009-04-13T12:00"}, 0, "standard", "seconds"},
+      {"utc",
+       "UTC",
+       {"2016-12-31T23:59:59", "2017-01-01T00:00:00.000001"},
+       0,
+       "standard",
+       "microseconds"},
+      {"gps", "GPS", {"2016-12-31T23:59:59", "2017-01-01T00:00:00"}, 19, "standard", "seconds"},
+      {"tai", "TAI", {"2009-04-13T12:00", "2099-12-31T23:59:59"}, 0, "standard", "seconds"},
+      {"tt",
+       "TT",
+       {"2009-04-13T12:00", "2009-04-13T12:00:32.184"},
+       -32.184,
+       "standard",
+       "milliseconds"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.scale) + " " + c.at[0]);
@@ -1489,14 +1518,14 @@ TEST(OrvadelGrid, NetcdfTimeIsTheInstantForCfReaders) {
     ASSERT_EQ(r.status, 0) << r.err;
     const netcdf_file nc(path);
     ASSERT_TRUE(nc.open());
-    EXPECT_EQ(nc.attribute("time", "calendar"), std::string(c.scale) == "utc" ? "utc" : "tai");
+    EXPECT_EQ(nc.attribute("time", "calendar"), c.calendar);
     EXPECT_EQ(nc.attribute("time", "time_scale"), c.label);
     std::string units;
     const auto values = nc.read("time", c.at.size(), &units);
+    EXPECT_EQ(units, std::string(c.unit) + " since 1972-01-01 00:00:00");
     const auto tai = netcdf_times(nc, c.at.size());
     for (std::size_t k = 0; k < c.at.size(); ++k) {
       SCOPED_TRACE(c.at[k]);
-      EXPECT_NEAR_ABS(values[k] - std::floor(values[k]), c.fractions[k], 1e-6);
       const instant t = instant_of(c.at[k]);
       double offset = c.offset;
       if (std::string(c.scale) == "utc") offset = tai_minus_utc(t.mjd, t.seconds);
@@ -1508,6 +1537,14 @@ TEST(OrvadelGrid, NetcdfTimeIsTheInstantForCfReaders) {
     }
     std::remove(path.c_str());
   }
+  // Instants out of order, or twice, make no CF coordinate.
+  const auto r = run({"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1", "--at",
+                      "2009-04-13T12:00", "--at", "2009-04-13T06:00", "-o", temp_path(".nc")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(contains(r.err,
+                       "--at 2009-04-13T06:00:00 GPS does not follow --at "
+                       "2009-04-13T12:00:00: a netCDF time coordinate increases"))
+      << r.err;
 }
 
 // The line-of-sight component from the satellite's geometry: the look vector of a
@@ -2133,6 +2170,9 @@ TEST(OrvadelBlocks, GridsAreTheSameInBlocksOfAnySize) {
   const std::vector<std::string> one = {"--at", "2009-04-13T12:00"};
   const std::vector<std::string> three = {"--at", "2009-04-13T12:00", "--at", "2024-03-01T06:30:15",
                                           "--at", "2010-01-01"};
+  // netCDF takes the instants in order of time.
+  const std::vector<std::string> in_order = {"--at", "2009-04-13T12:00",   "--at", "2010-01-01",
+                                             "--at", "2024-03-01T06:30:15"};
   const std::vector<std::string> minus = {"--minus", "2009-04-13T01:00"};
   const std::vector<std::string> los = {"--los", "39.5", "-12"};
   const std::vector<std::string> los_maps = {"--los", incidence, heading};
@@ -2152,10 +2192,10 @@ TEST(OrvadelBlocks, GridsAreTheSameInBlocksOfAnySize) {
       {join({box, three, minus}), ""},
       {join({box, three, los}), ""},
       {join({box, three, minus}), ".tif"},
-      {join({box, three, los}), ".nc"},
+      {join({box, in_order, los}), ".nc"},
       {join({on_like, three, los_maps}), ""},
       {join({on_like, three, los_maps}), ".tif"},
-      {join({on_like, three, minus}), ".nc"},
+      {join({on_like, in_order, minus}), ".nc"},
   };
   // Blocks of a pixel, pieces of rows, whole rows, groups of instants, all at once.
   const char* blocks[] = {"1", "7", "30", "500", "100000"};

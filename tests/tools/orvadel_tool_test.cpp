@@ -1237,7 +1237,21 @@ struct raster {
   std::vector<std::string> descriptions;
   std::string metadata(const char* key) const { return meta.count(key) ? meta.at(key) : ""; }
   std::map<std::string, std::string> meta;
+  std::vector<std::map<std::string, std::string>> band_meta;  // each band's
+  std::map<std::string, std::string> structure;  // the IMAGE_STRUCTURE domain (COMPRESSION...)
+  GDALDataType type = GDT_Unknown;               // band 1's
+  int block[2] = {0, 0};                         // band 1's blocks: columns, rows
+  int overviews = 0;                             // band 1's
 };
+
+std::map<std::string, std::string> metadata_of(GDALMajorObjectH o, const char* domain) {
+  std::map<std::string, std::string> m;
+  for (char** item = GDALGetMetadata(o, domain); item && *item; ++item) {
+    const std::string kv = *item;
+    m[kv.substr(0, kv.find('='))] = kv.substr(kv.find('=') + 1);
+  }
+  return m;
+}
 
 raster read_raster(const std::string& path) {
   raster r;
@@ -1263,7 +1277,14 @@ raster read_raster(const std::string& path) {
               CE_None);
     r.bands.push_back(v);
     r.descriptions.push_back(GDALGetDescription(band));
+    r.band_meta.push_back(metadata_of(band, nullptr));
+    if (b == 1) {
+      r.type = GDALGetRasterDataType(band);
+      GDALGetBlockSize(band, &r.block[0], &r.block[1]);
+      r.overviews = GDALGetOverviewCount(band);
+    }
   }
+  r.structure = metadata_of(ds, "IMAGE_STRUCTURE");
   GDALClose(ds);
   return r;
 }
@@ -1924,6 +1945,330 @@ TEST(OrvadelGrid, LineOfSightRastersWithoutData) {
   }
 }
 
+// The engine's tide at the pixel centres of a north-up geographic raster, at the
+// instants, less that at `minus` (when given): [band][pixel] as the tool writes them.
+std::vector<std::vector<double>> engine_bands(const raster& t, const std::vector<int32_t>& mjd,
+                                              const std::vector<double>& seconds,
+                                              const std::vector<double>& height, bool minus) {
+  std::vector<double> lat, lon;
+  centres(t, lat, lon);
+  const std::size_t n_at = mjd.size() - (minus ? 1 : 0);
+  const auto v = engine_tide({}, lat, lon, height, mjd, seconds);
+  std::vector<std::vector<double>> bands(3 * n_at, std::vector<double>(lat.size()));
+  for (std::size_t i = 0; i < lat.size(); ++i) {
+    for (std::size_t j = 0; j < n_at; ++j) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        const double x = v[3 * (i * mjd.size() + j) + k];
+        bands[3 * j + k][i] = minus ? x - v[3 * (i * mjd.size() + n_at) + k] : x;
+      }
+    }
+  }
+  return bands;
+}
+
+TEST(OrvadelGrid, FormatsTypesAndCreationOptions) {
+  // 300 x 200 pixels, a difference of two instants: each file holds the engine's doubles
+  // (Float64) or each rounded to the nearest float (Float32) at every pixel centre.
+  const std::vector<std::string> grid = {
+      "grid",    "--bbox",           "34",   "-118.5", "36",
+      "-115.5",  "--spacing",        "0.01", "--at",   "2024-03-01T06:30:15",
+      "--minus", "2009-04-13T12:00", "-q"};
+  struct format_case {
+    std::string extension;
+    std::vector<std::string> options;
+    GDALDataType type;
+    std::string compression;  // IMAGE_STRUCTURE's COMPRESSION; empty: none
+    int block_cols, block_rows;
+    bool cog;
+  };
+  const format_case cases[] = {
+      {".tif", {}, GDT_Float64, "DEFLATE", 256, 256, false},
+      {".TIFF",
+       {"--ot", "Float32", "--co", "COMPRESS=ZSTD", "--co", "BLOCKXSIZE=128", "--co",
+        "BLOCKYSIZE=64"},
+       GDT_Float32,
+       "ZSTD",
+       128,
+       64,
+       false},
+      {".tif", {"--co", "TILED=NO", "--co", "COMPRESS=NONE"}, GDT_Float64, "", 300, 16, false},
+      {".tif", {"--of", "COG", "--co", "BLOCKSIZE=128"}, GDT_Float64, "DEFLATE", 128, 128, true},
+      {".cog", {"--of", "COG", "--ot", "Float32"}, GDT_Float32, "DEFLATE", 512, 512, true},
+  };
+  std::vector<std::vector<double>> want;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extension + " " + testing::PrintToString(c.options));
+    const std::string path = temp_path(c.extension);
+    std::vector<std::string> args = grid;
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"-o", path});
+    const auto r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const raster t = read_raster(path);
+    EXPECT_EQ(files_with(tmp_dir, path.substr(path.rfind('/') + 1)).size(), 1u)
+        << "no temporary left beside it";
+    std::remove(path.c_str());
+    ASSERT_EQ(t.cols, 300);
+    ASSERT_EQ(t.rows, 200);
+    ASSERT_EQ(t.bands.size(), 3u);
+    EXPECT_EQ(t.type, c.type);
+    EXPECT_EQ(t.structure.count("COMPRESSION") ? t.structure.at("COMPRESSION") : "", c.compression);
+    EXPECT_EQ(t.block[0], c.block_cols);
+    EXPECT_EQ(t.block[1], c.block_rows);
+    EXPECT_EQ(t.structure.count("LAYOUT") ? t.structure.at("LAYOUT") : "", c.cog ? "COG" : "");
+    // Overviews down to the block size: none for a grid within one block.
+    EXPECT_EQ(t.overviews > 0, c.cog && c.block_cols < 300);
+    // Each band names its component, both instants, the scale, the tide system, the
+    // ephemeris and the unit.
+    EXPECT_EQ(t.descriptions[2], "up 2024-03-01T06:30:15 minus 2009-04-13T12:00:00 GPS");
+    const std::map<std::string, std::string> meta = {
+        {"VARIABLE", "up"},    {"TIME", "2024-03-01T06:30:15"}, {"MINUS", "2009-04-13T12:00:00"},
+        {"TIME_SCALE", "GPS"}, {"TIDE_SYSTEM", "tide-free"},    {"EPHEMERIS", "series"},
+        {"UNITS", "m"}};
+    EXPECT_EQ(t.band_meta[2], meta);
+    EXPECT_EQ(t.metadata("MINUS"), "2009-04-13T12:00:00");
+    if (want.empty()) {
+      want = engine_bands(t, {mjd_2024_03_01, mjd_2009_04_13}, {23415, 43200},
+                          std::vector<double>(60000, 0.0), true);
+    }
+    for (std::size_t b = 0; b < 3; ++b) {
+      for (std::size_t i = 0; i < want[b].size(); ++i) {
+        const double expected = c.type == GDT_Float32
+                                    ? static_cast<double>(static_cast<float>(want[b][i]))
+                                    : want[b][i];
+        ASSERT_SAME_DOUBLE_OR_FAIL(t.bands[b][i], expected);
+      }
+    }
+  }
+
+  // --of names the format whatever the extension; the values of a Float32 netCDF are
+  // the floats of the engine's doubles.
+  const std::string nc_path = temp_path(".data");
+  auto args = grid;
+  args.insert(args.end(), {"--of", "netCDF", "--ot", "Float32", "-o", nc_path});
+  const auto r = run(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  {
+    const netcdf_file nc(nc_path);
+    ASSERT_TRUE(nc.open());
+    const auto up = nc.read("up", 60000);
+    for (std::size_t i = 0; i < up.size(); ++i) {
+      ASSERT_SAME_DOUBLE_OR_FAIL(up[i], static_cast<double>(static_cast<float>(want[2][i])));
+    }
+  }
+  std::remove(nc_path.c_str());
+
+  // Options that the drivers do not take, and choices without a file.
+  struct bad_case {
+    std::vector<std::string> options;
+    std::string message;
+  };
+  const std::string tif = temp_path(".tif"), nc = temp_path(".nc");
+  const bad_case bad[] = {
+      {{"-o", tif, "--co", "FLAVOUR=MINT"}, "--co for GTiff: "},
+      {{"-o", tif, "--co", "COMPRESS=BOGUS"}, "BOGUS"},
+      {{"-o", tif, "--co", "COMPRESS"}, "--co 'COMPRESS' is not NAME=VALUE"},
+      {{"-o", tif, "--of", "COG", "--co", "TILED=YES"}, "--co for COG: "},
+      {{"-o", nc, "--co", "FORMAT=NC"}, "this tool writes netCDF-4 (FORMAT=NC4)"},
+      {{"-o", nc, "--co", "NC_TYPE=NC_BYTE"}, "this tool sets NC_TYPE itself"},
+      {{"-o", nc, "--co", "COMPRESS=LZW"}, "'LZW' is not a value of COMPRESS: NONE, DEFLATE"},
+      {{"-o", nc, "--co", "TILED=YES"}, "the driver takes no option TILED (it takes FORMAT"},
+      {{"-o", nc, "--co", "BLOCKSIZE=1,256"}, "three sizes are needed"},
+      {{"-o", nc, "--co", "BLOCKSIZE=1,500,10"}, "a chunk larger than the grid (200 rows"},
+      {{"-o", temp_path(".png")},
+       "the file name must end in .tif (GeoTIFF) or .nc (netCDF), or --of"},
+      {{"--ot", "Float32"}, "--ot needs -o FILE"},
+      {{"--co", "COMPRESS=NONE"}, "--co needs -o FILE"},
+      {{"-o", tif, "--ot", "Int16"}, "--ot 'Int16' is not one of Float32, Float64"},
+      {{"-o", tif, "--of", "PNG"}, "--of 'PNG' is not one of GTiff, COG, netCDF"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    auto a = grid;
+    a.insert(a.end(), c.options.begin(), c.options.end());
+    const auto b = run(a);
+    EXPECT_EQ(b.status, 2);
+    EXPECT_TRUE(contains(b.err, c.message)) << b.err;
+    EXPECT_EQ(b.out, "");
+    EXPECT_NE(access(tif.c_str(), F_OK), 0);
+    EXPECT_NE(access(nc.c_str(), F_OK), 0);
+  }
+}
+
+TEST(OrvadelGrid, HeightsFromADem) {
+  // A 12 x 8 grid of 0.25 degrees.  DEM 1 lies on its pixels (Float32 heights, taken as
+  // they are), one pixel without data; DEM 2 is a plane on a coarser grid offset from it,
+  // which bilinear warping reproduces between the DEM's pixel centres, and which ends
+  // before the grid's last two columns.
+  const std::array<double, 6> on_grid = {10, 0.25, 0, 50, 0, -0.25};
+  std::vector<float> heights(96);
+  for (std::size_t i = 0; i < heights.size(); ++i) {
+    heights[i] = 100.0f + 37.5f * static_cast<float>(i);
+  }
+  const double none = -32768;
+  heights[13] = -32768;
+  const std::string dem = make_raster(12, 8, heights, 4326, on_grid, &none);
+  // h = 200 + 1000 (lon - 10) - 400 (lat - 48) over longitudes 9.5 .. 12.5.
+  const std::array<double, 6> coarse = {9.5, 0.5, 0, 50.5, 0, -0.5};
+  std::vector<float> plane(6 * 7);
+  for (int row = 0; row < 7; ++row) {
+    for (int col = 0; col < 6; ++col) {
+      const double lon = coarse[0] + (col + 0.5) * coarse[1];
+      const double lat = coarse[3] + (row + 0.5) * coarse[5];
+      plane[static_cast<std::size_t>(row * 6 + col)] =
+          static_cast<float>(200 + 1000 * (lon - 10) - 400 * (lat - 48));
+    }
+  }
+  const std::string sloped = make_raster(6, 7, plane, 4326, coarse);
+  const std::vector<std::string> grid = {"grid", "--bbox",    "48",   "10",   "50",
+                                         "13",   "--spacing", "0.25", "--at", "2009-04-13T12:00",
+                                         "-q"};
+  for (const auto& [raster_path, warped] : {std::pair{dem, false}, std::pair{sloped, true}}) {
+    SCOPED_TRACE(raster_path);
+    const std::string out = temp_path(".tif");
+    auto args = grid;
+    args.insert(args.end(), {"--height", raster_path, "-o", out});
+    const auto r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const raster t = read_raster(out);
+    std::remove(out.c_str());
+    ASSERT_EQ(t.bands.size(), 3u);
+    std::vector<double> lat, lon, h;
+    centres(t, lat, lon);
+    // Pixels off the DEM, and (warped) those past its last pixel centre, which take the
+    // bilinear weights of pixels on one side only.
+    const auto off = [&](std::size_t i) { return warped ? lon[i] > 12.5 : i == 13; };
+    const auto edge = [&](std::size_t i) { return warped && lon[i] > 12.25 && !off(i); };
+    for (std::size_t i = 0; i < lat.size(); ++i) {
+      h.push_back(off(i)   ? 0.0
+                  : warped ? 200 + 1000 * (lon[i] - 10) - 400 * (lat[i] - 48)
+                           : static_cast<double>(heights[i]));
+    }
+    const auto want = engine_bands(t, {mjd_2009_04_13}, {43200}, h, false);
+    for (std::size_t b = 0; b < 3; ++b) {
+      for (std::size_t i = 0; i < lat.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (off(i)) {
+          EXPECT_TRUE(std::isnan(t.bands[b][i]));  // no data where the DEM has none
+        } else if (edge(i)) {
+          EXPECT_TRUE(std::isfinite(t.bands[b][i]));
+        } else if (warped) {
+          // The plane's heights to the warper's rounding: a millimetre of height moves
+          // the tide by far less than a nanometre.
+          EXPECT_NEAR_ABS(t.bands[b][i], want[b][i], 1e-12);
+        } else {
+          ASSERT_SAME_DOUBLE_OR_FAIL(t.bands[b][i], want[b][i]);
+        }
+      }
+    }
+  }
+  // CSV has no place for the pixel without data; a height out of range is refused; a
+  // DEM that does not name a file is a number.
+  const std::string deep = make_raster(12, 8, std::vector<float>(96, -20000.0f), 4326, on_grid);
+  struct bad_case {
+    std::string height, out, message;
+  };
+  const std::string tif = temp_path(".tif");
+  const bad_case bad[] = {
+      {dem, "", "--height " + quote_of(dem) + ": pixel (row 1, column 1) has no data, which CSV"},
+      {deep, tif, "--height " + quote_of(deep) + ": pixel (row 0, column 0) holds -20000, outside"},
+      {"dem.tif", "", "--height 'dem.tif' is not a number (no file has that name"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.message);
+    auto args = grid;
+    args.insert(args.end(), {"--height", c.height});
+    if (!c.out.empty()) args.insert(args.end(), {"-o", c.out});
+    const auto r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    EXPECT_NE(access(tif.c_str(), F_OK), 0);
+  }
+  for (const auto& f : {dem, sloped, deep}) std::remove(f.c_str());
+}
+
+TEST(OrvadelGrid, LineOfSightFromARasterAndANumber) {
+  const std::array<double, 6> utm = {500000, 100, 0, 5450000, 0, -100};
+  const std::string like = projected_raster(3, 2, 0.0);
+  const std::string inc = make_raster(3, 2, {30, 32, 34, 36, 38, 40}, 32633, utm);
+  const std::string head = make_raster(3, 2, {190, 191, 192, 193, 194, -165}, 32633, utm);
+  std::vector<double> x, y;
+  for (int row = 0; row < 2; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      x.push_back(utm[0] + (col + 0.5) * utm[1]);
+      y.push_back(utm[3] + (row + 0.5) * utm[5]);
+    }
+  }
+  to_wgs84(32633, x, y);
+  const auto neu = engine_tide({}, y, x, std::vector<double>(6, 0.0), {mjd_2009_04_13}, {43200});
+  struct los_case {
+    std::string incidence, heading;
+    std::vector<double> incidences, headings;
+  };
+  const los_case cases[] = {
+      {inc, "-12", {30, 32, 34, 36, 38, 40}, std::vector<double>(6, -12)},
+      {"39.5", head, std::vector<double>(6, 39.5), {190, 191, 192, 193, 194, -165}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.incidence + " " + c.heading);
+    const auto r =
+        run({"grid", "--like", like, "--at", "2009-04-13T12:00", "--los", c.incidence, c.heading});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const csv table = parse_csv(r.out);
+    ASSERT_EQ(table.rows.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+      EXPECT_NEAR_ABS(number(table.rows[i][3]),
+                      line_of_sight(&neu[3 * i], c.incidences[i], c.headings[i]), 1e-12)
+          << i;
+    }
+  }
+  // A raster needs the grid of --like.
+  const auto r = run({"grid", "--bbox", "0", "0", "1", "1", "--spacing", "0.5", "--at",
+                      "2009-04-13", "--los", "30", head});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(contains(r.err, "--los with a raster of incidence or heading needs --like RASTER"))
+      << r.err;
+  for (const auto& f : {like, inc, head}) std::remove(f.c_str());
+}
+
+TEST(OrvadelGrid, BoxesAcrossTheAntimeridian) {
+  // West above east within [-180, 180]: the box runs east across 180 degrees, the same
+  // pixels as the box written with longitudes past 180.
+  const std::vector<std::string> at = {"--spacing", "0.25", "--at", "2009-04-13T12:00"};
+  auto across = std::vector<std::string>{"grid", "--bbox", "-1", "179.5", "1", "-179.5"};
+  auto past = std::vector<std::string>{"grid", "--bbox", "-1", "179.5", "1", "180.5"};
+  across.insert(across.end(), at.begin(), at.end());
+  past.insert(past.end(), at.begin(), at.end());
+  const auto a = run(across), p = run(past);
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.out, p.out);
+  EXPECT_EQ(lines_of(a.out).size(), 1u + 8 * 4);
+  EXPECT_TRUE(contains(a.out, ",179.875,") && contains(a.out, ",180.125,")) << a.out;
+  const std::string path = temp_path(".tif");
+  across.insert(across.end(), {"-o", path});
+  ASSERT_EQ(run(across).status, 0);
+  const raster t = read_raster(path);
+  std::remove(path.c_str());
+  EXPECT_EQ(t.cols, 4);
+  EXPECT_EQ(t.transform[0], 179.5);
+  // Boxes that are empty, or not within [-180, 180] with their west above their east.
+  for (const auto& box : {std::vector<std::string>{"0", "10", "1", "10"},
+                          std::vector<std::string>{"0", "190", "1", "170"},
+                          std::vector<std::string>{"0", "180", "1", "-180"}}) {
+    SCOPED_TRACE(testing::PrintToString(box));
+    std::vector<std::string> args = {"grid", "--bbox"};
+    args.insert(args.end(), box.begin(), box.end());
+    args.insert(args.end(), at.begin(), at.end());
+    const auto r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err,
+                         "--bbox: WEST must lie below EAST (or, for a box across the "
+                         "antimeridian, both within [-180, 180] and WEST above EAST)"))
+        << r.err;
+  }
+}
+
 TEST(OrvadelGrid, BoxesThatReachAPole) {
   struct box_case {
     std::vector<std::string> bbox;  // SOUTH WEST NORTH EAST
@@ -2176,6 +2521,14 @@ TEST(OrvadelBlocks, GridsAreTheSameInBlocksOfAnySize) {
   const std::vector<std::string> minus = {"--minus", "2009-04-13T01:00"};
   const std::vector<std::string> los = {"--los", "39.5", "-12"};
   const std::vector<std::string> los_maps = {"--los", incidence, heading};
+  const std::vector<std::string> los_mixed = {"--los", "39.5", heading};
+  // A DEM on another grid, warped onto the box's.
+  std::vector<float> dem_values(63);
+  for (std::size_t i = 0; i < dem_values.size(); ++i) {
+    dem_values[i] = 10.0f * static_cast<float>(i % 9 + i / 9);
+  }
+  const std::string sloped = make_raster(9, 7, dem_values, 4326, {169, 0.5, 0, -7, 0, -0.5});
+  const std::vector<std::string> height = {"--height", sloped};
   const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -2196,6 +2549,9 @@ TEST(OrvadelBlocks, GridsAreTheSameInBlocksOfAnySize) {
       {join({on_like, three, los_maps}), ""},
       {join({on_like, three, los_maps}), ".tif"},
       {join({on_like, in_order, minus}), ".nc"},
+      {join({on_like, three, los_mixed}), ".tif"},
+      {join({box, three, height}), ".tif"},
+      {join({box, in_order, height, los}), ".nc"},
   };
   // Blocks of a pixel, pieces of rows, whole rows, groups of instants, all at once.
   const char* blocks[] = {"1", "7", "30", "500", "100000"};
@@ -2222,7 +2578,7 @@ TEST(OrvadelBlocks, GridsAreTheSameInBlocksOfAnySize) {
     }
     std::remove(path.c_str());
   }
-  for (const auto& p : {like, incidence, heading}) std::remove(p.c_str());
+  for (const auto& p : {like, incidence, heading, sloped}) std::remove(p.c_str());
 }
 
 TEST(OrvadelBlocks, StationsAreTheSameInBlocksOfAnySize) {

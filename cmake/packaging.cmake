@@ -46,6 +46,9 @@ if(ORVADEL_INSTALL)
       PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvadel COMPONENT Development)
   endif()
 
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT Runtime)
+
   # Installed targets files: paths relative to their own location, so the prefix may move.
   install(EXPORT orvadelTargets NAMESPACE orvadel:: FILE orvadelTargets.cmake
     DESTINATION ${ORVADEL_CMAKE_INSTALL_DIR} COMPONENT Development)

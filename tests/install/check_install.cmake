@@ -12,7 +12,7 @@ cmake_minimum_required(VERSION 3.20)
 
 set(required BUILD_DIR WORK_DIR SOURCE_DIR HEADER ENGINE_HEADER VERSION GENERATOR C_COMPILER
     CXX_COMPILER PKG_CONFIG LIBDIR INCLUDEDIR BINDIR CMAKEDIR PKGCONFIGDIR LIBRARY
-    LIB_FILE_NAME SONAME_FILE_NAME LINKER_FILE_NAME)
+    LIB_FILE_NAME SONAME_FILE_NAME LINKER_FILE_NAME DOCDIR LICENSE_FILE)
 set(with_engine FALSE)
 if(ENGINE_LIB_FILE_NAME)
   set(with_engine TRUE)
@@ -151,6 +151,13 @@ file(SHA256 "${HEADER}" header_source)
 file(SHA256 "${prefix}/${INCLUDEDIR}/orvadel.h" header_installed)
 if(NOT header_source STREQUAL header_installed)
   message(FATAL_ERROR "the installed orvadel.h differs from ${HEADER}")
+endif()
+# The licence goes with the files it covers.
+expect_file("${prefix}/${DOCDIR}/LICENSE")
+file(SHA256 "${LICENSE_FILE}" license_source)
+file(SHA256 "${prefix}/${DOCDIR}/LICENSE" license_installed)
+if(NOT license_source STREQUAL license_installed)
+  message(FATAL_ERROR "the installed LICENSE differs from ${LICENSE_FILE}")
 endif()
 expect_file("${prefix}/${LIBDIR}/${LIB_FILE_NAME}")
 if(IS_SYMLINK "${prefix}/${LIBDIR}/${LIB_FILE_NAME}")

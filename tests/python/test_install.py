@@ -52,14 +52,18 @@ def test_offline_pip_install(tmp_path, library_path, where):
     out = _run([python, "-c", "import importlib.metadata, orvadel, pathlib; "
                 "print(pathlib.Path(orvadel.__file__).parent); "
                 "print(orvadel.to_mjd('2000-01-01T12:00')); "
-                "print(orvadel.__version__); print(importlib.metadata.version('orvadel'))"],
+                "print(orvadel.__version__); print(importlib.metadata.version('orvadel')); "
+                "d = importlib.metadata.distribution('orvadel'); print(d.metadata['License']); "
+                "print(sorted(f.name for f in d.files if f.name.startswith('LICENSE')))"],
                env=env, cwd=tmp_path)
-    location, pair, version, distribution_version = out.splitlines()
+    location, pair, version, distribution_version, licence, licence_files = out.splitlines()
     assert pair == "(51544, 0.5)"
     # The package and its metadata carry the version of the CMake project.
     assert version == distribution_version == os.environ["ORVADEL_VERSION"]
     assert location.startswith(str(home)), location  # the installed copy, not the source
     assert (Path(location) / "py.typed").exists()  # the package says it is typed
+    # The project's licence goes with the package's metadata.
+    assert licence == "BSD-3-Clause" and licence_files == "['LICENSE']", out
     # The staged package's record of its build tree stays behind.
     assert (PACKAGE_SOURCE / "orvadel" / "build-tree.txt").exists()
     assert not (Path(location) / "build-tree.txt").exists()

@@ -1,14 +1,18 @@
 /*
  * Example host of the engine in C: a small grid at one instant, and a station series.
  *
- * Against an installed orvadel:
- *   cc engine.c $(pkg-config --cflags --libs orvadel-engine) -o engine
- *   ./engine grid      nine points around 48.2 N, 16.37 E at 12:00 GPS of 13 April 2009:
- *                      latitude, longitude (degrees), north, east, up (metres)
- *   ./engine series    the station 48.2 N, 16.37 E every minute from 0h to 24h GPS of
- *                      that day: seconds, north, east, up (metres), as examples/c/series.c
- *                      prints them with calctide_, and to the last bit the same
- * Every value has 17 significant digits, so it reads back as the very same double.
+ * Against an installed orvadel, with PKG_CONFIG_PATH naming its lib/pkgconfig (the rpath
+ * lets the program find the library where it was installed):
+ *   cc engine.c $(pkg-config --cflags --libs orvadel-engine) \
+ *     -Wl,-rpath,$(pkg-config --variable=libdir orvadel-engine) -o engine
+ *   ./engine grid
+ *   ./engine series
+ *
+ * "grid" prints nine points around 48.2 N, 16.37 E at 12:00 GPS of 13 April 2009:
+ * latitude, longitude (degrees), north, east, up (metres).  "series" prints the station
+ * 48.2 N, 16.37 E every minute from 0h to 24h GPS of that day: seconds, north, east, up
+ * (metres), as examples/c/series.c prints them with calctide_, within 1e-12 m.  Every
+ * value has 17 significant digits, so it reads back as the very same double.
  */
 #include <orvadel/engine.h>
 #include <stdio.h>

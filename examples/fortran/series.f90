@@ -1,7 +1,10 @@
 ! Example host in Fortran: the one-day tide series of a station, printed in full.
 !
-! Against an installed orvadel:
-!   gfortran series.f90 $(pkg-config --libs orvadel) -o series && ./series
+! Against an installed orvadel, with PKG_CONFIG_PATH naming its lib/pkgconfig (the rpath
+! lets the program find the library where it was installed):
+!   gfortran series.f90 $(pkg-config --libs orvadel) \
+!     -Wl,-rpath,$(pkg-config --variable=libdir orvadel) -o series
+!   ./series
 !
 ! Prints 1441 lines, one per minute from 0h to 24h (GPS) of 13 April 2009 at latitude
 ! 48.2 degrees, longitude 16.37 degrees east: seconds, north, east, up (metres), each with

@@ -1,5 +1,6 @@
 # Set-up and everyday commands.  Everything goes through CMake; see README.md.
-#   make run    build everything and print the tide series of a sample station
+#   make run    build the tool alone (not the tests) and print the tide series of a sample
+#               station (tools/demo.sh)
 #   make test   check the formatting, then configure, build and run every test: the suite
 #               (with the floating-point contract and the VEX check of the binaries), the
 #               suite again with the portable kernels and the unit suite built by clang
@@ -48,13 +49,16 @@ docs: build
 	cmake --build $(BUILD) --target docs
 
 # The configure and build output goes to $(BUILD)/build.log (shown only on a failure),
-# so that the demonstration is what a new user sees.
+# so that the demonstration is what a new user sees.  Only the targets the demonstration
+# runs are built (the tool, and with it the libraries it links), not the test suite.
+RUN_TARGETS ?= orvadel_tool
+
 run: deps
 	@mkdir -p $(BUILD)
 	@echo "building in $(BUILD) (log: $(BUILD)/build.log) ..."
 	@{ test -f $(BUILD)/CMakeCache.txt || \
 	   cmake -S . -B $(BUILD) -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS); } > $(BUILD)/build.log 2>&1 && \
-	 cmake --build $(BUILD) -j $(JOBS) >> $(BUILD)/build.log 2>&1 || \
+	 cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS) >> $(BUILD)/build.log 2>&1 || \
 	 { tail -n 40 $(BUILD)/build.log; echo "the build failed: see $(BUILD)/build.log"; exit 1; }
 	@echo
 	@sh tools/demo.sh $(BUILD)

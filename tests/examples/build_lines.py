@@ -162,7 +162,7 @@ def main():
             done.append(what)
 
     # The README's sections: each snippet built with the section's lines as written.
-    snippets = __import__("readme_snippets").snippets(args.readme)
+    snippets = __import__("readme_snippets").snippets([args.readme])
     cases = [("C", "c", "tide.c", 0.0), ("Fortran", "fortran", "tide.f90", 0.0)]
     if args.engine:
         cases.append(("Engine", "engine", "tide.c", so.DISPLACEMENT_TOLERANCE_M))

@@ -226,6 +226,35 @@ struct strided_output {
   }
 };
 
+// The components of the settings summed into where, in the order solid + pole + ocean:
+// the first one computed writes, the others add.  The solid tide checks the points and
+// instants against the domain before anything is written; without it, ocean loading
+// checks them itself.  The coefficients are checked before anything is computed.
+template <class Instants>
+outcome components(const settings& s, const point_layout& layout, const Instants& instants,
+                   const batch::out_layout& where, bool pairs) {
+  const bool solid = (s.components & ORVADEL_COMPONENT_SOLID) != 0;
+  const bool ocean = (s.components & ORVADEL_COMPONENT_OCEAN) != 0;
+  if (ocean) {
+    const outcome c = check_ocean_coefficients(s.ocean->coefficients, s.ocean->count, layout.count);
+    if (!c.ok()) return c;
+  }
+  const point_reader p(layout, s);
+  const instant_reader t(instants, s);
+  outcome o;
+  if (solid) {
+    o = pairs ? tide_pairwise(s, p, t, where) : tide_outer(s, p, t, where);
+    if (!o.ok()) return o;
+  }
+  if (ocean) {
+    const outcome q = pairs ? ocean_pairwise(s, s.ocean->coefficients, p, t, where, solid, !solid)
+                            : ocean_outer(s, s.ocean->coefficients, p, t, where, solid, !solid);
+    if (!q.ok()) return q;
+    o.warnings |= q.warnings;
+  }
+  return o;
+}
+
 template <class Points, class Output>
 outcome outer_call(const orvadel_options* options, const Points* points,
                    const orvadel_instants* instants, const Output& out) {
@@ -244,7 +273,7 @@ outcome outer_call(const orvadel_options* options, const Points* points,
     o = out.layout(layout.count, instants->count, false, where);
   }
   if (!o.ok()) return o;
-  return tide_outer(s, point_reader(layout, s), instant_reader(*instants, s), where);
+  return components(s, layout, *instants, where, false);
 }
 
 template <class Instants, class Output>
@@ -268,7 +297,7 @@ outcome pairwise_call(const orvadel_options* options, const orvadel_points* poin
     o = out.layout(points->count, points->count, true, where);
   }
   if (!o.ok()) return o;
-  return tide_pairwise(s, point_reader(layout, s), instant_reader(*instants, s), where);
+  return components(s, layout, *instants, where, true);
 }
 
 // Ocean loading alone, of stations with their coefficients, to a strided output.

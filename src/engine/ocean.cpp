@@ -101,8 +101,10 @@ void form_segment(const instant_reader& instants, std::size_t first, std::size_t
   for (std::size_t b = 0; b * ld::block_lanes < n; ++b) {
     std::int32_t mjd[ld::block_lanes];
     double fraction[ld::block_lanes];
-    const int lanes = static_cast<int>(std::min<std::size_t>(ld::block_lanes, n - b * ld::block_lanes));
-    for (int l = 0; l < lanes; ++l) utc_of(instants, first + b * ld::block_lanes + l, mjd[l], fraction[l]);
+    const int lanes =
+        static_cast<int>(std::min<std::size_t>(ld::block_lanes, n - b * ld::block_lanes));
+    for (int l = 0; l < lanes; ++l)
+      utc_of(instants, first + b * ld::block_lanes + l, mjd[l], fraction[l]);
     ld::form_phasors(mjd, fraction, lanes, blocks[b]);
   }
 }
@@ -159,10 +161,11 @@ outcome ocean_outer(const settings& s, const double* coefficients, const point_r
   std::vector<ld::station_terms> terms(group);
   std::vector<station_frame> frames(group);
   const std::size_t segments = (n_instants + instants_per_segment - 1) / instants_per_segment;
-  const double work = element_cost * static_cast<double>(n_points) * static_cast<double>(n_instants) +
-                      instant_cost * static_cast<double>(n_instants) *
-                          static_cast<double>((n_points + stations_per_item - 1) / stations_per_item) +
-                      station_cost * static_cast<double>(n_points);
+  const double work =
+      element_cost * static_cast<double>(n_points) * static_cast<double>(n_instants) +
+      instant_cost * static_cast<double>(n_instants) *
+          static_cast<double>((n_points + stations_per_item - 1) / stations_per_item) +
+      station_cost * static_cast<double>(n_points);
   const unsigned wanted = threads_for(s.threads, work);
   // Each member's phasors of a segment of instants.
   std::vector<std::unique_ptr<ld::phasor_block[]>> room(wanted);
@@ -194,7 +197,8 @@ outcome ocean_outer(const settings& s, const double* coefficients, const point_r
           for (std::size_t b = 0; b * ld::block_lanes < nj; ++b) {
             double d[3][ld::block_lanes];
             ld::displacement(terms[i], blocks[b], d);
-            const std::size_t lanes = std::min<std::size_t>(ld::block_lanes, nj - b * ld::block_lanes);
+            const std::size_t lanes =
+                std::min<std::size_t>(ld::block_lanes, nj - b * ld::block_lanes);
             for (std::size_t l = 0; l < lanes; ++l) {
               put(s, frames[i], d[0][l], d[1][l], d[2][l],
                   out.at(g0 + i, j0 + b * ld::block_lanes + l), out.component, add);

@@ -56,7 +56,6 @@ outcome read_components(const orvadel_options_v2& o, settings& s) {
                      "options.components asks for ocean loading, which needs "
                      "options.ocean_loading: coefficients for each point");
     }
-    return failure(ORVADEL_ERROR_ARGUMENT, -1, "ocean loading is not built yet");
   }
   s.components = static_cast<unsigned>(o.components);
   s.eop = o.eop;

@@ -52,10 +52,9 @@ TEST(EngineOcean, BlqHandles) {
   orvadel_blq_free(blq);
 
   // From memory: no position without a lon/lat comment; a fault names its line.
-  const std::string text =
-      "$$ x\n BRST\n" + std::string(3, ' ') +
-      "0 0 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0\n"
-      "0 0 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0\n";
+  const std::string text = "$$ x\n BRST\n" + std::string(3, ' ') +
+                           "0 0 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0\n"
+                           "0 0 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0\n";
   ASSERT_EQ(orvadel_blq_parse(text.data(), text.size(), &blq, &r), ORVADEL_OK) << r.message;
   ASSERT_EQ(orvadel_blq_station(blq, 0, &name, nullptr, position, &r), ORVADEL_OK);
   EXPECT_STREQ(name, "BRST");
@@ -124,7 +123,8 @@ TEST(EngineOcean, TheSameBitsInEveryShape) {
     lat.push_back(-80.0 + 4.3 * i);
     lon.push_back(-170.0 + 9.1 * i);
     h.push_back(10.0 * i);
-    for (int k = 0; k < 66; ++k) coef.push_back(k < 33 ? onsala[k] * (1.0 + 0.1 * i) : onsala[k] - i);
+    for (int k = 0; k < 66; ++k)
+      coef.push_back(k < 33 ? onsala[k] * (1.0 + 0.1 * i) : onsala[k] - i);
   }
   std::vector<std::int32_t> mjd;
   std::vector<double> sec;
@@ -145,7 +145,12 @@ TEST(EngineOcean, TheSameBitsInEveryShape) {
     o.frame = frame;
     o.threads = 1;
     std::vector<double> base(np * nt * 3, -1.0);
-    orvadel_output rows = {sizeof(orvadel_output), base.data(), base.size() * 8, 0, 8, 24,
+    orvadel_output rows = {sizeof(orvadel_output),
+                           base.data(),
+                           base.size() * 8,
+                           0,
+                           8,
+                           24,
                            static_cast<std::ptrdiff_t>(24 * nt)};
     ASSERT_EQ(orvadel_ocean_loading_outer_into(&o, &p, coef.data(), &t, &rows, &r), ORVADEL_OK)
         << r.message;
@@ -156,13 +161,19 @@ TEST(EngineOcean, TheSameBitsInEveryShape) {
     // All threads, time-major planes.
     o.threads = 0;
     std::vector<double> planes(np * nt * 3, -1.0);
-    orvadel_output tr = {sizeof(orvadel_output), planes.data(), planes.size() * 8, 0,
-                         static_cast<std::ptrdiff_t>(8 * np * nt), static_cast<std::ptrdiff_t>(8 * np), 8};
+    orvadel_output tr = {sizeof(orvadel_output),
+                         planes.data(),
+                         planes.size() * 8,
+                         0,
+                         static_cast<std::ptrdiff_t>(8 * np * nt),
+                         static_cast<std::ptrdiff_t>(8 * np),
+                         8};
     ASSERT_EQ(orvadel_ocean_loading_outer_into(&o, &p, coef.data(), &t, &tr, &r), ORVADEL_OK);
     for (std::size_t i = 0; i < np; ++i)
       for (std::size_t j = 0; j < nt; ++j)
         for (std::size_t k = 0; k < 3; ++k)
-          ASSERT_EQ(std::memcmp(&base[(i * nt + j) * 3 + k], &planes[k * np * nt + j * np + i], 8), 0)
+          ASSERT_EQ(std::memcmp(&base[(i * nt + j) * 3 + k], &planes[k * np * nt + j * np + i], 8),
+                    0)
               << i << " " << j << " " << k;
     // Pairs: station i at instant (7 i) mod nt; then each element alone.
     std::vector<double> plat, plon, ph, pcoef;
@@ -186,7 +197,8 @@ TEST(EngineOcean, TheSameBitsInEveryShape) {
     pt.seconds = ps.data();
     std::vector<double> pairs(3 * pm.size());
     const orvadel_output prow = rows_of(pairs);
-    ASSERT_EQ(orvadel_ocean_loading_pairwise_into(&o, &pp, pcoef.data(), &pt, &prow, &r), ORVADEL_OK)
+    ASSERT_EQ(orvadel_ocean_loading_pairwise_into(&o, &pp, pcoef.data(), &pt, &prow, &r),
+              ORVADEL_OK)
         << r.message;
     for (std::size_t m = 0; m < pm.size(); ++m) {
       const std::size_t i = m / 3, j = (7 * i + m % 3) % nt;
@@ -198,7 +210,8 @@ TEST(EngineOcean, TheSameBitsInEveryShape) {
       ot.seconds = &ps[m];
       double single[3];
       orvadel_output so = {sizeof(orvadel_output), single, sizeof single, 0, 8, 24, 24};
-      ASSERT_EQ(orvadel_ocean_loading_outer_into(&o, &one, &pcoef[66 * m], &ot, &so, &r), ORVADEL_OK);
+      ASSERT_EQ(orvadel_ocean_loading_outer_into(&o, &one, &pcoef[66 * m], &ot, &so, &r),
+                ORVADEL_OK);
       ASSERT_EQ(std::memcmp(single, &base[(i * nt + j) * 3], 24), 0) << m;
     }
   }
@@ -221,7 +234,94 @@ TEST(EngineOcean, TheSameBitsInEveryShape) {
   ASSERT_EQ(orvadel_ocean_loading_outer_into(&o, &e, onsala.data(), &t, &so, &r), ORVADEL_OK);
   EXPECT_NEAR(std::hypot(neu[0], neu[1], neu[2]), std::hypot(xyz[0], xyz[1], xyz[2]), 1e-18);
   const double norm = std::hypot(x, y, z);
-  EXPECT_NEAR((xyz[0] * x + xyz[1] * y + xyz[2] * z) / norm, neu[2], 0.0034 * std::fabs(neu[0]) + 1e-15);
+  EXPECT_NEAR((xyz[0] * x + xyz[1] * y + xyz[2] * z) / norm, neu[2],
+              0.0034 * std::fabs(neu[0]) + 1e-15);
+}
+
+// The components of the second options layout: ocean loading alone is the plain call's,
+// and the solid tide with it their sum, element by element, in the outer and pairwise
+// forms and every frame.
+TEST(EngineOcean, ComponentsSum) {
+  const std::vector<double> onsala = onsala_coefficients();
+  const std::size_t np = 5, nt = 7;
+  std::vector<double> lat, lon, h, coef;
+  for (std::size_t i = 0; i < np; ++i) {
+    lat.push_back(57.0 - 20.0 * i);
+    lon.push_back(11.9 + 40.0 * i);
+    h.push_back(5.0);
+    for (int k = 0; k < 66; ++k) coef.push_back(k < 33 ? onsala[k] * (i + 1) : onsala[k]);
+  }
+  const orvadel_points p{np, lat.data(), lon.data(), h.data()};
+  orvadel_instants t{};
+  t.count = nt;
+  t.start_mjd = 58000;
+  t.start_seconds = 1234.5;
+  t.step_seconds = 5400.0;
+  orvadel_report r;
+  for (int frame : {ORVADEL_FRAME_NEU, ORVADEL_FRAME_XYZ}) {
+    orvadel_options base;
+    orvadel_options_init(&base);
+    base.frame = frame;
+    const std::size_t n = np * nt * 3;
+    std::vector<double> solid(n), ocean(n), both(n), alone(n);
+    ASSERT_EQ(orvadel_tide_outer(&base, &p, &t, solid.data(), n, &r), ORVADEL_OK) << r.message;
+    orvadel_output rows = {sizeof(orvadel_output),
+                           ocean.data(),
+                           n * 8,
+                           0,
+                           8,
+                           24,
+                           static_cast<std::ptrdiff_t>(24 * nt)};
+    ASSERT_EQ(orvadel_ocean_loading_outer_into(&base, &p, coef.data(), &t, &rows, &r), ORVADEL_OK);
+    orvadel_options_v2 v2;
+    orvadel_options_v2_init(&v2);
+    v2.base.frame = frame;
+    const orvadel_ocean_loading loading{np, coef.data()};
+    v2.ocean_loading = &loading;
+    v2.components = ORVADEL_COMPONENT_SOLID | ORVADEL_COMPONENT_OCEAN;
+    ASSERT_EQ(orvadel_tide_outer(&v2.base, &p, &t, both.data(), n, &r), ORVADEL_OK) << r.message;
+    v2.components = ORVADEL_COMPONENT_OCEAN;
+    ASSERT_EQ(orvadel_tide_outer(&v2.base, &p, &t, alone.data(), n, &r), ORVADEL_OK) << r.message;
+    for (std::size_t k = 0; k < n; ++k) {
+      const double sum = solid[k] + ocean[k];
+      ASSERT_EQ(std::memcmp(&both[k], &sum, 8), 0) << k;
+      ASSERT_EQ(std::memcmp(&alone[k], &ocean[k], 8), 0) << k;
+    }
+    // Pairs: point i at instant i.
+    orvadel_instants pt = t;
+    pt.count = np;
+    std::vector<double> pair_solid(3 * np), pair_both(3 * np), pair_ocean(3 * np);
+    ASSERT_EQ(orvadel_tide_pairwise(&base, &p, &pt, pair_solid.data(), 3 * np, &r), ORVADEL_OK);
+    v2.components = ORVADEL_COMPONENT_SOLID | ORVADEL_COMPONENT_OCEAN;
+    ASSERT_EQ(orvadel_tide_pairwise(&v2.base, &p, &pt, pair_both.data(), 3 * np, &r), ORVADEL_OK)
+        << r.message;
+    v2.components = ORVADEL_COMPONENT_OCEAN;
+    ASSERT_EQ(orvadel_tide_pairwise(&v2.base, &p, &pt, pair_ocean.data(), 3 * np, &r), ORVADEL_OK);
+    for (std::size_t i = 0; i < np; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        const double sum = pair_solid[3 * i + k] + pair_ocean[3 * i + k];
+        ASSERT_EQ(std::memcmp(&pair_both[3 * i + k], &sum, 8), 0) << i;
+        ASSERT_EQ(std::memcmp(&pair_ocean[3 * i + k], &ocean[(i * nt + i) * 3 + k], 8), 0) << i;
+      }
+    }
+    // Coefficients for another count of points, or out of range, and a point out of the
+    // domain with ocean loading alone: refused, nothing written.
+    std::vector<double> untouched(n, -3.0);
+    const orvadel_ocean_loading fewer{np - 1, coef.data()};
+    v2.ocean_loading = &fewer;
+    EXPECT_EQ(orvadel_tide_outer(&v2.base, &p, &t, untouched.data(), n, &r),
+              ORVADEL_ERROR_ARGUMENT);
+    EXPECT_NE(std::string(r.message).find("ocean_loading.count 4 and the points' count 5"),
+              std::string::npos)
+        << r.message;
+    v2.ocean_loading = &loading;
+    std::vector<double> far = lat;
+    far[3] = -91.0;
+    const orvadel_points q{np, far.data(), lon.data(), h.data()};
+    EXPECT_EQ(orvadel_tide_outer(&v2.base, &q, &t, untouched.data(), n, &r), ORVADEL_ERROR_DOMAIN);
+    EXPECT_EQ(r.index, 3);
+    for (double v : untouched) ASSERT_EQ(v, -3.0);
+  }
 }
 
 TEST(EngineOcean, Refusals) {
@@ -237,14 +337,17 @@ TEST(EngineOcean, Refusals) {
   orvadel_output so = {sizeof(orvadel_output), out, sizeof out, 0, 8, 24, 24};
   orvadel_report r;
   c[12] = -0.001;
-  EXPECT_EQ(orvadel_ocean_loading_outer_into(&o, &p, c.data(), &t, &so, &r), ORVADEL_ERROR_ARGUMENT);
+  EXPECT_EQ(orvadel_ocean_loading_outer_into(&o, &p, c.data(), &t, &so, &r),
+            ORVADEL_ERROR_ARGUMENT);
   EXPECT_STREQ(r.message,
                "ocean_loading: station 0, west amplitude of S2 (coefficient 12) is -0.001, outside "
                "[0, 1] m");
   c[12] = 0.0;
   c[40] = std::nan("");
-  EXPECT_EQ(orvadel_ocean_loading_outer_into(&o, &p, c.data(), &t, &so, &r), ORVADEL_ERROR_ARGUMENT);
-  EXPECT_NE(std::string(r.message).find("up phase of Q1 (coefficient 40) is nan"), std::string::npos)
+  EXPECT_EQ(orvadel_ocean_loading_outer_into(&o, &p, c.data(), &t, &so, &r),
+            ORVADEL_ERROR_ARGUMENT);
+  EXPECT_NE(std::string(r.message).find("up phase of Q1 (coefficient 40) is nan"),
+            std::string::npos)
       << r.message;
   c[40] = 0.0;
   EXPECT_EQ(orvadel_ocean_loading_outer_into(&o, &p, nullptr, &t, &so, &r), ORVADEL_ERROR_ARGUMENT);

@@ -606,13 +606,17 @@ class command_line {
     grid_ = add_command(
         "grid", "a grid (--bbox or --like), to GeoTIFF, netCDF or CSV",
         "The tide over a grid, at the centre of every pixel: north, east and up, or the "
-        "line-of-sight component.  With -o FILE.tif a GeoTIFF (one band per component and "
-        "instant, metres, no-data NaN), with -o FILE.nc a netCDF file (CF conventions: "
-        "variables north, east, up or los over (time, lat, lon), or over (time, y, x) with "
-        "WGS 84 lat and lon of every pixel for a --like grid not in degrees east of "
-        "Greenwich; time in seconds on the calendar utc or tai, the instants and the time "
-        "scale in attributes); without -o CSV rows of time, lat, lon (WGS 84) and the "
-        "components on standard output.\nThe grid: --bbox with --spacing, or --like.",
+        "line-of-sight component.  With -o FILE.tif a GeoTIFF (tiled, compressed; one band "
+        "per component and instant, metres, no-data NaN, each band's description and "
+        "metadata naming its component, instants, scale, tide system and ephemeris), with "
+        "--of COG a Cloud-Optimized GeoTIFF, with -o FILE.nc a netCDF-4 file (CF "
+        "conventions: variables north, east, up or los over (time, lat, lon), or over "
+        "(time, y, x) with WGS 84 lat and lon of every pixel for a --like grid not in "
+        "degrees east of Greenwich, the grid mapping in the variable crs; time as whole "
+        "seconds (or milli-, micro-, nanoseconds) since 1972-01-01 of the run's scale, on "
+        "the calendar standard, or utc for an instant in a leap second); without -o CSV "
+        "rows of time, lat, lon (WGS 84) and the components on standard output.\nThe grid: "
+        "--bbox with --spacing, or --like.",
         time_text());
     grid_options& o = grid_values_;
     const std::string the_grid = "The grid";

@@ -7,6 +7,7 @@
 #include <gdal.h>
 #include <gdal_alg.h>
 #include <gdalwarper.h>
+#include <netcdf.h>
 #include <ogr_srs_api.h>
 #include <sys/stat.h>
 
@@ -750,11 +751,60 @@ class geotiff_writer final : public raster_writer {
 
 // ---- netCDF: CF variables over (time, lat, lon) -----------------------------------------
 
+// GDAL names the grid mapping variable of a projected grid after its projection
+// ("transverse_mercator"), that of a geographic grid "crs": the one is renamed as the
+// other, so that every file has its coordinate system in "crs", and the variables that
+// name it follow.
+void name_grid_mapping_crs(const std::string& path, const std::string& what) {
+  int id = -1;
+  const auto check = [&](int status) {
+    if (status != NC_NOERR) {
+      if (id >= 0) nc_close(id);
+      throw failure(what + ": " + nc_strerror(status));
+    }
+  };
+  check(nc_open(path.c_str(), NC_WRITE, &id));
+  int variables = 0;
+  check(nc_inq_nvars(id, &variables));
+  std::vector<int> naming;  // the variables with a grid_mapping
+  std::string mapping;
+  for (int v = 0; v < variables; ++v) {
+    nc_type type = NC_NAT;
+    std::size_t length = 0;
+    if (nc_inq_att(id, v, "grid_mapping", &type, &length) != NC_NOERR) continue;
+    std::string value;
+    if (type == NC_CHAR) {
+      value.resize(length);
+      check(nc_get_att_text(id, v, "grid_mapping", value.data()));
+    } else if (type == NC_STRING && length == 1) {
+      char* text = nullptr;
+      check(nc_get_att_string(id, v, "grid_mapping", &text));
+      value = text ? text : "";
+      nc_free_string(1, &text);
+    }
+    naming.push_back(v);
+    mapping = value;
+  }
+  if (!mapping.empty() && mapping != "crs") {
+    int m = -1;
+    check(nc_inq_varid(id, mapping.c_str(), &m));
+    check(nc_redef(id));
+    check(nc_rename_var(id, m, "crs"));
+    for (int v : naming) {
+      check(nc_del_att(id, v, "grid_mapping"));
+      check(nc_put_att_text(id, v, "grid_mapping", 3, "crs"));
+    }
+  }
+  const int status = nc_close(id);
+  id = -1;
+  check(status);
+}
+
 class netcdf_writer final : public raster_writer {
  public:
   netcdf_writer(const std::string& path, const std::string& target, const grid_geometry& g,
                 const raster_layout& l, const raster_format& f)
-      : target_(target) {
+      : path_(path), target_(target) {
     const int before = errors.failures;
     const std::string what = "cannot write " + quote(target) + " (-o)";
     GDALDriverH driver = GDALGetDriverByName("netCDF");
@@ -942,7 +992,9 @@ class netcdf_writer final : public raster_writer {
     GDALDatasetH ds = ds_;
     ds_ = nullptr;
     GDALClose(ds);
-    check_gdal(before, "cannot write " + quote(target_) + " (-o)");
+    const std::string what = "cannot write " + quote(target_) + " (-o)";
+    check_gdal(before, what);
+    name_grid_mapping_crs(path_, what);
   }
 
  private:
@@ -987,7 +1039,7 @@ class netcdf_writer final : public raster_writer {
     }
   }
 
-  std::string target_;
+  std::string path_, target_;
   GDALDatasetH ds_ = nullptr;
   std::vector<GDALMDArrayH> arrays_;
   GDALMDArrayH lat_ = nullptr, lon_ = nullptr;  // a projected grid's pixel centres

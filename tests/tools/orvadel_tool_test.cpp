@@ -3190,13 +3190,27 @@ TEST(OrvadelFailures, AClosedPipeEndsTheRunAndKeepsTheOldPlot) {
 }
 
 TEST(OrvadelFailures, AnInterruptedGridLeavesTheOldFile) {
-  for (int sig : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(sig);
+  // A GeoTIFF while it is written; a COG once GDAL writes its overviews beside it, after
+  // the grid was written to a temporary of its own.
+  struct interrupt_case {
+    int sig;
+    std::vector<std::string> grid;
+    std::string under_way;  // a file beside the target that shows the run is under way
+  };
+  const std::vector<std::string> large = {"--bbox", "-60", "0", "60", "120", "--spacing", "0.02"};
+  const std::vector<std::string> cog = {"--bbox",    "-20",  "0",    "20", "40",
+                                        "--spacing", "0.02", "--of", "COG"};
+  const interrupt_case cases[] = {
+      {SIGINT, large, ".partial-"}, {SIGTERM, large, ".partial-"}, {SIGINT, cog, ".ovr.tmp"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sig);
+    SCOPED_TRACE(c.under_way);
     const std::string out = temp_path(".tif");
     spit(out, "an earlier grid");
     const std::string base = out.substr(out.rfind('/') + 1);
-    auto argv_s = std::vector<std::string>{"grid",      "--bbox", "-60",  "0",          "60", "120",
-                                           "--spacing", "0.02",   "--at", "2009-04-13", "-o", out};
+    auto argv_s = std::vector<std::string>{"grid"};
+    argv_s.insert(argv_s.end(), c.grid.begin(), c.grid.end());
+    argv_s.insert(argv_s.end(), {"--at", "2009-04-13", "-o", out});
     auto argv = argv_of(argv_s);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -3204,10 +3218,16 @@ TEST(OrvadelFailures, AnInterruptedGridLeavesTheOldFile) {
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    // Once the temporary exists the run is under way; then it is interrupted.
+    // Once that file exists the run is under way; then it is interrupted.
     int status = 0;
     bool ended = false;
-    while (files_with(tmp_dir, "." + base + ".partial-").empty()) {
+    const auto under_way = [&] {
+      for (const std::string& f : files_with(tmp_dir, "." + base + ".partial-")) {
+        if (contains(f, c.under_way)) return true;
+      }
+      return false;
+    };
+    while (!under_way()) {
       if (waitpid(pid, &status, WNOHANG) == pid) {
         ended = true;
         break;
@@ -3215,9 +3235,9 @@ TEST(OrvadelFailures, AnInterruptedGridLeavesTheOldFile) {
       usleep(1000);
     }
     ASSERT_FALSE(ended) << "the run ended before it could be interrupted";
-    kill(pid, sig);
+    kill(pid, c.sig);
     waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig);
     EXPECT_EQ(slurp(out), "an earlier grid");
     EXPECT_TRUE(files_with(tmp_dir, "." + base + ".partial-").empty());
     std::remove(out.c_str());

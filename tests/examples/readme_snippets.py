@@ -8,6 +8,9 @@ may be given once per file to search (a name is unique across them).  A block th
 shown but not run says why on the line before it: `<!-- not run: REASON -->`; with
 --check-blocks every fenced block of code in the files must be one or the other.
 
+The C hosts of the engine (engine-*) are compiled with --cc against --include and
+--libdir and run with --run-only in the same way.
+
 The shell snippets (sh-*) run the tool: with --run-only --tool EXE, in an empty work
 directory with the tool's directory first on PATH, under `sh -e`; each must finish with
 status 0 and print something.
@@ -128,6 +131,17 @@ def build_engine(args, found, work):
     return [str(exe)], None
 
 
+def build_engine_example(args, found, work):
+    """An engine-* snippet: a C host of the engine that prints what it computes."""
+    src = work / "example.c"
+    src.write_text(snippet(found, args.snippet))
+    exe = work / "example"
+    so.run([args.cc, *shlex.split(args.flags), "-std=c99", "-Wall", "-Wextra", "-Wpedantic",
+            "-Werror", f"-I{args.include}", str(src), f"-L{args.libdir}", "-lorvadel-engine",
+            f"-Wl,-rpath,{args.libdir}", "-o", str(exe)])
+    return [str(exe)], None
+
+
 def build_cpp(args, found, work):
     cmakelists = snippet(found, "cpp-cmake")
     (work / "CMakeLists.txt").write_text(cmakelists)
@@ -228,8 +242,11 @@ def main():
             cmd, env = build_python(args, snippets(args.readme), work)
         elif args.snippet.startswith("sh-") and args.tool:
             cmd, env = build_shell(args, snippets(args.readme), work)
+        elif args.snippet.startswith("engine-") and args.cc:
+            cmd, env = build_engine_example(args, snippets(args.readme), work)
         else:
-            sys.exit("--run-only runs Python snippets, and shell snippets (sh-*) with --tool")
+            sys.exit("--run-only runs Python snippets, shell snippets (sh-*) with --tool and "
+                     "C hosts of the engine (engine-*) with --cc")
         out = so.run(cmd, env, cwd=work)
         if not out.strip():
             sys.exit(f"snippet {args.snippet} printed nothing")

@@ -56,6 +56,7 @@ from ._discovery import LibraryNotFoundError
 from ._engine import Engine, EngineError, LeapSecondsExpiredWarning, engine
 from ._library import Library, library, lock
 from ._los import line_of_sight
+from ._ocean import BlqStation, BlqTable, ocean_loading, read_blq
 from ._plot import plot_series
 from ._tide import (
     SAMPLES_PER_DAY,
@@ -79,6 +80,8 @@ __all__ = [
     "Displacement",
     "Engine",
     "EngineError",
+    "BlqStation",
+    "BlqTable",
     "InstantLike",
     "LeapSecondsExpiredWarning",
     "Library",
@@ -92,7 +95,9 @@ __all__ = [
     "line_of_sight",
     "lock",
     "moon_position",
+    "ocean_loading",
     "plot_series",
+    "read_blq",
     "reference_day",
     "series",
     "sidereal_angle",

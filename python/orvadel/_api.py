@@ -384,7 +384,8 @@ def _has_xarray(*values: Any) -> bool:
 def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
          frame: str = "neu", system: str = "tide_free", ephemeris: str = "series",
          dut1: float = 0.0, leap_seconds: Any = None,
-         threads: Optional[int] = None, out: Any = None) -> Any:
+         threads: Optional[int] = None, out: Any = None, components: Any = None,
+         blq: Any = None) -> Any:
     """The solid Earth tide displacement of points on the ellipsoid, metres.
 
     The model of chapter 7 of the IERS Conventions (2003): degree-2 and degree-3 tides
@@ -456,8 +457,20 @@ def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
         TypeError: complex, boolean or string coordinates or dut1, a time of the wrong
             kind.
 
+    Stations with ocean-loading coefficients: ``components`` ("solid,ocean" or a
+    sequence of "solid", "ocean") and ``blq`` (their BLQ blocks, as
+    :func:`orvadel.ocean_loading` takes them, broadcast with lat and lon) give the sum
+    of the components asked for, in the order solid + ocean, each element the sum of
+    what :func:`tide` and :func:`orvadel.ocean_loading` give it.
+
     Thread-safe, takes no lock, and releases the GIL while the engine computes.
     """
+    if components is not None or blq is not None:
+        from ._ocean import tide_with_components
+        return tide_with_components(
+            tide, time, lat, lon, height, components, blq,
+            dict(scale=scale, frame=frame, system=system, ephemeris=ephemeris, dut1=dut1,
+                 leap_seconds=leap_seconds, threads=threads, out=out))
     if out is None:
         one = _single.tide(time, lat, lon, height, scale, frame, system, ephemeris, dut1,
                            leap_seconds, threads)

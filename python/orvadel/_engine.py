@@ -29,6 +29,7 @@ ERROR_ARGUMENT = 1
 ERROR_DOMAIN = 2
 ERROR_LEAP_TABLE = 3
 ERROR_RESOURCES = 4
+ERROR_BLQ = 5
 WARNING_LEAP_TABLE_EXPIRED = 1
 
 FRAMES = {"neu": 0, "xyz": 1}
@@ -267,6 +268,17 @@ _PROTOTYPES = {
         ctypes.c_int,
         [_P(Options), ctypes.c_char_p, _INT32_P, _DOUBLE_P, _P(Report)],
     ),
+    "orvadel_blq_load": (ctypes.c_int, [ctypes.c_char_p, _P(_VP), _P(Report)]),
+    "orvadel_blq_free": (None, [_VP]),
+    "orvadel_blq_count": (ctypes.c_size_t, [_VP]),
+    "orvadel_blq_station": (
+        ctypes.c_int,
+        [_VP, ctypes.c_size_t, _P(ctypes.c_char_p), _DOUBLE_P, _DOUBLE_P, _P(Report)],
+    ),
+    "orvadel_ocean_loading_outer_into": (
+        ctypes.c_int, [_P(Options), _P(Points), _VP, _P(Instants), _P(Output), _P(Report)]),
+    "orvadel_ocean_loading_pairwise_into": (
+        ctypes.c_int, [_P(Options), _P(Points), _VP, _P(Instants), _P(Output), _P(Report)]),
     "orvadel_struct_size": (ctypes.c_size_t, [ctypes.c_int]),
     "orvadel_engine_version": (ctypes.c_char_p, []),
 }

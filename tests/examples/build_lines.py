@@ -1,21 +1,24 @@
 #!/usr/bin/env python3
-"""Runs the build lines of the example hosts and of README.md as they are written, against
-the build installed into a scratch prefix, and checks what the programs print.
+"""Runs the build lines of the example hosts and of the manual's pages as they are
+written, against the build installed into a scratch prefix, and checks what the programs
+print.
 
-    build_lines.py --readme README.md --examples DIR --build BUILD_DIR --reference EXE
-                   --workdir DIR [--fortran] [--engine]
+    build_lines.py --readme PAGE [--readme PAGE ...] --examples DIR --build BUILD_DIR
+                   --reference EXE --workdir DIR [--fortran] [--engine]
 
-The prefix is $HOME/opt/orvadel, as the README writes it, with HOME set to a directory of
-the work area.  The README's `cmake --install build ...` line installs it, run in a
-directory where `build` is the build tree.  Nothing else is given to the lines: no
+The pages (docs/hosts.md and docs/installing.md) are read as one text.  The prefix is
+$HOME/opt/orvadel, as the pages write it, with HOME set to a directory of the work area.
+Their `cmake --install build ...` line installs it, run in a directory where `build` is
+the build tree.  Nothing else is given to the lines: no
 LD_LIBRARY_PATH, so a program runs only if its build line made it find the library.
 
 An example's lines follow a comment line "Against an installed orvadel ...:", indented,
 with a trailing backslash continuing a line, up to the first line that is not; lines
 that start with "./" run the program, and what it prints is checked: the series as the
 C example host prints it (calctide_'s bits, the engine's within 1e-12 m), the engine's
-grid as tests/examples/engine_host.py checks it.  The README's lines are the sh block
-(and, for C++, the inline `cmake -S . -B build ...` line) of each language's section.
+grid as tests/examples/engine_host.py checks it.  The pages' lines are the sh blocks
+(and, for C++, the inline `cmake -S . -B build ...` line) of each language's section:
+"C" (or "C, with liborvadel"), "Fortran" and "Engine" (or "C, with the engine").
 """
 import argparse
 import os
@@ -68,25 +71,26 @@ def example_lines(path):
     return commands
 
 
-def readme_parts(readme):
-    """{language section: [sh lines]}, the inline C++ build line and the snippets."""
-    text = pathlib.Path(readme).read_text(encoding="utf-8")
+# The sections' titles on the pages, by the name this test gives each.
+SECTION_TITLES = {"C, with liborvadel": "C", "C, with the engine": "Engine"}
+
+
+def readme_parts(readmes):
+    """{language section: [sh lines]}, the install line and the inline C++ build line."""
+    text = "\n".join(pathlib.Path(r).read_text(encoding="utf-8") for r in readmes)
     sections = {}
-    for match in re.finditer(r"^### (.+?)\n(.*?)(?=^##)", text, re.S | re.M):
+    for match in re.finditer(r"^#{2,3} (.+?)\n(.*?)(?=^#{1,3} |\Z)", text, re.S | re.M):
         blocks = re.findall(r"^```sh\n(.*?)^```", match.group(2), re.S | re.M)
-        sections[match.group(1).strip()] = [line for block in blocks
-                                            for line in block.splitlines() if line.strip()]
-    install = [line for block in re.findall(r"^```sh\n(.*?)^```", text, re.S | re.M)
-               for line in block.splitlines() if line.startswith("cmake --install build")]
+        title = match.group(1).strip()
+        sections[SECTION_TITLES.get(title, title)] = [
+            line for block in blocks for line in block.splitlines() if line.strip()]
+    # the same line may stand on more than one page
+    install = sorted({line for block in re.findall(r"^```sh\n(.*?)^```", text, re.S | re.M)
+                      for line in block.splitlines() if line.startswith("cmake --install build")})
     cpp = re.findall(r"`(cmake -S \. -B build -DCMAKE_PREFIX_PATH=[^`]*)`", text)
-    engine = re.search(r"^## Engine\n(.*?)(?=^## |\Z)", text, re.S | re.M)
-    if engine:
-        sections["Engine"] = [line for block in
-                              re.findall(r"^```sh\n(.*?)^```", engine.group(1), re.S | re.M)
-                              for line in block.splitlines() if line.strip()]
     if len(install) != 1 or len(cpp) != 1:
-        sys.exit(f"README.md: expected one `cmake --install build` line and one C++ build "
-                 f"line, found {install} and {cpp}")
+        sys.exit(f"{', '.join(readmes)}: expected one `cmake --install build` line and one "
+                 f"C++ build line, found {install} and {cpp}")
     return sections, install[0], cpp[0]
 
 
@@ -107,7 +111,7 @@ def check_series(output, what, reference, tolerance=0.0, rows_only=False):
 
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--readme", required=True)
+    p.add_argument("--readme", required=True, action="append")
     p.add_argument("--examples", required=True, type=pathlib.Path)
     p.add_argument("--build", required=True)
     p.add_argument("--reference", required=True)
@@ -127,7 +131,7 @@ def main():
     so.check_reference(reference)
     done = []
 
-    # The README's install line, where `build` is the build tree.
+    # The pages' install line, where `build` is the build tree.
     sections, install, cpp_line = readme_parts(args.readme)
     (work / "install").mkdir()
     os.symlink(os.path.abspath(args.build), work / "install" / "build")
@@ -161,8 +165,8 @@ def main():
             check_series(output, what, reference, tolerance)
             done.append(what)
 
-    # The README's sections: each snippet built with the section's lines as written.
-    snippets = __import__("readme_snippets").snippets([args.readme])
+    # The pages' sections: each snippet built with the section's lines as written.
+    snippets = __import__("readme_snippets").snippets(args.readme)
     cases = [("C", "c", "tide.c", 0.0), ("Fortran", "fortran", "tide.f90", 0.0)]
     if args.engine:
         cases.append(("Engine", "engine", "tide.c", so.DISPLACEMENT_TOLERANCE_M))
@@ -175,7 +179,7 @@ def main():
         (where / source).write_text(snippets[snippet], encoding="utf-8")
         lines = sections.get(section, [])
         if not lines:
-            sys.exit(f"README.md: the section {section!r} has no sh block")
+            sys.exit(f"the section {section!r} of the pages has no sh block")
         for line in lines:
             # An export line holds for the sections after it, as in the reader's shell.
             assignment = re.fullmatch(r'export (\w+)="?([^"]*)"?', line)
@@ -184,15 +188,15 @@ def main():
                                                       exported).strip()
                 continue
             shell(line, where, exported)
-        check_series(shell("./tide", where, exported), f"README {section}", reference,
+        check_series(shell("./tide", where, exported), f"section {section}", reference,
                      tolerance)
-        done.append(f"README {section}: {' && '.join(lines)}")
+        done.append(f"section {section}: {' && '.join(lines)}")
     where = work / "readme" / "cpp"
     where.mkdir(parents=True)
     (where / "CMakeLists.txt").write_text(snippets["cpp-cmake"], encoding="utf-8")
     (where / "main.cpp").write_text(snippets["cpp"], encoding="utf-8")
-    check_series(shell(cpp_line, where, env), "README C++", reference, rows_only=True)
-    done.append(f"README C++: {cpp_line}")
+    check_series(shell(cpp_line, where, env), "section C++", reference, rows_only=True)
+    done.append(f"section C++: {cpp_line}")
 
     print("\n".join(f"ran as written: {line}" for line in done))
     return 0

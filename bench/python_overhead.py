@@ -250,7 +250,7 @@ def dask_efficiency(orvadel, workers, repeat):
                        for part in task["startstops"] if part["action"] == "compute")
             tide_tasks = [part["stop"] - part["start"] for task in stream.data
                           for part in task["startstops"]
-                          if part["action"] == "compute" and str(task["key"]).startswith("('apply-")]
+                          if part["action"] == "compute" and str(task["key"]).startswith("('tide-")]
             client.run(lambda: __import__("tracemalloc").stop())
         t = statistics.median(runs)
         efficiency = n_chunks * t_chunk / (w * t)

@@ -167,8 +167,9 @@ def _lazy(function: Callable, options: Dict[str, Any], places: _Places) -> Calla
                 raise places.globalise(error, starts) from None
             return target
 
+        # The chunks' tasks are named "tide-..." in dask's task stream.
         planes = da.map_blocks(block, *arrays, dtype=np.float64, chunks=chunks + ((3,),),
-                               new_axis=ndim, meta=np.empty((0,) * (ndim + 1)))
+                               new_axis=ndim, meta=np.empty((0,) * (ndim + 1)), token="tide")
         return tuple(planes[..., k] for k in range(3))
     return apply
 

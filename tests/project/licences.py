@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Checks the project's licence and the table of its dependencies' licences in README.md.
+"""Checks the project's licence and the table of its dependencies' licences in the manual.
 
     licences.py --source DIR [--copyrights /usr/share/doc]
 
-LICENSE holds the licence that README.md and python/pyproject.toml name; each row of the
-README's table under "## Licence" names Debian packages and their licences, which must be
+LICENSE holds the licence that the manual's page docs/licence.md and
+python/pyproject.toml name; each row of the page's table names Debian packages and
+their licences, which must be
 those the packages' copyright files give (the stanza "Files: *" of a machine-readable
 file, else the whole file).  A package that is not installed is reported and skipped;
 none installed at all is a failure.
@@ -38,11 +39,11 @@ def fail(message):
 
 
 def table(readme):
-    """[(row text, [packages], [licences])] of the README's licence table."""
+    """[(row text, [packages], [licences])] of the page's licence table."""
     text = readme.read_text(encoding="utf-8")
-    section = re.search(r"^## Licence\n(.*?)(?=^## |\Z)", text, re.S | re.M)
+    section = re.search(r"^#{1,2} Licence\n(.*?)(?=^#{1,2} |\Z)", text, re.S | re.M)
     if not section:
-        fail(f"{readme} has no section '## Licence'")
+        fail(f"{readme} has no heading 'Licence'")
     rows = []
     for line in section.group(1).splitlines():
         cells = [c.strip() for c in line.strip().strip("|").split("|")]
@@ -90,9 +91,10 @@ def main():
     spdx = PROJECT_LICENCES.get(first)
     if spdx is None:
         fail(f"LICENSE begins {first!r}, none of {sorted(PROJECT_LICENCES)}")
-    rows, section = table(args.source / "README.md")
+    page = args.source / "docs" / "licence.md"
+    rows, section = table(page)
     if f"`{spdx}`" not in section:
-        fail(f"README.md's licence section does not name the licence of LICENSE, `{spdx}`")
+        fail(f"{page} does not name the licence of LICENSE, `{spdx}`")
     pyproject = (args.source / "python" / "pyproject.toml").read_text(encoding="utf-8")
     if f'license = {{text = "{spdx}"}}' not in pyproject:
         fail(f"python/pyproject.toml does not give license = {{text = \"{spdx}\"}}")
@@ -107,7 +109,7 @@ def main():
             checked += 1
             if not matches(licence, path.read_text(encoding="utf-8", errors="replace")):
                 short, _ = declared(path.read_text(encoding="utf-8", errors="replace"))
-                wrong.append(f"{package}: README says {licence}, {path} says "
+                wrong.append(f"{package}: the manual says {licence}, {path} says "
                              f"{short or 'a licence without a short name'}")
     if wrong:
         fail("the table differs from Debian's copyright files:\n  " + "\n  ".join(wrong))

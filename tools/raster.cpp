@@ -353,6 +353,8 @@ band_reader::band_reader(const std::string& path, const grid_geometry& g, const 
     o->padfSrcNoDataReal[0] = nodata_;
   }
   o->papszWarpOptions = CSLSetNameValue(o->papszWarpOptions, "INIT_DEST", "NO_DATA");
+  // Each pixel is computed alone: the threads change the speed, not the heights.
+  o->papszWarpOptions = CSLSetNameValue(o->papszWarpOptions, "NUM_THREADS", "ALL_CPUS");
   o->pTransformerArg =
       GDALCreateGenImgProjTransformer3(wkt, t.data(), g.wkt.c_str(), g.transform.data());
   if (!o->pTransformerArg) {
@@ -804,7 +806,7 @@ class netcdf_writer final : public raster_writer {
  public:
   netcdf_writer(const std::string& path, const std::string& target, const grid_geometry& g,
                 const raster_layout& l, const raster_format& f)
-      : path_(path), target_(target) {
+      : path_(path), target_(target), float32_(f.float32) {
     const int before = errors.failures;
     const std::string what = "cannot write " + quote(target) + " (-o)";
     GDALDriverH driver = GDALGetDriverByName("netCDF");
@@ -961,9 +963,19 @@ class netcdf_writer final : public raster_writer {
     const int before = errors.failures;
     const GUInt64 start[3] = {t, w.row0, w.col0};
     const size_t count[3] = {1, w.nrows, w.ncols};
-    GDALExtendedDataTypeH type = GDALExtendedDataTypeCreate(GDT_Float64);
-    const bool ok = GDALMDArrayWrite(arrays_[v], start, count, nullptr, nullptr, type, values,
-                                     values, sizeof(double) * w.pixels()) != 0;
+    // Floats are rounded here (to the nearest, as GDAL would), since GDAL's netCDF
+    // arrays convert a buffer of another type element by element.
+    const void* buffer = values;
+    std::size_t bytes = sizeof(double) * w.pixels();
+    if (float32_) {
+      floats_.resize(w.pixels());
+      for (std::size_t i = 0; i < floats_.size(); ++i) floats_[i] = static_cast<float>(values[i]);
+      buffer = floats_.data();
+      bytes = sizeof(float) * floats_.size();
+    }
+    GDALExtendedDataTypeH type = GDALExtendedDataTypeCreate(float32_ ? GDT_Float32 : GDT_Float64);
+    const bool ok = GDALMDArrayWrite(arrays_[v], start, count, nullptr, nullptr, type, buffer,
+                                     buffer, bytes) != 0;
     GDALExtendedDataTypeRelease(type);
     if (!ok) ++errors.failures;
     check_gdal(before, "cannot write " + quote(target_) + " (-o)");
@@ -1040,6 +1052,8 @@ class netcdf_writer final : public raster_writer {
   }
 
   std::string path_, target_;
+  bool float32_;
+  std::vector<float> floats_;  // a window's values as floats
   GDALDatasetH ds_ = nullptr;
   std::vector<GDALMDArrayH> arrays_;
   GDALMDArrayH lat_ = nullptr, lon_ = nullptr;  // a projected grid's pixel centres

@@ -482,6 +482,21 @@ class command_line {
         ->group(group);
     flag(app, "-q,--quiet", s.quiet, "no warning about instants past the table's expiry")
         ->group(group);
+    value(app, "--blq", s.blq, identity, "FILE",
+          "ocean-loading coefficients of the stations (a BLQ file of the loading services), "
+          "matched by name; adds ocean loading to the components")
+        ->group(group);
+    value(app, "--components", s.components, parse_components, "LIST",
+          "the displacements summed, a comma-separated list of solid, ocean and pole "
+          "(default solid, and ocean with --blq)")
+        ->group(group)
+        ->each([&s](const std::string&) { s.components_given = true; });
+  }
+
+  void add_station(CLI::App* app, tide_settings& s) {
+    value(app, "--station", s.station, identity, "NAME",
+          "the station's name in the --blq file (default: the file's only station)")
+        ->group("Model and time scale");
   }
 
   CLI::App* add_command(const std::string& name, const std::string& summary,
@@ -540,6 +555,7 @@ class command_line {
     value(series_, "--plot", o.plot, identity, "FILE.svg",
           "also write a plot of the three components");
     add_settings(series_, o.settings);
+    add_station(series_, o.settings);
     // The positionals last: CLI11 checks the values in the order of definition, and a
     // mistake in an option (such as one short of its value) explains what follows it.
     if (!span_) {
@@ -559,6 +575,7 @@ class command_line {
           "ellipsoidal height, within " + height_range() + " (default 0)");
     format(point_, o.format, "as for series");
     add_settings(point_, o.settings);
+    add_station(point_, o.settings);
     value(point_, "TIME", point_time_, identity, "TIME", "the instant, with its time of day")
         ->required();
     value(point_, "LAT", o.lat, latitude, "DEGREES", "latitude, within [-90, 90]")->required();

@@ -38,6 +38,9 @@ std::string model_json(const tide_settings& settings) {
                   "\",\n  \"ephemeris\": \"" + ephemeris_name(settings.ephemeris) + "\"";
   if (settings.ephemeris == ORVADEL_EPHEMERIS_PRECISE)
     s += ",\n  \"dut1_s\": " + shortest(settings.dut1);
+  const unsigned components = run_components(settings);
+  s += ",\n  \"components\": \"" + components_name(components) + "\"";
+  if (components & ORVADEL_COMPONENT_OCEAN) s += ",\n  \"blq\": " + json_string(settings.blq);
   return s;
 }
 

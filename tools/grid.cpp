@@ -143,6 +143,12 @@ void cf_time(const std::vector<instant>& at, const tide_engine& engine, raster_l
 
 void run_grid(const grid_options& options, output& out) {
   const tide_settings& settings = options.settings;
+  if (run_components(settings) & ORVADEL_COMPONENT_OCEAN) {
+    throw input_error(
+        "grid: ocean loading over a grid needs a global ocean-tide loading model, which "
+        "orvadel does not have; BLQ coefficients are per station (--blq applies to series, "
+        "point and points)");
+  }
   const double height = options.height;
   const std::vector<instant>& at = options.at;
   const bool minus = options.minus.has_value();

@@ -387,8 +387,9 @@ void run_points(const points_options& o, output& out) {
       const orvadel_points p{n, st.lat.data(), st.lon.data(), st.height.data()};
       const orvadel_instants t{n, mjd.data(), seconds.data(), 0, 0.0, 0.0};
       values.resize(3 * n);
-      engine.pairwise(p, t, values.data(), values.size(),
-                      [&](std::int64_t i) { return station_name(static_cast<std::size_t>(i)); });
+      engine.pairwise(
+          p, t, values.data(), values.size(),
+          [&](std::int64_t i) { return station_name(static_cast<std::size_t>(i)); }, &st.names);
       for (std::size_t i = 0; i < n; ++i) {
         out << csv_field(st.names[i]) << ',';
         char* q = out.reserve(160);
@@ -417,11 +418,14 @@ void run_points(const points_options& o, output& out) {
       if (labels.empty()) instants.fill(t0, nt, mjd, seconds);
       const orvadel_instants t{nt, mjd.data(), seconds.data(), 0, 0.0, 0.0};
       values.resize(3 * ns * nt);
-      engine.outer(p, t, values.data(), values.size(), [&](std::int64_t pair) {
-        const std::size_t i = static_cast<std::size_t>(pair) / nt;
-        const std::size_t j = static_cast<std::size_t>(pair) % nt;
-        return station_name(i) + " at " + format_instant({mjd[j], seconds[j]});
-      });
+      engine.outer(
+          p, t, values.data(), values.size(),
+          [&](std::int64_t pair) {
+            const std::size_t i = static_cast<std::size_t>(pair) / nt;
+            const std::size_t j = static_cast<std::size_t>(pair) % nt;
+            return station_name(i) + " at " + format_instant({mjd[j], seconds[j]});
+          },
+          &st.names);
       for (std::size_t i = 0; i < ns; ++i) {
         const std::string& name = names[i];
         for (std::size_t j = 0; j < nt; ++j) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -34,7 +35,63 @@ void check_leap_file(const std::string& path, const std::string& what) {
 
 std::string date_text(std::int32_t mjd) { return format_date(date_of_mjd(mjd)); }
 
+constexpr struct {
+  const char* name;
+  unsigned bit;
+} component_names[] = {{"solid", ORVADEL_COMPONENT_SOLID},
+                       {"pole", ORVADEL_COMPONENT_POLE},
+                       {"ocean", ORVADEL_COMPONENT_OCEAN}};
+
+// The distance (m) between two geodetic positions on a sphere of the Earth's mean radius:
+// enough to tell a BLQ block's station from another 10 km away.
+double distance_m(double lat1, double lon1, double lat2, double lon2) {
+  const double r = 6371000.0, d = 3.14159265358979323846 / 180.0;
+  const double a = std::sin((lat2 - lat1) * d / 2), b = std::sin((lon2 - lon1) * d / 2);
+  const double h = a * a + std::cos(lat1 * d) * std::cos(lat2 * d) * b * b;
+  return 2.0 * r * std::asin(std::sqrt(std::min(1.0, h)));
+}
+
 }  // namespace
+
+unsigned parse_components(const std::string& text) {
+  unsigned bits = 0;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', at);
+    const std::string name = text.substr(at, comma == std::string::npos ? comma : comma - at);
+    unsigned bit = 0;
+    for (const auto& c : component_names)
+      if (name == c.name) bit = c.bit;
+    if (bit == 0) {
+      throw input_error("--components " + quote(text) + ": " + quote(name) +
+                        " is not one of solid, ocean, pole");
+    }
+    if (bits & bit) throw input_error("--components " + quote(text) + " names " + name + " twice");
+    bits |= bit;
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return bits;
+}
+
+std::string components_name(unsigned components) {
+  std::string s;
+  for (const auto& c : component_names)
+    if (components & c.bit) s += (s.empty() ? "" : ",") + std::string(c.name);
+  return s;
+}
+
+unsigned run_components(const tide_settings& settings) {
+  unsigned c = settings.components;
+  if (!settings.components_given && !settings.blq.empty()) c |= ORVADEL_COMPONENT_OCEAN;
+  if ((c & ORVADEL_COMPONENT_OCEAN) && settings.blq.empty())
+    throw input_error("--components " + components_name(c) +
+                      " asks for ocean loading: --blq FILE gives the stations' coefficients");
+  if (c & ORVADEL_COMPONENT_POLE)
+    throw input_error("--components " + components_name(c) +
+                      ": the pole tide needs Earth orientation, which this tool does not take yet");
+  return c;
+}
 
 std::string leap_seconds_path(const tide_settings& settings) {
   if (!settings.leap_seconds.empty()) return settings.leap_seconds;
@@ -63,9 +120,76 @@ tide_engine::tide_engine(const tide_settings& settings) : settings_(settings) {
       throw failure(std::string("no leap-second table: ") + report.message);
     }
   }
+  settings_.components = run_components(settings);
+  if (settings_.components & ORVADEL_COMPONENT_OCEAN) {
+    if (orvadel_blq_load(settings.blq.c_str(), &blq_, &report) != ORVADEL_OK) {
+      orvadel_leap_table_free(table_);
+      throw input_error(std::string("--blq: ") + report.message);
+    }
+  }
 }
 
-tide_engine::~tide_engine() { orvadel_leap_table_free(table_); }
+tide_engine::~tide_engine() {
+  orvadel_leap_table_free(table_);
+  orvadel_blq_free(blq_);
+}
+
+std::string tide_engine::single_station() const {
+  if (!settings_.station.empty()) return settings_.station;
+  const std::size_t n = orvadel_blq_count(blq_);
+  if (n != 1) {
+    throw input_error("--blq " + quote(settings_.blq) + " holds " + std::to_string(n) +
+                      " stations: --station NAME chooses one");
+  }
+  const char* name = nullptr;
+  orvadel_blq_station(blq_, 0, &name, nullptr, nullptr, nullptr);
+  return name;
+}
+
+void tide_engine::stations(const orvadel_points& points, const std::vector<std::string>* names) {
+  if (!(settings_.components & ORVADEL_COMPONENT_OCEAN)) return;
+  std::vector<std::string> one;
+  if (names == nullptr) {
+    one.assign(points.count, single_station());
+    names = &one;
+  }
+  ocean_.resize(66 * points.count);
+  for (std::size_t i = 0; i < points.count; ++i) {
+    const std::string& name = (*names)[i];
+    std::size_t k = 0;
+    orvadel_report report{};
+    if (orvadel_blq_find(blq_, name.c_str(), &k, &report) != ORVADEL_OK) {
+      throw input_error("station " + quote(name) + " is not in the BLQ file " +
+                        quote(settings_.blq) +
+                        " (--components without ocean leaves ocean loading out)");
+    }
+    double position[3];
+    orvadel_blq_station(blq_, k, nullptr, &ocean_[66 * i], position, nullptr);
+    const double lat = points.a[i], lon = points.b[i];
+    if (!std::isnan(position[0]) && !far_.count(name)) {
+      const double d = distance_m(lat, lon, position[1], position[0]);
+      if (d > 10000.0) {
+        far_.insert(name);
+        write_stderr("orvadel: warning: station " + quote(name) + " at lat " + shortest(lat) +
+                     ", lon " + shortest(lon) + " lies " + shortest(std::round(d / 100.0) / 10.0) +
+                     " km from the position of its BLQ block, lat " + shortest(position[1]) +
+                     ", lon " + shortest(position[0]) + "\n");
+      }
+    }
+  }
+  loading_ = {points.count, ocean_.data()};
+}
+
+orvadel_options_v2 tide_engine::call_options() const {
+  orvadel_options_v2 v;
+  orvadel_options_v2_init(&v);
+  const std::size_t size = v.base.size;
+  v.base = options_in(settings_.frame);
+  v.base.size = size;
+  v.components = static_cast<int>(settings_.components);
+  if (settings_.components & ORVADEL_COMPONENT_OCEAN) v.ocean_loading = &loading_;
+  return v;
+}
 
 orvadel_options tide_engine::options_in(orvadel_frame frame) const {
   orvadel_options o;
@@ -118,21 +242,26 @@ void tide_engine::check(orvadel_status status, const orvadel_report& report, con
 }
 
 void tide_engine::outer(const orvadel_points& points, const orvadel_instants& instants, double* out,
-                        std::size_t out_count, const describe& what) {
-  const orvadel_options o = options_in(settings_.frame);
+                        std::size_t out_count, const describe& what,
+                        const std::vector<std::string>* names) {
+  stations(points, names);
+  const orvadel_options_v2 o = call_options();
   orvadel_report report{};
-  const orvadel_status status = orvadel_tide_outer(&o, &points, &instants, out, out_count, &report);
+  const orvadel_status status =
+      orvadel_tide_outer(&o.base, &points, &instants, out, out_count, &report);
   // The index of a refused outer call names a point or an instant, and the engine's
   // message says which: it is not described further.  A result is named by its pair.
   check(status, report, out, out_count, instants, what);
 }
 
 void tide_engine::pairwise(const orvadel_points& points, const orvadel_instants& instants,
-                           double* out, std::size_t out_count, const describe& what) {
-  const orvadel_options o = options_in(settings_.frame);
+                           double* out, std::size_t out_count, const describe& what,
+                           const std::vector<std::string>* names) {
+  stations(points, names);
+  const orvadel_options_v2 o = call_options();
   orvadel_report report{};
   const orvadel_status status =
-      orvadel_tide_pairwise(&o, &points, &instants, out, out_count, &report);
+      orvadel_tide_pairwise(&o.base, &points, &instants, out, out_count, &report);
   check(status, report, out, out_count, instants, what);
 }
 

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "orvadel/engine.h"
 
@@ -22,7 +24,23 @@ struct tide_settings {
   double dut1 = 0.0;         // UT1 - UTC, s, within (-0.9, 0.9); the series ignores it
   std::string leap_seconds;  // the --leap-seconds file; empty: not given
   bool quiet = false;        // no warning about an expired table
+  // The displacements summed (orvadel_component bits): --components, else the solid tide,
+  // with ocean loading too when --blq is given.
+  unsigned components = ORVADEL_COMPONENT_SOLID;
+  bool components_given = false;
+  std::string blq;      // --blq: the BLQ file of the stations' ocean-loading coefficients
+  std::string station;  // --station: the BLQ station of series and point (default: the only one)
 };
+
+// The components of --components ("solid,ocean,pole", in any order, each once):
+// orvadel_component bits.  An input_error for an empty list or an unknown name.
+unsigned parse_components(const std::string& text);
+// "solid", "solid,ocean", ...: the components of bits, in the order of the sum.
+std::string components_name(unsigned components);
+// The components a run computes: --components as given, else the solid tide and, with
+// --blq, ocean loading; an input_error for ocean loading without --blq and for the pole
+// tide, which needs Earth orientation the tool does not take yet.
+unsigned run_components(const tide_settings& settings);
 
 // The leap-second file the run uses: --leap-seconds, else the environment variable
 // ORVADEL_LEAP_SECONDS when it is set and not empty, else none (the engine's default
@@ -41,11 +59,18 @@ class tide_engine {
 
   // Every point at every instant, points-major, 3 doubles each; `what` names a pair
   // (point i at instant j is pair i * instants.count + j).  Explicit instants only.
+  // With ocean loading among the components, names gives each point's BLQ station (a
+  // station missing from the file is an input_error naming it; one whose BLQ position
+  // lies more than 10 km from the point given is warned about once).
   void outer(const orvadel_points& points, const orvadel_instants& instants, double* out,
-             std::size_t out_count, const describe& what);
+             std::size_t out_count, const describe& what,
+             const std::vector<std::string>* names = nullptr);
   // Point i at instant i.
   void pairwise(const orvadel_points& points, const orvadel_instants& instants, double* out,
-                std::size_t out_count, const describe& what);
+                std::size_t out_count, const describe& what,
+                const std::vector<std::string>* names = nullptr);
+  // The BLQ station of series and point: --station, else the file's only station.
+  std::string single_station() const;
 
   orvadel_options options_in(orvadel_frame frame) const;
   const tide_settings& settings() const { return settings_; }
@@ -54,9 +79,17 @@ class tide_engine {
   void check(orvadel_status status, const orvadel_report& report, const double* out,
              std::size_t out_count, const orvadel_instants& instants, const describe& what);
 
+  // The coefficients of the points' stations into ocean_, and the options of a call.
+  void stations(const orvadel_points& points, const std::vector<std::string>* names);
+  orvadel_options_v2 call_options() const;
+
   tide_settings settings_;
   orvadel_leap_table* table_ = nullptr;
   bool warned_ = false;
+  orvadel_blq* blq_ = nullptr;
+  std::vector<double> ocean_;
+  orvadel_ocean_loading loading_{0, nullptr};
+  std::set<std::string> far_;  // stations warned about for their BLQ position
 };
 
 }  // namespace orvadel::cli

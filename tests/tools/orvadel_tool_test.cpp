@@ -3511,4 +3511,121 @@ TEST(OrvadelProgress, ABarOnATerminalForLongWorkOnly) {
   EXPECT_EQ(small.out, run({"series", "2009-04-13", "0", "0"}).out);
 }
 
+// ---- ocean loading ----------------------------------------------------------------------
+
+const std::string onsala_blq = ORVADEL_LOADING_TEST_DATA "/onsa_2009-06-25.blq";
+
+// The published case: ocean loading alone, hourly from 2009-06-25 0h UTC, within the
+// rounding of its print (up, south, west to 1 um); with --blq alone the solid tide and
+// ocean loading, each element their sum.
+TEST(OrvadelOcean, SeriesAgreesWithThePublishedCase) {
+  const std::vector<std::string> base = {"series",  "2009-06-25", "57.3958", "11.9264",
+                                         "--scale", "utc",        "--step",  "1h"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> a = base;
+    a.insert(a.end(), more.begin(), more.end());
+    const auto r = run(a);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return parse_csv(r.out);
+  };
+  const csv ocean = with({"--blq", onsala_blq, "--components", "ocean"});
+  const csv solid = with({});
+  const csv both = with({"--blq", onsala_blq});
+  const csv listed = with({"--blq", onsala_blq, "--components", "ocean,solid"});
+  ASSERT_EQ(ocean.rows.size(), 25u);
+  std::vector<std::array<double, 3>> e;
+  for (const std::string& line :
+       lines_of(slurp(ORVADEL_LOADING_TEST_DATA "/onsa_2009-06-25_expected.txt"))) {
+    std::array<double, 3> v;
+    if (!line.empty() && line[0] != '#' &&
+        std::sscanf(line.c_str(), "%lf %lf %lf", &v[0], &v[1], &v[2]) == 3)
+      e.push_back(v);
+  }
+  ASSERT_EQ(e.size(), 24u);
+  for (std::size_t k = 0; k < 24; ++k) {
+    EXPECT_NEAR(number(ocean.rows[k][1]), -e[k][1], 0.5e-6) << k;
+    EXPECT_NEAR(number(ocean.rows[k][2]), -e[k][2], 0.5e-6) << k;
+    EXPECT_NEAR(number(ocean.rows[k][3]), e[k][0], 0.5e-6) << k;
+  }
+  for (std::size_t k = 0; k < 25; ++k) {
+    for (std::size_t c = 1; c <= 3; ++c) {
+      EXPECT_SAME_DOUBLE(number(both.rows[k][c]),
+                         number(solid.rows[k][c]) + number(ocean.rows[k][c]));
+      EXPECT_EQ(listed.rows[k][c], both.rows[k][c]);
+    }
+  }
+  const auto json =
+      run({"series", "2009-06-25", "57.3958", "11.9264", "--blq", onsala_blq, "--format", "json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_TRUE(
+      contains(json.out, "\"components\": \"solid,ocean\",\n  \"blq\": \"" + onsala_blq + "\""))
+      << json.out.substr(0, 400);
+  EXPECT_TRUE(contains(run({"series", "2009-06-25", "0", "0", "--format", "json"}).out,
+                       "\"components\": \"solid\""));
+}
+
+// Stations matched by name, trimmed and in any case; a station missing from the file is
+// an error naming it unless ocean loading is left out; a BLQ position far from the
+// station's is warned about, naming both.
+TEST(OrvadelOcean, PointsMatchStationsByName) {
+  const std::string two = temp_path(".blq");
+  const std::string text = slurp(onsala_blq);
+  std::string far = text;
+  far.replace(far.find("ONSALA"), 6, "FAR");
+  spit(two, text + far);
+  const std::string file =
+      stations_file("name,lat,lon\nonsala,57.3958,11.9264\nFAR,57.6,11.9264\n");
+  const auto r = run({"points", file, "--at", "2009-06-25T03:00", "--scale", "utc", "--blq", two,
+                      "--components", "ocean"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "orvadel: warning: station 'FAR' at lat 57.6, lon 11.9264 lies 22.7 km from the "
+            "position of its BLQ block, lat 57.3958, lon 11.9264\n");
+  const csv t = parse_csv(r.out);
+  ASSERT_EQ(t.rows.size(), 2u);
+  // The same coefficients: the same numbers in the local frame.
+  for (std::size_t c = 2; c <= 4; ++c) EXPECT_EQ(t.rows[0][c], t.rows[1][c]);
+  const auto point = run({"point", "2009-06-25T03:00", "57.3958", "11.9264", "--scale", "utc",
+                          "--blq", two, "--station", "onsala", "--components", "ocean"});
+  ASSERT_EQ(point.status, 0) << point.err;
+  EXPECT_EQ(parse_csv(point.out).rows[0][0], t.rows[0][2]);
+
+  const std::string more = stations_file("name,lat,lon\nonsala,57.3958,11.9264\nBRST,48.38,-4.5\n");
+  const auto missing = run({"points", more, "--at", "2009-06-25T03:00", "--blq", onsala_blq});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_TRUE(contains(missing.err, "station 'BRST' is not in the BLQ file")) << missing.err;
+  EXPECT_EQ(missing.out, "");
+  const auto solid = run(
+      {"points", more, "--at", "2009-06-25T03:00", "--blq", onsala_blq, "--components", "solid"});
+  EXPECT_EQ(solid.status, 0) << solid.err;
+  EXPECT_EQ(solid.out, run({"points", more, "--at", "2009-06-25T03:00"}).out);
+}
+
+TEST(OrvadelOcean, Refusals) {
+  struct refusal {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const refusal cases[] = {
+      {{"grid", "--bbox", "0", "0", "1", "1", "--spacing", "1", "--at", "2009-06-25T00:00", "--blq",
+        onsala_blq},
+       "grid: ocean loading over a grid needs a global ocean-tide loading model"},
+      {{"series", "2009-06-25", "0", "0", "--components", "ocean"},
+       "asks for ocean loading: --blq FILE gives the stations' coefficients"},
+      {{"series", "2009-06-25", "0", "0", "--components", "solid,tides"},
+       "'tides' is not one of solid, ocean, pole"},
+      {{"series", "2009-06-25", "0", "0", "--components", "solid,solid"}, "names solid twice"},
+      {{"series", "2009-06-25", "0", "0", "--components", "solid,pole"}, "the pole tide needs"},
+      {{"series", "2009-06-25", "0", "0", "--blq", "/nonexistent.blq"}, "--blq: BLQ file"},
+      {{"series", "2009-06-25", "0", "0", "--blq", onsala_blq, "--station", "WTZR"},
+       "station 'WTZR' is not in the BLQ file"},
+  };
+  for (const refusal& c : cases) {
+    const auto r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.says;
+    EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 }  // namespace

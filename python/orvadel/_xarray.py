@@ -124,8 +124,10 @@ def _georeference(ds: Any, args: Sequence[Any], names: Sequence[str]) -> Any:
         if getattr(arg.data, "dask", None) is not None or coordinate.dtype.kind not in "fiu":
             continue
         if np.array_equal(coordinate.values, np.asarray(arg.values)):
-            for key, value in axis.items():
-                coordinate.attrs.setdefault(key, value)
+            # A new coordinate: the input's own keeps its attributes as they were.
+            attrs = {**axis, **coordinate.attrs}
+            ds = ds.assign_coords({dims[0]: coordinate.variable.copy(deep=False)})
+            ds.coords[dims[0]].attrs = attrs
     return ds
 
 

@@ -154,6 +154,7 @@ def _lazy(function: Callable, options: Dict[str, Any], places: _Places) -> Calla
     views of them; an error names the element's place in the whole input."""
     def apply(*arrays: Any) -> Tuple[Any, ...]:
         import dask.array as da
+        from dask.base import tokenize
 
         arrays = [da.asarray(a) for a in arrays]
         chunks = da.core.broadcast_chunks(*(a.chunks for a in arrays))
@@ -169,9 +170,11 @@ def _lazy(function: Callable, options: Dict[str, Any], places: _Places) -> Calla
                 raise places.globalise(error, starts) from None
             return target
 
-        # The chunks' tasks are named "tide-..." in dask's task stream.
+        # The chunks' tasks are named "tide-..." in dask's task stream; the name stands for
+        # the function, its options and the inputs, as dask's own names do.
+        name = "tide-" + tokenize(function.__name__, sorted(options.items()), *arrays)
         planes = da.map_blocks(block, *arrays, dtype=np.float64, chunks=chunks + ((3,),),
-                               new_axis=ndim, meta=np.empty((0,) * (ndim + 1)), token="tide")
+                               new_axis=ndim, meta=np.empty((0,) * (ndim + 1)), name=name)
         return tuple(planes[..., k] for k in range(3))
     return apply
 

@@ -351,6 +351,24 @@ orvadel_status one_per_instant(const orvadel_options* options, const orvadel_ins
 
 }  // namespace
 
+namespace {
+
+// A handle from a parse, or the parse's fault as a BLQ error (from: the path, or NULL for
+// text in memory).
+outcome blq_handle(const orvadel::loading::blq_result& r, const char* from,
+                   std::unique_ptr<orvadel_blq>& handle, orvadel_blq** blq) {
+  if (!r.ok) {
+    if (from == nullptr) return failure(ORVADEL_ERROR_BLQ, -1, "BLQ text: %s", r.message);
+    if (r.line == 0) return failure(ORVADEL_ERROR_BLQ, -1, "BLQ file: %s", r.message);
+    return failure(ORVADEL_ERROR_BLQ, -1, "BLQ file %s: %s", orvadel::loading::quoted(from).c_str(),
+                   r.message);
+  }
+  *blq = handle.release();
+  return {};
+}
+
+}  // namespace
+
 extern "C" {
 
 ORVADEL_ENGINE_API orvadel_status orvadel_leap_table_builtin(
@@ -527,24 +545,6 @@ orvadel_instants_from_counts(const orvadel_options* options, const int64_t* coun
     return instants_from_counts(s, counts, count, {numerator, denominator}, mjd, seconds);
   });
 }
-
-namespace {
-
-// A handle from a parse, or the parse's fault as a BLQ error (from: the path, or NULL for
-// text in memory).
-outcome blq_handle(const orvadel::loading::blq_result& r, const char* from,
-                   std::unique_ptr<orvadel_blq>& handle, orvadel_blq** blq) {
-  if (!r.ok) {
-    if (from == nullptr) return failure(ORVADEL_ERROR_BLQ, -1, "BLQ text: %s", r.message);
-    if (r.line == 0) return failure(ORVADEL_ERROR_BLQ, -1, "BLQ file: %s", r.message);
-    return failure(ORVADEL_ERROR_BLQ, -1, "BLQ file %s: %s", orvadel::loading::quoted(from).c_str(),
-                   r.message);
-  }
-  *blq = handle.release();
-  return {};
-}
-
-}  // namespace
 
 ORVADEL_ENGINE_API orvadel_status orvadel_blq_load(const char* path, orvadel_blq** blq,
                                                    orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {

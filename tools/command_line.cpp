@@ -527,6 +527,11 @@ class command_line {
   static double height(const std::string& text) { return parse_height(text); }
   static double step(const std::string& text) { return parse_duration(text, "--step"); }
   static civil_date day(const std::string& text) { return parse_date(text, ""); }
+  static char delimiter(const std::string& text) {
+    if (text == "," || text == ";") return text[0];
+    if (text == "tab" || text == "\t") return '\t';
+    throw input_error("--delimiter " + quote(text) + " is not one of ',', ';', tab");
+  }
 
   void add_series() {
     series_ = add_command(
@@ -606,15 +611,21 @@ class command_line {
     points_ = add_command(
         "points", "stations from a CSV file, at --at instants or a range",
         "The tide at many stations.  FILE is CSV with a header line naming its columns: "
-        "name, lat, lon, and optionally height (metres) and time; other columns are ignored; "
-        "\"-\" reads standard input.  Without a time column every station is computed at "
-        "every instant (--at, or --from and --to), station by station; with one, each "
-        "station at its own instant.  Output: CSV rows of name, time and the three "
-        "components.",
+        "name, lat and lon (and optionally height, metres) or x, y and z (Earth-fixed, "
+        "metres), and optionally time; other columns are ignored; fields separated by ',', "
+        "';' or tabs, as the header shows; lines whose first character other than a blank is "
+        "# are comments (quote a name that begins with #); \"-\" reads standard input.  "
+        "Without a time column every station is computed at every instant (--at, or --from "
+        "and --to), station by station; with one, each station at its own instant.  Output: "
+        "rows of name, time and the three components.",
         time_text());
     points_options& o = points_values_;
     add_instants(points_, points_texts_, o.instants.step);
+    value(points_, "--delimiter", o.delimiter, delimiter, ",|;|tab",
+          "the separator of the file's fields (default: the one that splits its header into "
+          "the columns)");
     frame(points_, o.settings.frame);
+    format(points_, o.format, "as for series");
     add_settings(points_, o.settings);
     value(points_, "FILE", o.file, identity, "FILE", "the stations' CSV file, or - ")->required();
   }

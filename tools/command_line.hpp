@@ -53,6 +53,8 @@ struct points_options {
   tide_settings settings;
   std::string file;  // "-": standard input
   instants_given instants;
+  char delimiter = 0;  // ',', ';' or '\t'; 0: found from the header
+  output_format format = output_format::csv;
 };
 
 // --los: an incidence and a heading in degrees, each one number for the whole grid or a

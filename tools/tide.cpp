@@ -197,6 +197,7 @@ orvadel_options tide_engine::options_in(orvadel_frame frame) const {
   o.scale = settings_.scale;
   o.frame = frame;
   o.tide_system = settings_.system;
+  o.points = settings_.points;
   o.ephemeris = settings_.ephemeris;
   o.dut1 = settings_.dut1;
   o.leap_table = table_;

@@ -20,6 +20,7 @@ struct tide_settings {
   bool scale_given = false;  // by --scale; else the times' forms name it (scale_from_times)
   orvadel_frame frame = ORVADEL_FRAME_NEU;
   orvadel_tide_system system = ORVADEL_TIDE_FREE;
+  orvadel_point_kind points = ORVADEL_POINTS_GEODETIC;  // the stations' coordinates
   orvadel_ephemeris ephemeris = ORVADEL_EPHEMERIS_SERIES;
   double dut1 = 0.0;         // UT1 - UTC, s, within (-0.9, 0.9); the series ignores it
   std::string leap_seconds;  // the --leap-seconds file; empty: not given

@@ -331,6 +331,7 @@ struct engine_call {
   orvadel_ephemeris ephemeris = ORVADEL_EPHEMERIS_SERIES;
   double dut1 = 0.0;
   orvadel_tide_system system = ORVADEL_TIDE_FREE;
+  orvadel_point_kind points = ORVADEL_POINTS_GEODETIC;
 };
 
 // Every (lat, lon, height) at every (mjd, seconds), points-major, 3 doubles each.
@@ -348,6 +349,7 @@ std::vector<double> engine_tide(const engine_call& c, const std::vector<double>&
   o.ephemeris = c.ephemeris;
   o.dut1 = c.dut1;
   o.tide_system = c.system;
+  o.points = c.points;
   const orvadel_points p{lat.size(), lat.data(), lon.data(), height.data()};
   const orvadel_instants t{mjd.size(), mjd.data(), seconds.data(), 0, 0.0, 0.0};
   std::vector<double> out(3 * lat.size() * mjd.size(), -12345.0);
@@ -944,6 +946,130 @@ TEST(OrvadelPoints, ATimeColumnPairsStationsAndInstants) {
   std::remove(file.c_str());
 }
 
+TEST(OrvadelPoints, FilesAsTheFieldWritesThem) {
+  // One network written as spreadsheets, GNSS software and hand-kept lists write it:
+  // every dialect gives the plain file's output, byte for byte.
+  const std::string plain =
+      "name,lat,lon,height\n"
+      "POTS,52.3793,13.0661,144.4\n"
+      "\"#2, quoted\",49.1442,12.8789,666\n";
+  struct dialect {
+    std::string text;
+    std::vector<std::string> extra;
+    const char* why;
+  };
+  const dialect cases[] = {
+      {"\xef\xbb\xbf# network of 2026, \"ITRF\n  # indented\r\n" + plain + "# the end\n",
+       {},
+       "comments before, among and after the rows"},
+      {"name;lat;lon;height\nPOTS;52.3793;13.0661;144.4\n\"#2, quoted\";49.1442;12.8789;666\n",
+       {},
+       "semicolons, found from the header"},
+      {"name\tlat\tlon\theight\nPOTS\t52.3793\t13.0661\t144.4\n\"#2, quoted\"\t49.1442\t"
+       "12.8789\t666\n",
+       {"--delimiter", "tab"},
+       "tabs, given"},
+      {"# name;lat\nname;lat;lon;height\nPOTS;52.3793;13.0661;144.4\n"
+       "\"#2, quoted\";49.1442;12.8789;666\n",
+       {"--delimiter", ";"},
+       "semicolons, given"},
+  };
+  const std::string base = stations_file(plain);
+  const auto want = run({"points", base, "--at", "2026-11-17T00:00Z", "-q"});
+  ASSERT_EQ(want.status, 0) << want.err;
+  ASSERT_EQ(lines_of(want.out).size(), 3u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string file = stations_file(c.text);
+    const auto r = run(with({"points", file, "--at", "2026-11-17T00:00Z", "-q"}, c.extra));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, want.out);
+    std::remove(file.c_str());
+  }
+  std::remove(base.c_str());
+
+  // Earth-fixed x, y, z: the engine's Earth-fixed points, bit for bit.
+  const std::string xyz = stations_file(
+      "name,X_m,Y_m,Z_m,time\n"
+      "POTS,3800689.6,882077.4,5028791.3,2026-11-17T00:00:00Z\n"
+      "WTZR,4075580.3,931853.9,4801568.2,2026-11-17T01:00:00.5Z\n");
+  for (const orvadel_frame frame : {ORVADEL_FRAME_NEU, ORVADEL_FRAME_XYZ}) {
+    const auto r =
+        run({"points", xyz, "--frame", frame == ORVADEL_FRAME_XYZ ? "xyz" : "neu", "-q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const csv table = parse_csv(r.out);
+    ASSERT_EQ(table.rows.size(), 2u);
+    engine_call call{ORVADEL_SCALE_UTC, frame, "", ORVADEL_EPHEMERIS_SERIES, 0.0};
+    call.points = ORVADEL_POINTS_XYZ;
+    const std::vector<double> x = {3800689.6, 4075580.3}, y = {882077.4, 931853.9},
+                              z = {5028791.3, 4801568.2};
+    const double seconds[2] = {0.0, 3600.5};
+    for (std::size_t i = 0; i < 2; ++i) {
+      const auto v = engine_tide(call, {x[i]}, {y[i]}, {z[i]}, {61361}, {seconds[i]});
+      for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_SAME_DOUBLE(number(table.rows[i].at(2 + k)), v[k]) << table.rows[i][0];
+      }
+    }
+  }
+  std::remove(xyz.c_str());
+}
+
+TEST(OrvadelPoints, JsonAndTableCarryTheCsvValues) {
+  const std::string file = stations_file(
+      "name,lat,lon\n"
+      "\"two\nlines\",-33.9,-118.4995\n"
+      "\"quo\"\"te\",52.38,13.06\n");
+  const std::vector<std::string> args = {"points",           file,       "--at",
+                                         "2009-04-13T12:00", "--at",     "2009-04-13T12:00:00.25",
+                                         "--system",         "mean-tide"};
+  const auto c = run(args);
+  const auto j = run(with(args, {"--format", "json"}));
+  const auto t = run(with(args, {"--format", "table"}));
+  for (const auto* r : {&c, &j, &t}) ASSERT_EQ(r->status, 0) << r->err;
+  std::vector<std::array<double, 3>> values;
+  std::vector<std::string> times;
+  for (const std::string& line : lines_of(c.out)) {
+    // name (maybe quoted over two lines), time, three components: the last four fields.
+    std::vector<std::string> f;
+    std::istringstream in(line);
+    for (std::string s; std::getline(in, s, ',');) f.push_back(s);
+    if (f.size() < 4 || f[0] == "name") continue;
+    times.push_back(f[f.size() - 4]);
+    values.push_back({number(f[f.size() - 3]), number(f[f.size() - 2]), number(f[f.size() - 1])});
+  }
+  ASSERT_EQ(values.size(), 4u);
+  const auto doc = nlohmann::json::parse(j.out);
+  EXPECT_EQ(doc.at("tide_system"), "mean-tide");
+  EXPECT_EQ(doc.at("time_scale"), "GPS");
+  EXPECT_EQ(doc.at("coordinates"), "geodetic");
+  const auto& samples = doc.at("samples");
+  ASSERT_EQ(samples.size(), 4u);
+  EXPECT_EQ(samples[0].at("name"), "two\nlines");
+  EXPECT_EQ(samples[3].at("name"), "quo\"te");
+  const auto table = lines_of(t.out);
+  ASSERT_EQ(table.size(), 3u + 4u);
+  EXPECT_TRUE(contains(table[1], "mean-tide system")) << table[1];
+  EXPECT_EQ(table[2].substr(0, 4), "name");
+  EXPECT_EQ(table[3].substr(0, 13), "two\\x0alines ");  // a row a line, whatever the name
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(samples[i].at("time"), times[i]);
+    const char* keys[3] = {"north_m", "east_m", "up_m"};
+    char mm[64];
+    std::snprintf(mm, sizeof mm, "%13.3f%13.3f%13.3f", 1000 * values[i][0], 1000 * values[i][1],
+                  1000 * values[i][2]);
+    EXPECT_TRUE(contains(table[3 + i], times[i] + "  ")) << table[3 + i];
+    EXPECT_EQ(table[3 + i].substr(table[3 + i].size() - 39), mm);
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_SAME_DOUBLE(samples[i].at(keys[k]).get<double>(), values[i][k]);
+    }
+  }
+  // The point's table names the hemispheres.
+  const auto p = run({"point", "2009-04-13T12:00", "-33.9", "-118.4995", "--format", "table"});
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_TRUE(contains(p.out, "at 33.9\u00b0 S, 118.4995\u00b0 W, height 0 m")) << p.out;
+  std::remove(file.c_str());
+}
+
 TEST(OrvadelPoints, BadFilesNameTheLine) {
   struct bad_case {
     std::string text;
@@ -971,6 +1097,37 @@ TEST(OrvadelPoints, BadFilesNameTheLine) {
       {"name,lat,lon,time\nA,1,2,2009-04-13T25:00\n",
        {},
        "line 2: time: '2009-04-13T25:00': the hour must be 00 to 23"},
+      {"# no header\n\n# at all\n", {"--at", "2009-04-13"}, "is empty"},
+      {"name,lat,lon,x,y,z\nA,1,2,3,4,5\n",
+       {"--at", "2009-04-13"},
+       "line 1: the header names lat, lon or height and x, y or z: give one set"},
+      {"name,x,y\nA,1,2\n", {"--at", "2009-04-13"}, "or x, y and z (Earth-fixed"},
+      {"name,x,y,height\nA,1,2,3\n", {"--at", "2009-04-13"}, "give one set"},
+      {"name,x,y,z\nA,6378137,0,3e6\n",
+       {"--at", "2009-04-13"},
+       "line 2: Earth-fixed point 7048448.878353946 m from the geocentre, outside"},
+      {"name,x,y,z\nA,6378137,0,nan\n", {"--at", "2009-04-13"}, "line 2: z 'nan' is not a finite"},
+      {"name;lat;lon\nA;52,38;13,06\n",
+       {"--at", "2009-04-13"},
+       "line 2: latitude '52,38' is not a number (numbers take a decimal point)"},
+      {"name;lat;lon\nA;52.38;13.06\n",
+       {"--at", "2009-04-13", "--delimiter", ","},
+       "line 1: the first line must name the columns, with at least name and lat and lon (and "
+       "optionally height) or x, y and z (Earth-fixed, metres), and optionally time, separated "
+       "by ','; got 'name;lat;lon'"},
+      {"name,lat;lon\nA,1;2\n", {"--at", "2009-04-13"}, "separated by ',', ';' or tabs"},
+      {"name,lat,lon\nA,1,2\n",
+       {"--at", "2009-04-13", "--delimiter", "|"},
+       "--delimiter '|' is not one of ',', ';', tab"},
+      {"name;lat;lon\nA,1,2\n", {"--at", "2009-04-13"}, "line 2: 1 fields where the header has 3"},
+      // A comment begins a record only: within a quoted field it is text, and a quote in
+      // a comment opens nothing.
+      {"name,lat,lon\n\"A\n# not a comment\",91,2\n",
+       {"--at", "2009-04-13"},
+       "line 2: latitude '91' is outside"},
+      {"name,lat,lon\n# \"unclosed, \"quote\nA,91,2\n",
+       {"--at", "2009-04-13"},
+       "line 3: latitude '91' is outside"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -2602,10 +2759,21 @@ TEST(OrvadelBlocks, StationsAreTheSameInBlocksOfAnySize) {
     std::string text;
     std::vector<std::string> extra;
   };
+  const std::string semicolons_xyz =
+      "# Earth-fixed\n"
+      "name;x;y;z\n"
+      "POTS;3800689.6;882077.4;5028791.3\n"
+      "# between\n"
+      "\"Site; south\";4075580.3;931853.9;4801568.2\n"
+      "C;6378137;0;0\n"
+      "D;0;6378137;0\n";
   const stations_case cases[] = {
       {across, {"--at", "2009-04-13T12:00", "--at", "2009-04-13T00:00:30.5"}},
       {across, {"--from", "2015-06-30T23:59", "--to", "2015-07-01T00:01", "--step", "30s"}},
       {paired, {}},
+      {across, {"--at", "2009-04-13T12:00", "--at", "2009-04-13T00:00:30.5", "--format", "json"}},
+      {paired, {"--format", "json"}},
+      {semicolons_xyz, {"--at", "2009-04-13T12:00Z", "--at", "@1239624030", "--format", "table"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 10) + testing::PrintToString(c.extra));

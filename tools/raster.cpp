@@ -291,6 +291,17 @@ void pixel_centres::rows(const pixel_window& w, std::vector<double>& lat,
 band_reader::band_reader(const std::string& path, const grid_geometry& g, const std::string& option,
                          bool warp)
     : path_(path), option_(option) {
+  try {
+    open(g, warp);
+  } catch (...) {
+    close();
+    throw;
+  }
+}
+
+void band_reader::open(const grid_geometry& g, bool warp) {
+  const std::string& path = path_;
+  const std::string& option = option_;
   check_raster_file(path, option);
   start_gdal();
   const int before = errors.failures;
@@ -381,9 +392,12 @@ band_reader::band_reader(const std::string& path, const grid_geometry& g, const 
   errors.failures = before;
 }
 
-band_reader::~band_reader() {
+band_reader::~band_reader() { close(); }
+
+void band_reader::close() {
   if (warped_) GDALClose(static_cast<GDALDatasetH>(warped_));
   if (source_) GDALClose(static_cast<GDALDatasetH>(source_));
+  warped_ = source_ = nullptr;
 }
 
 void band_reader::read(const pixel_window& w, std::vector<double>& values) const {
@@ -425,6 +439,15 @@ std::size_t block_size(const std::string& text, const std::string& what) {
   }
   return static_cast<std::size_t>(v);
 }
+
+// A NAME=VALUE list of GDAL's, freed with it.
+struct name_values {
+  char** list = nullptr;
+  name_values() = default;
+  name_values(const name_values&) = delete;
+  name_values& operator=(const name_values&) = delete;
+  ~name_values() { CSLDestroy(list); }
+};
 
 // What GDAL says of creation options its driver does not take, or values it takes none
 // of (its warnings); empty when it takes them all.
@@ -521,14 +544,13 @@ raster_format raster_format_of(const std::string& target, const std::string& dri
   } else {
     defaults = {"FORMAT=NC4", "COMPRESS=DEFLATE", "ZLEVEL=1"};
   }
-  char** given = nullptr;
+  name_values given;
   for (const std::string& o : creation) {
     const std::size_t eq = o.find('=');
     if (eq == std::string::npos || eq == 0) {
-      CSLDestroy(given);
       throw input_error("--co " + quote(o) + " is not NAME=VALUE");
     }
-    given = CSLSetNameValue(given, o.substr(0, eq).c_str(), o.substr(eq + 1).c_str());
+    given.list = CSLSetNameValue(given.list, o.substr(0, eq).c_str(), o.substr(eq + 1).c_str());
   }
   // Names against the driver's own list: for netCDF, those of the file and of each
   // array, less those this tool sets itself.
@@ -537,7 +559,7 @@ raster_format raster_format_of(const std::string& target, const std::string& dri
     const std::vector<const char*> lists = {
         GDALGetMetadataItem(d, GDAL_DMD_MULTIDIM_DATASET_CREATIONOPTIONLIST, ""),
         GDALGetMetadataItem(d, GDAL_DMD_MULTIDIM_ARRAY_CREATIONOPTIONLIST, "")};
-    for (char** o = given; o && *o && refused.empty(); ++o) {
+    for (char** o = given.list; o && *o && refused.empty(); ++o) {
       char* key = nullptr;
       const char* value = CPLParseNameValue(*o, &key);
       const std::string name = key ? key : "";
@@ -554,53 +576,52 @@ raster_format raster_format_of(const std::string& target, const std::string& dri
       if (!refused.empty()) refused = quote(*o) + ": " + refused;
     }
   } else {
-    refused = refused_options(d, given);
+    refused = refused_options(d, given.list);
   }
   if (!refused.empty()) {
-    CSLDestroy(given);
     throw input_error("--co for " + f.driver + ": " + escape(refused));
   }
-  char** all = nullptr;
-  for (const std::string& o : defaults) all = CSLAddString(all, o.c_str());
+  name_values all;
+  for (const std::string& o : defaults) all.list = CSLAddString(all.list, o.c_str());
   // A compression without a predictor (NONE, LERC, JPEG, ...) drops the default one.
-  const std::string compress = option_value(given, "COMPRESS");
+  const std::string compress = option_value(given.list, "COMPRESS");
   const bool predicts = compress.empty() || EQUAL(compress.c_str(), "DEFLATE") ||
                         EQUAL(compress.c_str(), "LZW") || EQUAL(compress.c_str(), "ZSTD") ||
                         EQUAL(compress.c_str(), "LZMA");
-  if (!predicts && !CSLFetchNameValue(given, "PREDICTOR")) {
-    all = CSLSetNameValue(all, "PREDICTOR", nullptr);
+  if (!predicts && !CSLFetchNameValue(given.list, "PREDICTOR")) {
+    all.list = CSLSetNameValue(all.list, "PREDICTOR", nullptr);
   }
-  for (char** o = given; o && *o; ++o) {
+  for (char** o = given.list; o && *o; ++o) {
     char* key = nullptr;
     const char* value = CPLParseNameValue(*o, &key);
-    all = CSLSetNameValue(all, key, value);
+    all.list = CSLSetNameValue(all.list, key, value);
     CPLFree(key);
   }
-  const bool rows_given = CSLFetchNameValue(given, "BLOCKYSIZE") != nullptr;
-  CSLDestroy(given);
+  const bool rows_given = CSLFetchNameValue(given.list, "BLOCKYSIZE") != nullptr;
   if (f.driver == "GTiff") {
-    const std::string tiled = option_value(all, "TILED", "NO");
+    const std::string tiled = option_value(all.list, "TILED", "NO");
     if (CPLTestBool(tiled.c_str())) {
-      f.block_cols = block_size(option_value(all, "BLOCKXSIZE"), "BLOCKXSIZE");
-      f.block_rows = block_size(option_value(all, "BLOCKYSIZE"), "BLOCKYSIZE");
+      f.block_cols = block_size(option_value(all.list, "BLOCKXSIZE"), "BLOCKXSIZE");
+      f.block_rows = block_size(option_value(all.list, "BLOCKYSIZE"), "BLOCKYSIZE");
     } else {
       // Strips of BLOCKYSIZE rows (16 unless given).
-      all = CSLSetNameValue(all, "BLOCKXSIZE", nullptr);
-      if (!rows_given) all = CSLSetNameValue(all, "BLOCKYSIZE", "16");
+      all.list = CSLSetNameValue(all.list, "BLOCKXSIZE", nullptr);
+      if (!rows_given) all.list = CSLSetNameValue(all.list, "BLOCKYSIZE", "16");
       f.strips = true;
       f.block_cols = g.cols;
-      f.block_rows = block_size(option_value(all, "BLOCKYSIZE"), "BLOCKYSIZE");
+      f.block_rows = block_size(option_value(all.list, "BLOCKYSIZE"), "BLOCKYSIZE");
     }
   } else if (f.driver == "COG") {
-    f.block_rows = f.block_cols = block_size(option_value(all, "BLOCKSIZE", "512"), "BLOCKSIZE");
+    f.block_rows = f.block_cols =
+        block_size(option_value(all.list, "BLOCKSIZE", "512"), "BLOCKSIZE");
   } else {
     // BLOCKSIZE: the chunk of (time, lat, lon); one instant by default, and tiles of at
     // most 256 x 256 pixels (a chunk may not exceed the grid).
-    std::string blocks = option_value(all, "BLOCKSIZE");
+    std::string blocks = option_value(all.list, "BLOCKSIZE");
     if (blocks.empty()) {
       blocks = "1," + std::to_string(std::min<std::size_t>(256, g.rows)) + "," +
                std::to_string(std::min<std::size_t>(256, g.cols));
-      all = CSLSetNameValue(all, "BLOCKSIZE", blocks.c_str());
+      all.list = CSLSetNameValue(all.list, "BLOCKSIZE", blocks.c_str());
     }
     const std::size_t c1 = blocks.find(','), c2 = blocks.find(',', c1 + 1);
     if (c1 == std::string::npos || c2 == std::string::npos ||
@@ -616,8 +637,7 @@ raster_format raster_format_of(const std::string& target, const std::string& dri
                         std::to_string(g.rows) + " rows, " + std::to_string(g.cols) + " columns)");
     }
   }
-  for (char** o = all; o && *o; ++o) f.creation.push_back(*o);
-  CSLDestroy(all);
+  for (char** o = all.list; o && *o; ++o) f.creation.push_back(*o);
   return f;
 }
 

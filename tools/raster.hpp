@@ -73,6 +73,8 @@ class band_reader {
   bool warped() const { return warped_ != nullptr; }
 
  private:
+  void open(const grid_geometry& g, bool warp);
+  void close();
   std::string path_, option_;
   void* source_ = nullptr;  // GDALDatasetH
   void* warped_ = nullptr;  // GDALDatasetH, the source warped onto the grid

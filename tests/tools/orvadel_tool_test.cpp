@@ -2280,8 +2280,9 @@ TEST(OrvadelGrid, HeightsFromADem) {
   const std::vector<std::string> grid = {"grid", "--bbox",    "48",   "10",   "50",
                                          "13",   "--spacing", "0.25", "--at", "2009-04-13T12:00",
                                          "-q"};
-  for (const auto& [raster_path, warped] : {std::pair{dem, false}, std::pair{sloped, true}}) {
+  for (const auto& [raster_path, warped_dem] : {std::pair{dem, false}, std::pair{sloped, true}}) {
     SCOPED_TRACE(raster_path);
+    const bool warped = warped_dem;  // a structured binding cannot be captured before C++20
     const std::string out = temp_path(".tif");
     auto args = grid;
     args.insert(args.end(), {"--height", raster_path, "-o", out});

@@ -1,4 +1,5 @@
-# Set-up and everyday commands.  Everything goes through CMake; see README.md.
+# Set-up and everyday commands.  Everything goes through CMake; see README.md and the
+# manual (make docs, docs/installing.md).
 #   make run    build the tool alone (not the tests) and print the tide series of a sample
 #               station (tools/demo.sh)
 #   make test   check the formatting, then configure, build and run every test: the suite

@@ -573,6 +573,91 @@ void bm_blq_parse(benchmark::State& state) {
   }
 }
 
+// ---- Earth orientation and the pole tide ----
+
+// A file in the EOP 14 C04 layout of eop_days days from 1972-01-01, written once: smooth
+// polar motion and UT1 - TAI, UT1 - UTC stepping with the built-in leap seconds.
+constexpr std::size_t eop_days = 23000;
+const std::string& eop_file() {
+  static const std::string path = [] {
+    std::vector<int32_t> mjd(eop_days);
+    std::vector<double> seconds(eop_days, 0.0), gps_utc(eop_days);
+    for (std::size_t k = 0; k < eop_days; ++k) mjd[k] = 41317 + static_cast<int32_t>(k);
+    orvadel_options o = engine_options(1);
+    o.scale = ORVADEL_SCALE_UTC;
+    const orvadel_instants days{eop_days, mjd.data(), seconds.data(), 0, 0.0, 0.0};
+    if (orvadel_gps_minus_utc(&o, &days, gps_utc.data(), eop_days, nullptr) != ORVADEL_OK)
+      std::abort();
+    const std::string name = "/tmp/orvadel-bench-eopc04-" + std::to_string(::getpid());
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    if (f == nullptr) std::abort();
+    std::fprintf(f, "  EOP (IERS) 14 C04 TIME SERIES (made for the benchmark)\n\n");
+    for (std::size_t k = 0; k < eop_days; ++k) {
+      int32_t y = 0, m = 0, d = 0;
+      orvadel_date_of_mjd(mjd[k], &y, &m, &d, nullptr);
+      const double t = static_cast<double>(k);
+      const double x = 0.04 + 0.2 * std::cos(t * 0.0145), yp = 0.35 + 0.2 * std::sin(t * 0.0145);
+      const double ut1_tai = -10.0 - 0.0015 * t;
+      std::fprintf(f,
+                   "%4d%4d%4d%7d%11.6f%11.6f%12.7f%12.7f%11.6f%11.6f%11.6f%11.6f%11.7f%11.7f"
+                   "%12.6f%12.6f\n",
+                   y, m, d, mjd[k], x, yp, ut1_tai + gps_utc[k] + 19.0, 0.0015, 0.0, 0.0, 3e-5,
+                   3e-5, 1e-5, 1e-5, 4e-5, 4e-5);
+    }
+    std::fclose(f);
+    static const struct remover {
+      std::string file;
+      ~remover() { ::unlink(file.c_str()); }
+    } removed_at_exit{name};
+    return name;
+  }();
+  return path;
+}
+
+const orvadel_eop_table* bench_eop() {
+  static orvadel_eop_table* t = [] {
+    orvadel_eop_table* table = nullptr;
+    if (orvadel_eop_table_load(eop_file().c_str(), nullptr, &table, nullptr) != ORVADEL_OK)
+      std::abort();
+    return table;
+  }();
+  return t;
+}
+
+void bm_eop_read_c04(benchmark::State& state) {
+  const std::string& path = eop_file();
+  for (auto _ : state) {
+    orvadel_eop_table* t = nullptr;
+    if (orvadel_eop_table_load(path.c_str(), nullptr, &t, nullptr) != ORVADEL_OK) {
+      state.SkipWithError("the file was refused");
+      break;
+    }
+    orvadel_eop_table_free(t);
+  }
+}
+
+// The pole tide alone in the grid and the stack of the solid tide.
+void run_pole(benchmark::State& state, const orvadel_points& p, const orvadel_instants& t) {
+  orvadel_options_v2 o;
+  orvadel_options_v2_init(&o);
+  const orvadel_options base = engine_options(1);
+  o.base.threads = base.threads;
+  o.base.leap_table = base.leap_table;
+  o.components = ORVADEL_COMPONENT_POLE;
+  o.eop = bench_eop();
+  std::vector<double> out(3 * p.count * t.count);
+  for (auto _ : state) {
+    if (orvadel_tide_outer(&o.base, &p, &t, out.data(), out.size(), nullptr) != ORVADEL_OK) {
+      state.SkipWithError("the engine refused the call");
+      break;
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+void bm_pole_grid(benchmark::State& state);
+void bm_pole_stack(benchmark::State& state);
+
 // ---- instants scattered over decades against instants close together ----
 
 // Explicit GPS instants for the engine.
@@ -626,6 +711,14 @@ const point_list& spread_stack_list() {
 }
 
 // 2000 points at state.range(0) instants, scattered over decades or a minute apart.
+void bm_pole_grid(benchmark::State& state) {
+  run_pole(state, engine_points(grid_list()), engine_instants(1, instant_seconds, 0.0));
+}
+void bm_pole_stack(benchmark::State& state) {
+  static const point_list p = globe_points(stack_points);
+  run_pole(state, engine_points(p), engine_instants(stack_instants, 0.0, 3600.0));
+}
+
 void bm_stack_scattered(benchmark::State& state) {
   const explicit_instants t = decades_instants(static_cast<std::size_t>(state.range(0)));
   run_engine(state, engine_points(spread_stack_list()), t.view(), false, 1);
@@ -864,6 +957,9 @@ void register_benchmarks() {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RegisterBenchmark("stack", bm_stack)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("pole_grid", bm_pole_grid)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("pole_stack", bm_pole_stack)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("eop_read_c04", bm_eop_read_c04)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("series", bm_series)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("track", bm_track)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("kernel_grid", bm_kernel_grid)->Unit(benchmark::kMillisecond);
@@ -1036,6 +1132,7 @@ class target_reporter : public benchmark::ConsoleReporter {
       std::fprintf(out, "\n");
     }
     print_scattered(out, have_fi, fi);
+    print_pole(out, have_fi, fi);
     double one = 0.0, many = 0.0;
     const unsigned threads = bench_threads();
     if (find_real("grid", one) && find_real("grid_threads", many) && many > 0.0)
@@ -1043,6 +1140,33 @@ class target_reporter : public benchmark::ConsoleReporter {
                    "grid_threads", one / many, threads, 0.7 * threads);
     else
       std::fprintf(out, "  grid_threads: not measured in this run\n");
+  }
+
+  // The pole tide per element against floor_instant, and the reading of a C04 file of
+  // eop_days days.
+  void print_pole(std::FILE* out, bool have_fi, double fi) const {
+    const struct {
+      const char* name;
+      double elements;
+    } rows[] = {{"pole_grid", static_cast<double>(grid_points)},
+                {"pole_stack", static_cast<double>(stack_points * stack_instants)}};
+    for (const auto& w : rows) {
+      double t = 0.0;
+      if (!find(w.name, t)) {
+        std::fprintf(out, "  %s: not measured in this run\n", w.name);
+        continue;
+      }
+      std::fprintf(out, "  %-14s %12.3f ns", w.name, t / w.elements / 1e-9);
+      if (have_fi && fi > 0.0)
+        std::fprintf(out, "   ratio %6.3f to floor_instant (target <= 0.20)", t / w.elements / fi);
+      std::fprintf(out, "\n");
+    }
+    double r = 0.0;
+    if (find("eop_read_c04", r))
+      std::fprintf(out, "  %-14s %12.3f ms   a C04 file of %zu days (target < 50 ms)\n",
+                   "eop_read_c04", r / 1e-3, eop_days);
+    else
+      std::fprintf(out, "  eop_read_c04: not measured in this run\n");
   }
 
   // Instants scattered over decades: each stack per element beside the same stack with

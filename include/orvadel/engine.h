@@ -99,14 +99,20 @@ typedef enum orvadel_status {
   ORVADEL_ERROR_RESOURCES = 4,
   /* A BLQ file of ocean-loading coefficients that cannot be read or is not valid (the
    * message names the line at fault).  *blq is NULL. */
-  ORVADEL_ERROR_BLQ = 5
+  ORVADEL_ERROR_BLQ = 5,
+  /* An Earth orientation file that cannot be read or is not a valid one (the message
+   * names its line and column).  *table is NULL. */
+  ORVADEL_ERROR_EOP_TABLE = 6
 } orvadel_status;
 
 /* Warnings: bits of orvadel_report.warnings; the call has still computed everything. */
 enum {
   /* An instant lies past the leap-second table's expiry: it was converted with the last
    * offset of the table, which a leap second announced since would change. */
-  ORVADEL_WARNING_LEAP_TABLE_EXPIRED = 1u
+  ORVADEL_WARNING_LEAP_TABLE_EXPIRED = 1u,
+  /* An instant's Earth orientation was interpolated from predicted days (the P flags of
+   * a finals2000A file), which later observations will change. */
+  ORVADEL_WARNING_EOP_PREDICTED = 2u
 };
 
 /* On success: status ORVADEL_OK, the warnings of the call, index -1, message empty.
@@ -312,8 +318,70 @@ typedef enum orvadel_component {
   ORVADEL_COMPONENT_OCEAN = 4  /* ocean tide loading: needs options.ocean_loading */
 } orvadel_component;
 
-/* Earth orientation parameters (polar motion, UT1 - UTC) by day: immutable once loaded. */
+/* Earth orientation parameters (polar motion, UT1 - UTC) by day: immutable once loaded,
+ * shareable between threads.
+ *
+ * Files: the IERS Rapid Service/Prediction Centre's finals2000A (finals2000A.all, .data,
+ * .daily: Bulletin A's values with their I/P flags; a day with Bulletin B's values takes
+ * those), and the IERS C04 series in the EOP 14 C04 and EOP 20 C04 layouts; the format
+ * is told from the content.  Every line is checked; days must follow one another without
+ * a gap or a repeat; days before 1972 are left out.  UT1 - UTC is turned into UT1 - TAI
+ * with the leap-second table given at loading, so that leap seconds are no step in it.
+ *
+ * At an instant: x_p, y_p and UT1 - TAI by four-point Lagrange interpolation of the daily
+ * values (the IERS's method), the days at 0h UTC, in TAI; UT1 - UTC is UT1 - TAI plus
+ * TAI - UTC of the instant.  No sub-daily terms (ocean tides, libration: below 0.6 mas
+ * and 0.1 ms, below a micrometre in any displacement here).  The span runs from 0h UTC of
+ * the first day to 0h UTC of the last: an instant outside it is a domain error of the
+ * calls that need the table (the pole tide; the precise ephemeris, which then takes UT1
+ * and the polar motion from it instead of dut1 and zero; the series ephemeris ignores
+ * it).  An instant interpolated from a predicted day gets ORVADEL_WARNING_EOP_PREDICTED. */
 typedef struct orvadel_eop_table orvadel_eop_table;
+
+typedef enum orvadel_eop_format {
+  ORVADEL_EOP_FINALS2000A = 0,
+  ORVADEL_EOP_C04_14 = 1, /* EOP 14 C04 */
+  ORVADEL_EOP_C04_20 = 2  /* EOP 20 C04 */
+} orvadel_eop_format;
+
+/**
+ * Reads an EOP file: a regular file of at most 32 MiB.
+ * @param[in]  path        the file.
+ * @param[in]  leap_table  for UT1 - TAI (NULL: the default table).  A step of UT1 - UTC
+ *                         by a second where the table has no leap second is an error.
+ * @param[out] table       a new handle on success, NULL otherwise.
+ * @return ORVADEL_ERROR_EOP_TABLE with a message naming the path, line and column;
+ *         ORVADEL_ERROR_ARGUMENT for a NULL path or table.
+ * Thread-safe.
+ */
+ORVADEL_ENGINE_API orvadel_status
+orvadel_eop_table_load(const char* path, const orvadel_leap_table* leap_table,
+                       orvadel_eop_table** table, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * The same from text in memory (size bytes, at most 32 MiB; NUL bytes are faults).
+ * @param[in] name  what messages and orvadel_eop_table_info call it (NULL: "memory").
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_eop_table_from_text(
+    const char* text, size_t size, const char* name, const orvadel_leap_table* leap_table,
+    orvadel_eop_table** table, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+
+/** Frees a handle; NULL is allowed.  No call may be using it. */
+ORVADEL_ENGINE_API void orvadel_eop_table_free(orvadel_eop_table* table) ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * What a table holds.
+ * @param[out] first_mjd, last_mjd  its first and last UTC days.
+ * @param[out] first_predicted_mjd  its first predicted day; last_mjd + 1 when none is.
+ * @param[out] format               an orvadel_eop_format.
+ * @param[out] source               the path or name it was read from; lives as long as
+ *                                  the handle.
+ * Any output may be NULL.  A NULL table writes nothing.
+ */
+ORVADEL_ENGINE_API void orvadel_eop_table_info(const orvadel_eop_table* table, int32_t* first_mjd,
+                                               int32_t* last_mjd, int32_t* first_predicted_mjd,
+                                               int* format,
+                                               const char** source) ORVADEL_ENGINE_NOEXCEPT;
 
 /* Ocean-loading coefficients of a call's points, one station per point. */
 typedef struct orvadel_ocean_loading {
@@ -604,6 +672,21 @@ ORVADEL_ENGINE_API orvadel_status orvadel_sun_moon(const orvadel_options* option
                                                    const orvadel_instants* instants, double* sun,
                                                    double* moon, size_t out_count,
                                                    orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
+
+/**
+ * Earth orientation at each instant (of the options' scale, through the options' leap
+ * table) from table, as the tide calls take it: x_p and y_p (arcsec) and UT1 - UTC (s;
+ * UT1 - TAI interpolated, plus TAI - UTC of the instant: during a leap second the offset
+ * of the day it ends).  Any output may be NULL; one given holds out_count doubles, at
+ * least one per instant.  A NaN instant gives NaN.
+ * @return ORVADEL_ERROR_DOMAIN for an instant outside the table's span (report->index
+ *         names the first), with the warning ORVADEL_WARNING_EOP_PREDICTED otherwise when
+ *         an instant takes predicted days; ORVADEL_ERROR_ARGUMENT for a NULL table.
+ */
+ORVADEL_ENGINE_API orvadel_status orvadel_eop_values(
+    const orvadel_options* options, const orvadel_eop_table* table,
+    const orvadel_instants* instants, double* x_p, double* y_p, double* ut1_minus_utc,
+    size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT;
 
 /**
  * GPS - UTC (s) at each instant of the options' scale, through the options' table: the

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/drivers.hpp"
+#include "engine/eop_tables.hpp"
+#include "engine/pole_terms.hpp"
 #include "engine/team.hpp"
 #include "ephemeris/bodies.hpp"
 #include "ephemeris/precise.hpp"
@@ -43,9 +45,15 @@ constexpr double min_work_per_thread = 20000.0;
 constexpr unsigned max_threads = 256;
 
 // The Sun and the Moon of an instant from the ephemeris the settings name.  The precise
-// bodies take UT1 as UTC + dut1, UTC being the GPS time less the same GPS - UTC that the
-// series' sidereal angle takes.
+// bodies take UT1 and the polar motion of the Earth orientation table when the settings
+// have one, otherwise UT1 as UTC + dut1, UTC being the GPS time less the same GPS - UTC
+// that the series' sidereal angle takes, and no polar motion.
 ephemeris::sun_and_moon bodies_at(const settings& s, const gps_time& t) noexcept {
+  if (s.precise && s.eop != nullptr) {
+    const eop::eop_values v = eop_at(*s.eop, t);
+    return ephemeris::precise_sun_and_moon_ecef(ephemeris::precise_instant_of_gps(
+        t.mjd_day, t.day_fraction, v.ut1_minus_tai_s, v.x_as, v.y_as));
+  }
   if (s.precise) {
     return ephemeris::precise_sun_and_moon_ecef(
         ephemeris::precise_instant_of_gps(t.mjd_day, t.day_fraction, t.gps_minus_utc_s, s.dut1));
@@ -55,6 +63,21 @@ ephemeris::sun_and_moon bodies_at(const settings& s, const gps_time& t) noexcept
 
 // The cost of the bodies an instant, in units of one station at one instant.
 double bodies_cost(const settings& s) noexcept { return s.precise ? precise_bodies_cost : 0.0; }
+
+// The Earth orientation table that the instants of a call must lie within: that of the
+// pole tide or of the precise ephemeris; null when neither takes one.
+const orvadel_eop_table* eop_of_call(const settings& s) noexcept {
+  const bool pole = (s.components & ORVADEL_COMPONENT_POLE) != 0;
+  return s.eop != nullptr && (pole || s.precise) ? s.eop : nullptr;
+}
+
+bool solid_of(const settings& s) noexcept { return (s.components & ORVADEL_COMPONENT_SOLID) != 0; }
+bool pole_of(const settings& s) noexcept { return (s.components & ORVADEL_COMPONENT_POLE) != 0; }
+// The pole tide of an element, in the units above: its station (a square root or two)
+// once per point and fill, and a few products per element.
+constexpr double pole_element_cost = 0.15;
+constexpr double pole_station_cost = 3.0;
+constexpr double pole_instant_cost = 3.0;
 
 void store(double* dst, const vec3& v) noexcept {
   dst[0] = v[0];
@@ -262,6 +285,8 @@ struct member_room {
   span_book spans;
   quiet_day quiet;
   std::vector<double> x, y, z, lat_rad, lon_rad;  // Earth-fixed points of a chunk
+  std::vector<pole::wobble> wobbles;              // the pole tide's, of the instants filled
+  std::vector<double> pole_station_rows;          // its stations of a chunk of points
   batch::scratch terms;
   std::unique_ptr<std::atomic<std::size_t>[]> counters_;
   std::size_t counter_count_ = 0;
@@ -269,6 +294,8 @@ struct member_room {
   // Throws std::bad_alloc when the memory cannot be had.
   member_room() {
     instants.resize(instants_per_fill);
+    wobbles.resize(instants_per_fill);
+    pole_station_rows.resize(6 * points_per_chunk);
     for (auto* v : {&x, &y, &z, &lat_rad, &lon_rad}) v->resize(points_per_chunk);
   }
 
@@ -323,6 +350,19 @@ struct member_room {
                   return true;
                 });
     return end;
+  }
+
+  pole_rows pole_room() noexcept {
+    double* r = pole_station_rows.data();
+    return {{r, r + points_per_chunk, r + 2 * points_per_chunk, r + 3 * points_per_chunk,
+             r + 4 * points_per_chunk, r + 5 * points_per_chunk},
+            points_per_chunk};
+  }
+
+  // The wobbles of instants [first, last), at most a fill of them, indexed from 0.
+  void fill_wobbles(const settings& s, const instant_reader& r, std::size_t first,
+                    std::size_t last) noexcept {
+    for (std::size_t k = first; k < last; ++k) wobbles[k - first] = wobble_at(*s.eop, r.time(k));
   }
 
   // Points [first, last) as the kernels take them, indexed from 0: plain arrays of
@@ -451,25 +491,39 @@ void check_points(const point_reader& points, share s, std::size_t place0, const
   }
 }
 
-// Instants [s.begin, s.end) against the domain, their places from `place0` + index.
+// Instants [s.begin, s.end) against the domain, and against the span of eop when it is
+// not null, their places from `place0` + index.
 void check_instants(const instant_reader& instants, share s, std::size_t place0, const char* noun,
-                    fault_record& f) noexcept {
+                    const orvadel_eop_table* eop, fault_record& f) noexcept {
   outcome o;
+  std::size_t end = s.end;  // the first instant at fault, or the share's end
   if (!instants.all_pass(s.begin, s.end, o)) {
     quiet_day q;
     for (std::size_t k = s.begin; k < s.end; ++k) {
       if (!instants.check(k, static_cast<std::int64_t>(k), noun, o, q)) {
         f.add(place0 + k, o);
-        return;
+        end = k;
+        break;
       }
     }
   }
-  f.warn(o.warnings);
+  if (eop != nullptr) {
+    outcome e;
+    for (std::size_t k = s.begin; k < end; ++k) {
+      if (!check_eop_instant(*eop, instants.time(k), static_cast<std::int64_t>(k), noun, e)) {
+        f.add(place0 + k, e);
+        return;
+      }
+    }
+    o.warnings |= e.warnings;
+  }
+  if (end == s.end) f.warn(o.warnings);
 }
 
-// Pairs [s.begin, s.end): each pair's point, then its instant.
+// Pairs [s.begin, s.end): each pair's point, then its instant, then (eop not null) the
+// instant against the table's span.
 void check_pairs(const point_reader& points, const instant_reader& instants, share s,
-                 fault_record& f) noexcept {
+                 const orvadel_eop_table* eop, fault_record& f) noexcept {
   outcome o;
   const bool instants_pass = instants.all_pass(s.begin, s.end, o);
   quiet_day q;
@@ -477,11 +531,13 @@ void check_pairs(const point_reader& points, const instant_reader& instants, sha
   for (std::size_t k0 = s.begin; k0 < s.end; k0 += points_per_check) {
     const std::size_t block = std::min(points_per_check, s.end - k0);
     p.take(points, k0, block);
-    if (instants_pass && points.plainly_sound(p.pa, p.pb, p.pc, block)) continue;
+    const bool sound = instants_pass && points.plainly_sound(p.pa, p.pb, p.pc, block);
+    if (sound && eop == nullptr) continue;
     for (std::size_t j = 0; j < block; ++j) {
       const auto index = static_cast<std::int64_t>(k0 + j);
-      if (!points.check(p.pa[j], p.pb[j], p.pc[j], index, "pair", o) ||
-          (!instants_pass && !instants.check(k0 + j, index, "pair", o, q))) {
+      if ((!sound && (!points.check(p.pa[j], p.pb[j], p.pc[j], index, "pair", o) ||
+                      (!instants_pass && !instants.check(k0 + j, index, "pair", o, q)))) ||
+          (eop != nullptr && !check_eop_instant(*eop, instants.time(k0 + j), index, "pair", o))) {
         f.add(k0 + j, o);
         return;
       }
@@ -539,13 +595,22 @@ void outer_part(const settings& s, const point_reader& points, const instant_rea
                 const batch::tide_options& o, const batch::out_layout& out, member_room& room,
                 const std::vector<ephemeris::sun_and_moon>& known) noexcept {
   const std::size_t cap = instants_per_fill;
+  const bool solid = solid_of(s), pole = pole_of(s);
   for (std::size_t k0 = j0; k0 < j1; k0 += cap) {
     const std::size_t k1 = std::min(j1, k0 + cap), nk = k1 - k0;
-    if (room.fill_instants(s, instants, k0, k1, lanes, known) == k1) {
+    if (pole) room.fill_wobbles(s, instants, k0, k1);
+    if (!solid || room.fill_instants(s, instants, k0, k1, lanes, known) == k1) {
       for (std::size_t q0 = p0; q0 < p1; q0 += points_per_chunk) {
         const std::size_t q1 = std::min(p1, q0 + points_per_chunk);
-        batch::tide_outer(lanes, room.points(points, q0, q1), 0, q1 - q0, room.instants.data(), nk,
-                          o, out.from(q0, k0), &room.terms);
+        const batch::points_view chunk = room.points(points, q0, q1);
+        if (solid) {
+          batch::tide_outer(lanes, chunk, 0, q1 - q0, room.instants.data(), nk, o, out.from(q0, k0),
+                            &room.terms);
+        }
+        if (pole) {
+          pole_outer(lanes, chunk, q1 - q0, room.wobbles.data(), nk, s.xyz_frame, !solid,
+                     out.from(q0, k0), room.pole_room());
+        }
       }
       continue;
     }
@@ -558,6 +623,10 @@ void outer_part(const settings& s, const point_reader& points, const instant_rea
         b = room.fill_instants(s, instants, a, k1, lanes, known);
         batch::tide_outer(lanes, chunk, 0, q1 - q0, room.instants.data(), b - a, o, out.from(q0, a),
                           &room.terms);
+        if (pole) {
+          pole_outer(lanes, chunk, q1 - q0, room.wobbles.data() + (a - k0), b - a, s.xyz_frame,
+                     false, out.from(q0, a), room.pole_room());
+        }
       }
     }
   }
@@ -585,13 +654,19 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
   if (n_points == 0 || n_instants == 0) {
     // Nothing to compute; the elements that there are still answer for the call.
     check_points(points, {0, n_points}, 0, "point", faults);
-    if (!faults.failed()) check_instants(instants, {0, n_instants}, n_points, "instant", faults);
+    if (!faults.failed())
+      check_instants(instants, {0, n_instants}, n_points, "instant", eop_of_call(s), faults);
     return faults.result();
   }
 
-  const double work = static_cast<double>(n_points) * static_cast<double>(n_instants) +
-                      (instant_cost + bodies_cost(s)) * static_cast<double>(n_instants) +
-                      station_cost * static_cast<double>(n_points);
+  const bool pole = pole_of(s);
+  const double elements = static_cast<double>(n_points) * static_cast<double>(n_instants);
+  const double work =
+      elements * (pole ? 1.0 + pole_element_cost : 1.0) +
+      (instant_cost + bodies_cost(s) + (pole ? pole_instant_cost : 0.0)) *
+          static_cast<double>(n_instants) +
+      (station_cost + (pole ? pole_station_cost : 0.0)) * static_cast<double>(n_points);
+  const orvadel_eop_table* const eop = eop_of_call(s);
   const unsigned wanted = threads_for(s.threads, work);
   // Instants' terms are kept when a part has several points (batch::tide_outer).
   const bool keeps_terms = n_points > 1;
@@ -611,7 +686,7 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
   // The precise Sun and Moon (some 75 us an instant) are formed once per instant for the
   // whole call when more than one point takes them: 48 bytes an instant.
   std::vector<ephemeris::sun_and_moon> known;
-  if (s.precise && n_points > 1) known.resize(n_instants);
+  if (s.precise && n_points > 1 && solid_of(s)) known.resize(n_instants);
   chunks bodies(known.size(), chunk_size(known.size(), wanted, 1, 64));
   std::atomic<std::size_t> next{0};  // the first item of the next chunk to be taken
   // The chunks taken of each member's group of blocks of instants, counters kept in the
@@ -623,7 +698,7 @@ outcome tide_outer(const settings& s, const point_reader& points, const instant_
     });
     take_all(instant_checks, [&](share c) {
       if (faults.matters(n_points + c.begin))
-        check_instants(instants, c, n_points, "instant", faults);
+        check_instants(instants, c, n_points, "instant", eop, faults);
     });
     point_checks.wait_all();
     instant_checks.wait_all();
@@ -677,7 +752,11 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
                       const batch::out_layout& out) {
   const std::size_t n = points.count();
   if (n == 0) return {};
-  const double work = (1.0 + instant_cost + bodies_cost(s) + station_cost) * static_cast<double>(n);
+  const bool solid = solid_of(s), pole = pole_of(s);
+  const double work = (1.0 + instant_cost + bodies_cost(s) + station_cost +
+                       (pole ? pole_element_cost + pole_station_cost + pole_instant_cost : 0.0)) *
+                      static_cast<double>(n);
+  const orvadel_eop_table* const eop = eop_of_call(s);
   const unsigned wanted = threads_for(s.threads, work);
   member_room* caller_room = room_of_thread();
   if (caller_room == nullptr || !caller_room->begin_call(false)) throw std::bad_alloc();
@@ -689,7 +768,7 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
   chunks work_chunks(n, chunk_size(n, wanted, 64, points_per_chunk));
   run_team(wanted, [&](unsigned rank) {
     take_all(checks, [&](share c) {
-      if (faults.matters(c.begin)) check_pairs(points, instants, c, faults);
+      if (faults.matters(c.begin)) check_pairs(points, instants, c, eop, faults);
     });
     checks.wait_all();
     if (faults.failed()) return;
@@ -697,9 +776,17 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
     if (room == nullptr || (rank != 0 && !room->begin_call(false))) return;
     take_all(work_chunks, [&](share c) {
       for (std::size_t x = c.begin, y; x < c.end; x = y) {
-        y = room->fill_instants(s, instants, x, std::min(c.end, x + instants_per_fill), lanes);
-        batch::tide_pairwise(lanes, room->points(points, x, y), room->instants.data(), 0, y - x,
-                             opts, out.from(x, 0));
+        const std::size_t most = std::min(c.end, x + instants_per_fill);
+        y = solid ? room->fill_instants(s, instants, x, most, lanes) : most;
+        const batch::points_view chunk = room->points(points, x, y);
+        if (solid) {
+          batch::tide_pairwise(lanes, chunk, room->instants.data(), 0, y - x, opts, out.from(x, 0));
+        }
+        if (pole) {
+          room->fill_wobbles(s, instants, x, y);
+          pole_pairwise(lanes, chunk, room->wobbles.data(), y - x, s.xyz_frame, !solid,
+                        out.from(x, 0), room->pole_room());
+        }
       }
     });
   });
@@ -711,6 +798,9 @@ outcome sun_moon(const settings& s, const instant_reader& instants, double* sun,
   outcome o;
   for (std::size_t k = 0; k < n; ++k) {
     if (!instants.check(k, static_cast<std::int64_t>(k), "instant", o)) return o;
+    if (s.precise && s.eop != nullptr &&
+        !check_eop_instant(*s.eop, instants.time(k), static_cast<std::int64_t>(k), "instant", o))
+      return o;
   }
   if (n == 0 || (sun == nullptr && moon == nullptr)) return o;
   const unsigned wanted =

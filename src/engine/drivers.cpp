@@ -7,6 +7,7 @@
 
 #include "constants.hpp"
 #include "engine/drivers_lanes.hpp"
+#include "engine/pole_lanes.hpp"
 #include "phasor_wide.hpp"
 
 #if defined(ORVADEL_HAVE_AVX2_KERNELS)
@@ -132,6 +133,25 @@ bool tide_pairwise(isa which, const points_view& points, const instant_input* in
     default:
       kernel::pairwise<wide::w1>(points, instants, first, last, options, out);
       return true;
+  }
+}
+
+void pole_stations(isa which, const points_view& points, std::size_t n, bool xyz_frame,
+                   double* const rows[6]) noexcept {
+  switch (usable(which)) {
+#if defined(ORVADEL_HAVE_AVX2_KERNELS)
+    case isa::avx2:
+      pole_stations_avx2(points, n, xyz_frame, rows);
+      return;
+#endif
+#if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
+    case isa::sse2:
+      kernel::pole_stations<wide::w2>(points, n, xyz_frame, rows);
+      return;
+#endif
+    default:
+      kernel::pole_stations<wide::w1>(points, n, xyz_frame, rows);
+      return;
   }
 }
 

@@ -184,6 +184,12 @@ inline bool tide_pairwise(isa which, const points_view& points, const instant_in
   return tide_pairwise(which, points, instants, first, last, options, out_layout::rows(out, 1));
 }
 
+// The pole tide's two vectors (m per arcsec of m1 and of m2, pole/pole_tide.hpp) of points
+// [0, n) in the output frame, into rows[0..2] (per m1: x, y, z or north, east, up) and
+// rows[3..5] (per m2), n doubles each, in the lanes of `which`: the same bits.
+void pole_stations(isa which, const points_view& points, std::size_t n, bool xyz_frame,
+                   double* const rows[6]) noexcept;
+
 // The one-element evaluation: the loops' station and instant of one element in one
 // lane, and the displacement of tide_of, with the options and the NaN rule above.
 vec3 reference_tide(const points_view& points, std::size_t i, const instant_input& t,

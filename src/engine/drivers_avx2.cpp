@@ -9,6 +9,7 @@
 #if defined(__AVX2__)
 
 #include "engine/drivers_lanes.hpp"
+#include "engine/pole_lanes.hpp"
 
 namespace orvadel::batch {
 
@@ -21,6 +22,11 @@ bool outer_avx2(const points_view& points, std::size_t first, std::size_t last,
 void pairwise_avx2(const points_view& points, const instant_input* instants, std::size_t first,
                    std::size_t last, const tide_options& options, const out_layout& out) noexcept {
   kernel::pairwise<wide::w4>(points, instants, first, last, options, out);
+}
+
+void pole_stations_avx2(const points_view& points, std::size_t n, bool xyz_frame,
+                        double* const rows[6]) noexcept {
+  kernel::pole_stations<wide::w4>(points, n, xyz_frame, rows);
 }
 
 void span_avx2(const double (*at)[span_degree + 1], const double (*t)[span_degree + 1],

@@ -12,6 +12,8 @@ bool outer_avx2(const points_view& points, std::size_t first, std::size_t last,
                 const out_layout& out, scratch* given) noexcept;
 void pairwise_avx2(const points_view& points, const instant_input* instants, std::size_t first,
                    std::size_t last, const tide_options& options, const out_layout& out) noexcept;
+void pole_stations_avx2(const points_view& points, std::size_t n, bool xyz_frame,
+                        double* const rows[6]) noexcept;
 void span_avx2(const double (*at)[span_degree + 1], const double (*t)[span_degree + 1],
                span_terms& out) noexcept;
 

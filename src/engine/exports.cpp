@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "engine/batch.hpp"
+#include "engine/eop_tables.hpp"
 #include "engine/inputs.hpp"
 #include "engine/leap_tables.hpp"
 #include "engine/ocean.hpp"
@@ -417,6 +420,78 @@ ORVADEL_ENGINE_API void orvadel_leap_table_info(const orvadel_leap_table* table,
   if (last_change_mjd != nullptr) *last_change_mjd = last.mjd;
   if (tai_minus_utc != nullptr) *tai_minus_utc = static_cast<double>(last.tai_minus_utc_s);
   if (source != nullptr) *source = table->source.c_str();
+}
+
+ORVADEL_ENGINE_API orvadel_status
+orvadel_eop_table_load(const char* path, const orvadel_leap_table* leap_table,
+                       orvadel_eop_table** table, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    if (table == nullptr) return missing("table");
+    *table = nullptr;
+    outcome o;
+    const auto& leaps = leap_table != nullptr ? leap_table->table : default_table().table;
+    *table = new_eop_table_from_file(path, leaps, o);
+    return o;
+  });
+}
+
+ORVADEL_ENGINE_API orvadel_status orvadel_eop_table_from_text(
+    const char* text, size_t size, const char* name, const orvadel_leap_table* leap_table,
+    orvadel_eop_table** table, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    if (table == nullptr) return missing("table");
+    *table = nullptr;
+    if (text == nullptr && size != 0) return missing("text");
+    outcome o;
+    const auto& leaps = leap_table != nullptr ? leap_table->table : default_table().table;
+    *table = new_eop_table_from_text(std::string_view(text != nullptr ? text : "", size), name,
+                                     leaps, o);
+    return o;
+  });
+}
+
+ORVADEL_ENGINE_API void orvadel_eop_table_free(orvadel_eop_table* table) ORVADEL_ENGINE_NOEXCEPT {
+  delete table;
+}
+
+ORVADEL_ENGINE_API void orvadel_eop_table_info(const orvadel_eop_table* table, int32_t* first_mjd,
+                                               int32_t* last_mjd, int32_t* first_predicted_mjd,
+                                               int* format,
+                                               const char** source) ORVADEL_ENGINE_NOEXCEPT {
+  if (table == nullptr) return;
+  const auto& t = table->table;
+  if (first_mjd != nullptr) *first_mjd = t.first_mjd;
+  if (last_mjd != nullptr) *last_mjd = t.last_mjd();
+  if (first_predicted_mjd != nullptr) *first_predicted_mjd = t.first_predicted_mjd;
+  if (format != nullptr) {
+    *format = t.format == orvadel::eop::eop_format::c04_14   ? ORVADEL_EOP_C04_14
+              : t.format == orvadel::eop::eop_format::c04_20 ? ORVADEL_EOP_C04_20
+                                                             : ORVADEL_EOP_FINALS2000A;
+  }
+  if (source != nullptr) *source = table->source.c_str();
+}
+
+ORVADEL_ENGINE_API orvadel_status orvadel_eop_values(
+    const orvadel_options* options, const orvadel_eop_table* table,
+    const orvadel_instants* instants, double* x_p, double* y_p, double* ut1_minus_utc,
+    size_t out_count, orvadel_report* report) ORVADEL_ENGINE_NOEXCEPT {
+  return guarded(report, [&]() -> outcome {
+    settings s;
+    outcome o = read_settings(options, s);
+    if (!o.ok()) return o;
+    if (table == nullptr) return missing("table");
+    if (instants == nullptr) return missing("instants");
+    const instant_reader reader(*instants, s);
+    o = reader.check_arrays();
+    if (!o.ok()) return o;
+    for (const auto& [name, out] : {std::pair<const char*, double*>{"x_p", x_p},
+                                    {"y_p", y_p},
+                                    {"ut1_minus_utc", ut1_minus_utc}}) {
+      if (out != nullptr && !(o = check_output(name, out, instants->count, out_count)).ok())
+        return o;
+    }
+    return eop_values(*table, reader, x_p, y_p, ut1_minus_utc);
+  });
 }
 
 ORVADEL_ENGINE_API void orvadel_options_init(orvadel_options* options) ORVADEL_ENGINE_NOEXCEPT {

@@ -48,7 +48,6 @@ outcome read_components(const orvadel_options_v2& o, settings& s) {
                      "options.components asks for the pole tide, which needs options.eop: "
                      "an Earth orientation table");
     }
-    return failure(ORVADEL_ERROR_ARGUMENT, -1, "the pole tide is not built yet");
   }
   if ((o.components & ORVADEL_COMPONENT_OCEAN) != 0) {
     if (o.ocean_loading == nullptr) {

@@ -61,7 +61,8 @@ std::optional<double> plain_decimal(std::string_view s) noexcept {
   }
   if (!digit) return std::nullopt;
   double v = 0.0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+  const auto [end, ec] =
+      std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
   if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return v;
 }
@@ -169,30 +170,30 @@ struct column_field {
 
 // The layout of a finals2000A line (columns 1-based in the comments).
 constexpr column_field finals_fields[] = {
-    {0, 2, kind::integer, "year"},             // 1-2
-    {2, 2, kind::integer, "month"},            // 3-4
-    {4, 2, kind::integer, "day"},              // 5-6
-    {7, 8, kind::decimal, "MJD"},              // 8-15
-    {16, 1, kind::flag, "polar motion flag"},  // 17
-    {18, 9, kind::decimal, "x_p"},             // 19-27
-    {27, 9, kind::decimal, "x_p error"},       // 28-36
-    {37, 9, kind::decimal, "y_p"},             // 38-46
-    {46, 9, kind::decimal, "y_p error"},       // 47-55
-    {57, 1, kind::flag, "UT1-UTC flag"},       // 58
-    {58, 10, kind::decimal, "UT1-UTC"},        // 59-68
-    {68, 10, kind::decimal, "UT1-UTC error"},  // 69-78
-    {79, 7, kind::decimal, "LOD"},             // 80-86
-    {86, 7, kind::decimal, "LOD error"},       // 87-93
-    {95, 1, kind::flag, "nutation flag"},      // 96
-    {97, 9, kind::decimal, "dX"},              // 98-106
-    {106, 9, kind::decimal, "dX error"},       // 107-115
-    {116, 9, kind::decimal, "dY"},             // 117-125
-    {125, 9, kind::decimal, "dY error"},       // 126-134
-    {134, 10, kind::decimal, "Bulletin B x_p"},     // 135-144
-    {144, 10, kind::decimal, "Bulletin B y_p"},     // 145-154
-    {154, 11, kind::decimal, "Bulletin B UT1-UTC"}, // 155-165
-    {165, 10, kind::decimal, "Bulletin B dX"},      // 166-175
-    {175, 10, kind::decimal, "Bulletin B dY"},      // 176-185
+    {0, 2, kind::integer, "year"},                   // 1-2
+    {2, 2, kind::integer, "month"},                  // 3-4
+    {4, 2, kind::integer, "day"},                    // 5-6
+    {7, 8, kind::decimal, "MJD"},                    // 8-15
+    {16, 1, kind::flag, "polar motion flag"},        // 17
+    {18, 9, kind::decimal, "x_p"},                   // 19-27
+    {27, 9, kind::decimal, "x_p error"},             // 28-36
+    {37, 9, kind::decimal, "y_p"},                   // 38-46
+    {46, 9, kind::decimal, "y_p error"},             // 47-55
+    {57, 1, kind::flag, "UT1-UTC flag"},             // 58
+    {58, 10, kind::decimal, "UT1-UTC"},              // 59-68
+    {68, 10, kind::decimal, "UT1-UTC error"},        // 69-78
+    {79, 7, kind::decimal, "LOD"},                   // 80-86
+    {86, 7, kind::decimal, "LOD error"},             // 87-93
+    {95, 1, kind::flag, "nutation flag"},            // 96
+    {97, 9, kind::decimal, "dX"},                    // 98-106
+    {106, 9, kind::decimal, "dX error"},             // 107-115
+    {116, 9, kind::decimal, "dY"},                   // 117-125
+    {125, 9, kind::decimal, "dY error"},             // 126-134
+    {134, 10, kind::decimal, "Bulletin B x_p"},      // 135-144
+    {144, 10, kind::decimal, "Bulletin B y_p"},      // 145-154
+    {154, 11, kind::decimal, "Bulletin B UT1-UTC"},  // 155-165
+    {165, 10, kind::decimal, "Bulletin B dX"},       // 166-175
+    {175, 10, kind::decimal, "Bulletin B dY"},       // 176-185
 };
 constexpr std::size_t finals_line_length = 187;
 enum {
@@ -278,9 +279,11 @@ bool check_finals_columns(eop_read_result& r, std::string_view line, std::size_t
       if (good) out.value[i] = *v;
     }
     if (!good) {
-      fail(r, eop_read_status::malformed, n, column_in(line, f.start, f.width), "%s '%.*s' is not %s",
-           f.name, static_cast<int>(t.size()), t.data(),
-           f.what == kind::flag ? "I or P" : f.what == kind::integer ? "a whole number" : "a decimal number");
+      fail(r, eop_read_status::malformed, n, column_in(line, f.start, f.width),
+           "%s '%.*s' is not %s", f.name, static_cast<int>(t.size()), t.data(),
+           f.what == kind::flag      ? "I or P"
+           : f.what == kind::integer ? "a whole number"
+                                     : "a decimal number");
       return false;
     }
   }
@@ -328,9 +331,8 @@ void parse_finals(std::string_view text, eop_read_result& r) {
     const double mjd_value = f.value[f_mjd];
     const auto mjd = static_cast<std::int32_t>(mjd_value);
     if (static_cast<double>(mjd) != mjd_value) {
-      fail(r, eop_read_status::malformed, n, column_in(line, 7, 8),
-           "MJD %.*s is not a whole day", static_cast<int>(f.text[f_mjd].size()),
-           f.text[f_mjd].data());
+      fail(r, eop_read_status::malformed, n, column_in(line, 7, 8), "MJD %.*s is not a whole day",
+           static_cast<int>(f.text[f_mjd].size()), f.text[f_mjd].data());
       return;
     }
     const auto yy = static_cast<std::int32_t>(f.value[f_year]);

@@ -49,12 +49,12 @@ struct eop_day {
 
 enum class eop_read_status {
   ok,
-  malformed,         // a line does not fit the format (line and column say where)
-  days_out_of_order, // a day repeats or goes back, or a day is missing between two
-  unknown_format,    // no line of data of a known layout
-  cannot_open,       // the file cannot be opened (message: the system's text)
-  not_regular_file,  // a directory, FIFO, device or socket
-  too_large,         // more than eop_max_bytes
+  malformed,          // a line does not fit the format (line and column say where)
+  days_out_of_order,  // a day repeats or goes back, or a day is missing between two
+  unknown_format,     // no line of data of a known layout
+  cannot_open,        // the file cannot be opened (message: the system's text)
+  not_regular_file,   // a directory, FIFO, device or socket
+  too_large,          // more than eop_max_bytes
   read_error,
 };
 

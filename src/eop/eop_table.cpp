@@ -99,7 +99,8 @@ lookup values_at(const eop_table& t, std::int32_t gps_mjd, double gps_seconds,
   out.y_as = sum(t.y_as);
   out.ut1_minus_tai_s = sum(t.ut1_minus_tai_s);
   const auto i = static_cast<std::size_t>(first);
-  out.predicted = (t.predicted[i] | t.predicted[i + 1] | t.predicted[i + 2] | t.predicted[i + 3]) != 0;
+  out.predicted =
+      (t.predicted[i] | t.predicted[i + 1] | t.predicted[i + 2] | t.predicted[i + 3]) != 0;
   return lookup::ok;
 }
 

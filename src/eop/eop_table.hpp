@@ -49,8 +49,8 @@ struct eop_table {
 
 enum class table_status {
   ok,
-  too_few_days,     // fewer than four days from 1972-01-01 on
-  unknown_leap,     // UT1 - UTC steps by about a second where the leap table has no step
+  too_few_days,  // fewer than four days from 1972-01-01 on
+  unknown_leap,  // UT1 - UTC steps by about a second where the leap table has no step
 };
 
 struct table_result {

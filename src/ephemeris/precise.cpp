@@ -23,6 +23,10 @@ vec3 metres_from_au(const double p[3]) noexcept {
 
 }  // namespace
 
+double ut1_minus_tt_of_tai_s(double ut1_minus_tai_s) noexcept {
+  return ut1_minus_tai_s - tt_minus_tai_s;
+}
+
 double ut1_minus_tt_s(double tai_minus_utc_s, double dut1_s) noexcept {
   return dut1_s - tai_minus_utc_s - tt_minus_tai_s;
 }
@@ -32,6 +36,13 @@ precise_instant precise_instant_of_gps(std::int32_t mjd_day, double day_fraction
   // UT1 = UTC + dut1 = GPS - leap_seconds + dut1 = TT - 51.184 s - leap_seconds + dut1.
   return {mjd_day, seconds_per_day * day_fraction + tt_minus_gps_s,
           dut1_s - leap_seconds - tt_minus_gps_s};
+}
+
+precise_instant precise_instant_of_gps(std::int32_t mjd_day, double day_fraction,
+                                       double ut1_minus_tai_s, double x_p_as,
+                                       double y_p_as) noexcept {
+  return {mjd_day, seconds_per_day * day_fraction + tt_minus_gps_s,
+          ut1_minus_tt_of_tai_s(ut1_minus_tai_s), x_p_as * ERFA_DAS2R, y_p_as * ERFA_DAS2R};
 }
 
 celestial_bodies precise_sun_and_moon_gcrs(std::int32_t mjd_tt, double seconds_tt) noexcept {
@@ -53,7 +64,7 @@ matrix3 celestial_to_terrestrial(const precise_instant& instant) noexcept {
   const double tt2 = instant.seconds_tt / seconds_per_day;
   const double ut2 = (instant.seconds_tt + instant.ut1_minus_tt_s) / seconds_per_day;
   double r[3][3];
-  eraC2t06a(jd1, tt2, jd1, ut2, 0.0, 0.0, r);
+  eraC2t06a(jd1, tt2, jd1, ut2, instant.x_p_rad, instant.y_p_rad, r);
   return {{{r[0][0], r[0][1], r[0][2]}, {r[1][0], r[1][1], r[1][2]}, {r[2][0], r[2][1], r[2][2]}}};
 }
 

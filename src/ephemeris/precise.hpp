@@ -9,8 +9,8 @@
 //    geocentric, au times ERFA_DAU;
 //  - both turned from the celestial frame (GCRS) into the Earth-fixed one by the IAU
 //    2006/2000A celestial-to-terrestrial matrix of eraC2t06a (CIO based: frame bias,
-//    precession-nutation, Earth rotation angle from UT1, the TIO locator), with polar
-//    motion taken as zero.
+//    precession-nutation, Earth rotation angle from UT1, the TIO locator s' and the polar
+//    motion of the instant: zero, or x_p and y_p of Earth orientation data).
 //
 // Geometric positions at the instant: no light time and no aberration.  The tide is
 // raised by the bodies where they are, and either correction is small for it anyway.
@@ -64,12 +64,19 @@
 namespace orvadel::ephemeris {
 
 // An instant as the precise ephemeris takes it: a TT day, the TT seconds of that day
-// (any finite value; past 86400 carries into the next day), and UT1 - TT in seconds.
+// (any finite value; past 86400 carries into the next day), UT1 - TT in seconds, and the
+// pole coordinates x_p, y_p (rad) of the polar motion, zero unless Earth orientation data
+// give them.
 struct precise_instant {
   std::int32_t mjd_tt;
   double seconds_tt;
   double ut1_minus_tt_s;
+  double x_p_rad = 0.0;
+  double y_p_rad = 0.0;
 };
+
+// UT1 - TT from UT1 - TAI, seconds: less 32.184 s.
+double ut1_minus_tt_of_tai_s(double ut1_minus_tai_s) noexcept;
 
 // UT1 - TT from TAI - UTC and UT1 - UTC (dut1), seconds: dut1 - (TAI - UTC) - 32.184.
 // A TT instant (mjd, seconds) of a caller that knows TAI - UTC there becomes
@@ -84,6 +91,12 @@ inline bool dut1_in_range(double dut1_s) noexcept { return dut1_s > -0.9 && dut1
 precise_instant precise_instant_of_gps(std::int32_t mjd_day, double day_fraction,
                                        double leap_seconds, double dut1_s) noexcept;
 
+// The same from Earth orientation data: UT1 - TAI (s) and the pole coordinates x_p, y_p
+// (arcsec) at the instant, in place of dut1 and a pole at the origin.
+precise_instant precise_instant_of_gps(std::int32_t mjd_day, double day_fraction,
+                                       double ut1_minus_tai_s, double x_p_as,
+                                       double y_p_as) noexcept;
+
 // Row-major rotation: v_terrestrial[i] = sum over j of m[i][j] * v_celestial[j].
 using matrix3 = std::array<std::array<double, 3>, 3>;
 
@@ -93,7 +106,7 @@ struct celestial_bodies {
 };
 celestial_bodies precise_sun_and_moon_gcrs(std::int32_t mjd_tt, double seconds_tt) noexcept;
 
-// The celestial-to-terrestrial matrix of eraC2t06a at the instant, polar motion zero.
+// The celestial-to-terrestrial matrix of eraC2t06a at the instant, with its polar motion.
 matrix3 celestial_to_terrestrial(const precise_instant& instant) noexcept;
 
 // Both bodies, Earth-fixed, m: the celestial positions turned by the matrix above, as

@@ -18,7 +18,7 @@ enum class file_fault_kind { none, cannot_open, not_regular_file, too_large, rea
 
 struct file_fault {
   file_fault_kind kind = file_fault_kind::none;
-  int error_number = 0;  // errno of a failed stat, open or read
+  int error_number = 0;   // errno of a failed stat, open or read
   char message[96] = {};  // the system's text, or what was refused
 };
 

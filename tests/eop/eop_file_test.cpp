@@ -1,6 +1,8 @@
 // EOP files: the three layouts read from small excerpts and, when Debian's python3-astropy
 // is installed, from the real files it ships; every kind of fault named by line and
 // column; the interpolation in TAI across a leap second.
+#include "eop/eop_file.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include <sstream>
 #include <string>
 
-#include "eop/eop_file.hpp"
 #include "eop/eop_table.hpp"
 #include "time/utc_leap_seconds_table.hpp"
 
@@ -99,9 +100,9 @@ TEST(EopFile, RealFilesOfPython3AstropyAreRead) {
   const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
   std::int32_t y, m, d, mjd;
   double x, yp, ut1;
-  ASSERT_EQ(std::sscanf(text.c_str() + last, "%d %d %d %d %lf %lf %lf", &y, &m, &d, &mjd, &x, &yp,
-                        &ut1),
-            7);
+  ASSERT_EQ(
+      std::sscanf(text.c_str() + last, "%d %d %d %d %lf %lf %lf", &y, &m, &d, &mjd, &x, &yp, &ut1),
+      7);
   EXPECT_EQ(a.days.back().mjd, mjd);
   EXPECT_EQ(a.days.back().x_as, x);
   EXPECT_EQ(a.days.back().y_as, yp);
@@ -125,11 +126,11 @@ TEST(EopFile, RealFilesOfPython3AstropyAreRead) {
 struct corruption {
   const char* what;
   const char* file;
-  std::size_t line;         // 1-based line that is changed
-  std::size_t at;           // 0-based column where the text is put (npos: replace the line)
-  const char* text;         // put over the line's characters
+  std::size_t line;  // 1-based line that is changed
+  std::size_t at;    // 0-based column where the text is put (npos: replace the line)
+  const char* text;  // put over the line's characters
   eop_read_status status;
-  std::size_t column;       // expected in the report (0: the whole line)
+  std::size_t column;  // expected in the report (0: the whole line)
 };
 
 TEST(EopFile, FaultsNameTheirLineAndColumn) {
@@ -142,8 +143,8 @@ TEST(EopFile, FaultsNameTheirLineAndColumn) {
        37},
       {"UT1-UTC missing beside its flag", "finals2000A_excerpt", 6, 58, "          ",
        eop_read_status::malformed, 59},
-      {"a date that is not its MJD", "finals2000A_excerpt", 7, 4, "29",
-       eop_read_status::malformed, 1},
+      {"a date that is not its MJD", "finals2000A_excerpt", 7, 4, "29", eop_read_status::malformed,
+       1},
       {"an MJD that repeats", "finals2000A_excerpt", 8, 0, "16 426 57504.00",
        eop_read_status::days_out_of_order, 8},
       {"a fractional MJD", "finals2000A_excerpt", 2, 13, "50", eop_read_status::malformed, 8},
@@ -151,8 +152,8 @@ TEST(EopFile, FaultsNameTheirLineAndColumn) {
       {"a field missing in C04", "eopc04_14_excerpt", 17, whole,
        "2016  12  24  57746   0.095399   0.264596", eop_read_status::malformed, 0},
       {"an hour in EOP 20 C04", "eopc04_20_excerpt", 6, 15, "6", eop_read_status::malformed, 16},
-      {"nan in EOP 20 C04", "eopc04_20_excerpt", 8, 40, "        nan",
-       eop_read_status::malformed, 49},
+      {"nan in EOP 20 C04", "eopc04_20_excerpt", 8, 40, "        nan", eop_read_status::malformed,
+       49},
   };
   for (const corruption& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,9 +215,7 @@ TEST(EopFile, OnlyRegularFilesOfBoundedSizeAreRead) {
   char dir[] = "/tmp/orvadel-eop-XXXXXX";
   ASSERT_NE(::mkdtemp(dir), nullptr);
   const std::string huge = std::string(dir) + "/huge";
-  {
-    std::ofstream out(huge);
-  }
+  { std::ofstream out(huge); }
   // A sparse file one byte past the limit: refused from its size, never read.
   ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(eop_max_bytes + 1)), 0);
   EXPECT_EQ(read_eop_file(huge.c_str()).status, eop_read_status::too_large);
@@ -248,10 +247,12 @@ TEST(EopTable, FourPointLagrangeHoldsCubicsInTaiAcrossALeapSecond) {
   const time::utc_leap_table& leaps = time::builtin_utc_leap_seconds;
   // Ten days around the leap second at the end of 2016-12-31 (MJD 57753).
   constexpr std::int32_t first = 57748;
-  static const auto cubic = [](double t) { return 0.05 + 0.002 * t - 3e-4 * t * t + 1e-5 * t * t * t; };
+  static const auto cubic = [](double t) {
+    return 0.05 + 0.002 * t - 3e-4 * t * t + 1e-5 * t * t * t;
+  };
   static const auto ut1 = [](double t) { return -36.4 - 0.0012 * t + 2e-5 * t * t; };
-  const table_result made = make_table(days_of(first, 10, cubic, ut1, leaps),
-                                       eop_format::c04_14, leaps);
+  const table_result made =
+      make_table(days_of(first, 10, cubic, ut1, leaps), eop_format::c04_14, leaps);
   ASSERT_EQ(made.status, table_status::ok);
   const eop_table& t = made.table;
   // GPS seconds of instants across the span, in and beyond the leap day and at its ends.

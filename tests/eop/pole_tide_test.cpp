@@ -1,13 +1,14 @@
 // The solid Earth pole tide: hand-worked values of IERS Conventions (2010) (7.26) at a
 // few stations, the secular pole of 2026, and the station form (two vectors per station)
 // against the formula evaluated as written, in both frames.
+#include "pole/pole_tide.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
 #include "geodesy/geodetic.hpp"
-#include "pole/pole_tide.hpp"
 
 namespace orvadel::pole {
 namespace {
@@ -34,7 +35,9 @@ spherical project(const vec3& v, double lat, double lon) {
   const vec3 up = on_sphere(lat, lon, 1.0);
   const vec3 south = {std::sin(lat) * std::cos(lon), std::sin(lat) * std::sin(lon), -std::cos(lat)};
   const vec3 east = {-std::sin(lon), std::cos(lon), 0.0};
-  const auto dot = [](const vec3& a, const vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  const auto dot = [](const vec3& a, const vec3& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
   return {dot(v, up), dot(v, south), dot(v, east)};
 }
 
@@ -58,7 +61,7 @@ TEST(PoleTide, HandWorkedValuesAtStations) {
   // hand: at 45 N on the prime meridian sin 2 theta = 1, cos 2 theta = 0, so S_r =
   // -33 m1 and S_lambda = -9 cos 45 m2; on the equator at 90 E S_theta = 9 m2.
   struct station {
-    double lat, lon;  // geocentric, deg
+    double lat, lon;             // geocentric, deg
     double radial, south, east;  // mm
   };
   const station cases[] = {
@@ -73,7 +76,8 @@ TEST(PoleTide, HandWorkedValuesAtStations) {
     SCOPED_TRACE(c.lat);
     // Any radius: the model takes the direction alone.
     for (const double r : {6.356e6, 6.378e6, 6.5e6}) {
-      const pole_station s = pole_station_of(on_sphere(c.lat * deg, c.lon * deg, r), nullptr);
+      const pole_station s =
+          pole_station_ecef(direction_of(on_sphere(c.lat * deg, c.lon * deg, r)));
       const spherical got = project(pole_displacement(s, w), c.lat * deg, c.lon * deg);
       EXPECT_NEAR(got.radial * 1000.0, c.radial, 1e-13);
       EXPECT_NEAR(got.south * 1000.0, c.south, 1e-13);
@@ -102,8 +106,9 @@ TEST(PoleTide, StationFormIsTheFormulaInBothFrames) {
     for (int i = 0; i < 3; ++i) ecef[i] = f.radial * up[i] + f.south * south[i] + f.east * east[i];
     const geodesy::local_frame frame = geodesy::make_local_frame(phi, lambda);
     const vec3 neu = geodesy::ecef_to_local(frame, ecef);
-    const vec3 got_ecef = pole_displacement(pole_station_of(p, nullptr), w);
-    const vec3 got_neu = pole_displacement(pole_station_of(p, &frame), w);
+    const vec3 got_ecef = pole_displacement(pole_station_ecef(direction_of(p)), w);
+    const vec3 got_neu =
+        pole_displacement(pole_station_neu(direction_of(p), std::sin(phi), std::cos(phi)), w);
     for (int i = 0; i < 3; ++i) {
       worst = std::max(worst, std::fabs(got_ecef[i] - ecef[i]));
       worst = std::max(worst, std::fabs(got_neu[i] - neu[i]));
@@ -112,7 +117,8 @@ TEST(PoleTide, StationFormIsTheFormulaInBothFrames) {
   // Displacements up to 0.03 m; the two orders of evaluation agree to rounding.
   EXPECT_LT(worst, 1e-16);
   // NaN coordinates give NaN.
-  const vec3 nan = pole_displacement(pole_station_of({std::nan(""), 0.0, 6.4e6}, nullptr), {0.1, 0.1});
+  const vec3 nan =
+      pole_displacement(pole_station_ecef(direction_of({std::nan(""), 0.0, 6.4e6})), {0.1, 0.1});
   EXPECT_TRUE(std::isnan(nan[0]) && std::isnan(nan[1]) && std::isnan(nan[2]));
 }
 

@@ -230,13 +230,15 @@ struct strided_output {
 };
 
 // The components of the settings summed into where, in the order solid + pole + ocean:
-// the first one computed writes, the others add.  The solid tide checks the points and
-// instants against the domain before anything is written; without it, ocean loading
-// checks them itself.  The coefficients are checked before anything is computed.
+// the first one computed writes, the others add.  The tide calls (solid, pole) check the
+// points and instants against the domain (and the Earth orientation table's span) before
+// anything is written; without them, ocean loading checks them itself.  The coefficients are
+// checked before anything is computed.
 template <class Instants>
 outcome components(const settings& s, const point_layout& layout, const Instants& instants,
                    const batch::out_layout& where, bool pairs) {
   const bool solid = (s.components & ORVADEL_COMPONENT_SOLID) != 0;
+  const bool pole = (s.components & ORVADEL_COMPONENT_POLE) != 0;
   const bool ocean = (s.components & ORVADEL_COMPONENT_OCEAN) != 0;
   if (ocean) {
     const outcome c = check_ocean_coefficients(s.ocean->coefficients, s.ocean->count, layout.count);
@@ -245,13 +247,16 @@ outcome components(const settings& s, const point_layout& layout, const Instants
   const point_reader p(layout, s);
   const instant_reader t(instants, s);
   outcome o;
-  if (solid) {
+  // The tide calls form the solid tide and the pole tide (the pole tide written when
+  // alone, added otherwise), both after their checks.
+  const bool tide = solid || pole;
+  if (tide) {
     o = pairs ? tide_pairwise(s, p, t, where) : tide_outer(s, p, t, where);
     if (!o.ok()) return o;
   }
   if (ocean) {
-    const outcome q = pairs ? ocean_pairwise(s, s.ocean->coefficients, p, t, where, solid, !solid)
-                            : ocean_outer(s, s.ocean->coefficients, p, t, where, solid, !solid);
+    const outcome q = pairs ? ocean_pairwise(s, s.ocean->coefficients, p, t, where, tide, !tide)
+                            : ocean_outer(s, s.ocean->coefficients, p, t, where, tide, !tide);
     if (!q.ok()) return q;
     o.warnings |= q.warnings;
   }

@@ -486,6 +486,10 @@ class command_line {
           "ocean-loading coefficients of the stations (a BLQ file of the loading services), "
           "matched by name; adds ocean loading to the components")
         ->group(group);
+    value(app, "--eop", s.eop, identity, "FILE",
+          "IERS Earth orientation (finals2000A or EOP 14/20 C04): the pole of the pole tide, "
+          "and UT1 and polar motion for --ephemeris precise in place of --dut1")
+        ->group(group);
     value(app, "--components", s.components, parse_components, "LIST",
           "the displacements summed, a comma-separated list of solid, ocean and pole "
           "(default solid, and ocean with --blq)")

@@ -41,6 +41,7 @@ std::string model_json(const tide_settings& settings) {
   const unsigned components = run_components(settings);
   s += ",\n  \"components\": \"" + components_name(components) + "\"";
   if (components & ORVADEL_COMPONENT_OCEAN) s += ",\n  \"blq\": " + json_string(settings.blq);
+  if (!settings.eop.empty()) s += ",\n  \"eop\": " + json_string(settings.eop);
   return s;
 }
 

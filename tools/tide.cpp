@@ -87,9 +87,10 @@ unsigned run_components(const tide_settings& settings) {
   if ((c & ORVADEL_COMPONENT_OCEAN) && settings.blq.empty())
     throw input_error("--components " + components_name(c) +
                       " asks for ocean loading: --blq FILE gives the stations' coefficients");
-  if (c & ORVADEL_COMPONENT_POLE)
+  if ((c & ORVADEL_COMPONENT_POLE) && settings.eop.empty())
     throw input_error("--components " + components_name(c) +
-                      ": the pole tide needs Earth orientation, which this tool does not take yet");
+                      " asks for the pole tide: --eop FILE gives Earth orientation (an IERS "
+                      "finals2000A or C04 file)");
   return c;
 }
 
@@ -121,6 +122,11 @@ tide_engine::tide_engine(const tide_settings& settings) : settings_(settings) {
     }
   }
   settings_.components = run_components(settings);
+  if (!settings.eop.empty() &&
+      orvadel_eop_table_load(settings.eop.c_str(), table_, &eop_, &report) != ORVADEL_OK) {
+    orvadel_leap_table_free(table_);
+    throw input_error(std::string("--eop: ") + report.message);
+  }
   if (settings_.components & ORVADEL_COMPONENT_OCEAN) {
     if (orvadel_blq_load(settings.blq.c_str(), &blq_, &report) != ORVADEL_OK) {
       orvadel_leap_table_free(table_);
@@ -132,6 +138,7 @@ tide_engine::tide_engine(const tide_settings& settings) : settings_(settings) {
 tide_engine::~tide_engine() {
   orvadel_leap_table_free(table_);
   orvadel_blq_free(blq_);
+  orvadel_eop_table_free(eop_);
 }
 
 std::string tide_engine::single_station() const {
@@ -188,6 +195,7 @@ orvadel_options_v2 tide_engine::call_options() const {
   v.base.size = size;
   v.components = static_cast<int>(settings_.components);
   if (settings_.components & ORVADEL_COMPONENT_OCEAN) v.ocean_loading = &loading_;
+  v.eop = eop_;
   return v;
 }
 

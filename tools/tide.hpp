@@ -31,6 +31,7 @@ struct tide_settings {
   bool components_given = false;
   std::string blq;      // --blq: the BLQ file of the stations' ocean-loading coefficients
   std::string station;  // --station: the BLQ station of series and point (default: the only one)
+  std::string eop;      // --eop: an IERS Earth orientation file (finals2000A or C04)
 };
 
 // The components of --components ("solid,ocean,pole", in any order, each once):
@@ -40,7 +41,7 @@ unsigned parse_components(const std::string& text);
 std::string components_name(unsigned components);
 // The components a run computes: --components as given, else the solid tide and, with
 // --blq, ocean loading; an input_error for ocean loading without --blq and for the pole
-// tide, which needs Earth orientation the tool does not take yet.
+// tide without --eop.
 unsigned run_components(const tide_settings& settings);
 
 // The leap-second file the run uses: --leap-seconds, else the environment variable
@@ -88,6 +89,7 @@ class tide_engine {
   orvadel_leap_table* table_ = nullptr;
   bool warned_ = false;
   orvadel_blq* blq_ = nullptr;
+  orvadel_eop_table* eop_ = nullptr;  // --eop: the pole tide's and the precise ephemeris
   std::vector<double> ocean_;
   orvadel_ocean_loading loading_{0, nullptr};
   std::set<std::string> far_;  // stations warned about for their BLQ position

@@ -57,6 +57,8 @@ from ._engine import Engine, EngineError, LeapSecondsExpiredWarning, engine
 from ._library import Library, library, lock
 from ._los import line_of_sight
 from ._ocean import BlqStation, BlqTable, ocean_loading, read_blq
+from ._eop import EopTable, pole_tide, read_eop
+from ._engine import EopPredictedWarning
 from ._plot import plot_series
 from ._tide import (
     SAMPLES_PER_DAY,
@@ -98,6 +100,10 @@ __all__ = [
     "ocean_loading",
     "plot_series",
     "read_blq",
+    "read_eop",
+    "pole_tide",
+    "EopTable",
+    "EopPredictedWarning",
     "reference_day",
     "series",
     "sidereal_angle",

@@ -4,6 +4,7 @@ pairwise forms."""
 from __future__ import annotations
 
 import ctypes
+import functools
 import math
 import numbers
 from typing import Any, List, Optional, Sequence, Tuple
@@ -136,7 +137,8 @@ class _Call:
 
     def __init__(self, time: Any, coords: Sequence[Any], names: Sequence[str], kind: int,
                  scale: Any, frame: Any, system: Any, ephemeris: Any, dut1: Any,
-                 leap_seconds: Any, threads: Any) -> None:
+                 leap_seconds: Any, threads: Any, components: int = E.COMPONENT_SOLID,
+                 eop: Any = None) -> None:
         self.scale = scale_code(scale)
         self.kind = kind
         self.names = tuple(names)
@@ -147,6 +149,18 @@ class _Call:
             scale=self.scale, frame=_choice(frame, "frame", E.FRAMES),
             system=_choice(system, "system", E.SYSTEMS), ephemeris=_ephemeris(ephemeris),
             points=kind, threads=_threads(threads), leap_table=table, dut1=_dut1(dut1))
+        if components != E.COMPONENT_SOLID or eop is not None:
+            # The second layout of the options, its first part in place of the options:
+            # the engine reads the rest after it.
+            v2 = E.OptionsV2()
+            eng.cdll.orvadel_options_v2_init(ctypes.byref(v2))
+            for name, _ in E.Options._fields_:
+                if name != "size":
+                    setattr(v2.base, name, getattr(self.options, name))
+            v2.components = components
+            v2.eop = eop.handle if eop is not None else None
+            self._v2, self._eop = v2, eop  # kept alive while the engine reads them
+            self.options = v2.base
         # Evenly spaced datetime64 (a series from numpy.arange) goes to the engine as its
         # start and step, with the same bits and without a split; other datetime64 arrays
         # are split when a call needs day numbers and seconds (a track takes the counts as
@@ -385,7 +399,7 @@ def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
          frame: str = "neu", system: str = "tide_free", ephemeris: str = "series",
          dut1: float = 0.0, leap_seconds: Any = None,
          threads: Optional[int] = None, out: Any = None, components: Any = None,
-         blq: Any = None) -> Any:
+         blq: Any = None, eop: Any = None) -> Any:
     """The solid Earth tide displacement of points on the ellipsoid, metres.
 
     The model of chapter 7 of the IERS Conventions (2003): degree-2 and degree-3 tides
@@ -457,38 +471,71 @@ def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
         TypeError: complex, boolean or string coordinates or dut1, a time of the wrong
             kind.
 
-    Stations with ocean-loading coefficients: ``components`` ("solid,ocean" or a
-    sequence of "solid", "ocean") and ``blq`` (their BLQ blocks, as
-    :func:`orvadel.ocean_loading` takes them, broadcast with lat and lon) give the sum
-    of the components asked for, in the order solid + ocean, each element the sum of
-    what :func:`tide` and :func:`orvadel.ocean_loading` give it.
+    Earth orientation: ``eop`` (an :class:`orvadel.EopTable` of :func:`orvadel.read_eop`
+    or a path to an IERS EOP file) gives the precise ephemeris UT1 and the polar motion
+    of each instant in place of ``dut1`` and a pole at the origin (the series ignores
+    it), and the pole tide its pole; an instant outside the table's span is then refused,
+    one interpolated from predicted days issues an :class:`orvadel.EopPredictedWarning`.
+
+    Components: ``components`` ("solid,pole,ocean" or a sequence of "solid", "pole",
+    "ocean"; default the solid tide alone) gives the sum of those asked for, in the order
+    solid + pole + ocean: the pole tide (:func:`orvadel.pole_tide`) needs ``eop``, ocean
+    loading ``blq`` (the stations' BLQ blocks, as :func:`orvadel.ocean_loading` takes
+    them, broadcast with lat and lon); each element is the sum of what each gives it.
 
     Thread-safe, takes no lock, and releases the GIL while the engine computes.
     """
     if components is not None or blq is not None:
         from ._ocean import tide_with_components
         return tide_with_components(
-            tide, time, lat, lon, height, components, blq,
+            _tide_of, time, lat, lon, height, components, blq,
             dict(scale=scale, frame=frame, system=system, ephemeris=ephemeris, dut1=dut1,
-                 leap_seconds=leap_seconds, threads=threads, out=out))
-    if out is None:
+                 leap_seconds=leap_seconds, threads=threads, out=out, eop=eop))
+    if out is None and eop is None:
         one = _single.tide(time, lat, lon, height, scale, frame, system, ephemeris, dut1,
                            leap_seconds, threads)
         if one is not None:
             return one
+    return _tide_of(E.COMPONENT_SOLID, time, lat, lon, height, scale=scale, frame=frame,
+                    system=system, ephemeris=ephemeris, dut1=dut1, leap_seconds=leap_seconds,
+                    threads=threads, out=out, eop=eop, stacklevel=3)
+
+
+def _named(partial: Any, like: Any) -> Any:
+    """A partial with the name and documentation of the function it stands for."""
+    return functools.update_wrapper(partial, like)
+
+
+def _tide_of(mask: int, time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
+             frame: str = "neu", system: str = "tide_free", ephemeris: str = "series",
+             dut1: float = 0.0, leap_seconds: Any = None, threads: Optional[int] = None,
+             out: Any = None, eop: Any = None, stacklevel: int = 2) -> Any:
+    """:func:`tide` of the engine's components in mask (solid, pole), in one call."""
+    from ._eop import as_table
+    table = as_table(eop, leap_seconds)
+    if mask & E.COMPONENT_POLE and table is None:
+        raise ValueError('the pole tide needs Earth orientation: pass eop= a path to an IERS '
+                         'EOP file or a table of orvadel.read_eop')
+    plain = mask == E.COMPONENT_SOLID and table is None
     if _has_xarray(time, lat, lon, height):
         from ._xarray import dataset
-        return dataset(tide, (time, lat, lon, height), ("time", "lat", "lon", "height"),
-                       dict(scale=scale, frame=frame, system=system, ephemeris=ephemeris,
-                            dut1=dut1, leap_seconds=leap_seconds, threads=threads), out)
+        options = dict(scale=scale, frame=frame, system=system, ephemeris=ephemeris, dut1=dut1,
+                       leap_seconds=leap_seconds, threads=threads)
+        if plain:
+            return dataset(tide, (time, lat, lon, height), ("time", "lat", "lon", "height"),
+                           options, out)
+        return dataset(_named(functools.partial(_tide_of, mask, eop=table), tide),
+                       (time, lat, lon, height),
+                       ("time", "lat", "lon", "height"), options, out)
     call = _Call(time, (lat, lon, height), ("lat", "lon", "height"), E.POINTS_GEODETIC,
-                 scale, frame, system, ephemeris, dut1, leap_seconds, threads)
-    return call.run(stacklevel=2, out=out)
+                 scale, frame, system, ephemeris, dut1, leap_seconds, threads, mask, table)
+    return call.run(stacklevel=stacklevel, out=out)
 
 
 def tide_xyz(time: Any, x: Any, y: Any, z: Any, *, scale: str, frame: str,
              system: str = "tide_free", ephemeris: str = "series", dut1: float = 0.0,
-             leap_seconds: Any = None, threads: Optional[int] = None, out: Any = None) -> Any:
+             leap_seconds: Any = None, threads: Optional[int] = None, out: Any = None,
+             eop: Any = None) -> Any:
     """:func:`tide` of Earth-fixed points: x, y, z in metres (z toward the north pole,
     x toward longitude 0), each between 6.0e6 and 6.6e6 m from the geocentre.
 
@@ -498,11 +545,14 @@ def tide_xyz(time: Any, x: Any, y: Any, z: Any, *, scale: str, frame: str,
     Every other rule (broadcasting, times, options such as ``ephemeris`` and ``dut1``,
     NaN, xarray and dask, ``out``) is that of :func:`tide`.
     """
+    from ._eop import as_table
+    table = as_table(eop, leap_seconds)
     if _has_xarray(time, x, y, z):
         from ._xarray import dataset
-        return dataset(tide_xyz, (time, x, y, z), ("time", "x", "y", "z"),
+        return dataset(_named(functools.partial(tide_xyz, eop=table), tide_xyz), (time, x, y, z),
+                       ("time", "x", "y", "z"),
                        dict(scale=scale, frame=frame, system=system, ephemeris=ephemeris,
                             dut1=dut1, leap_seconds=leap_seconds, threads=threads), out)
     call = _Call(time, (x, y, z), ("x", "y", "z"), E.POINTS_XYZ, scale, frame, system,
-                 ephemeris, dut1, leap_seconds, threads)
+                 ephemeris, dut1, leap_seconds, threads, E.COMPONENT_SOLID, table)
     return call.run(stacklevel=2, out=out)

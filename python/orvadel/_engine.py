@@ -30,7 +30,12 @@ ERROR_DOMAIN = 2
 ERROR_LEAP_TABLE = 3
 ERROR_RESOURCES = 4
 ERROR_BLQ = 5
+ERROR_EOP_TABLE = 6
 WARNING_LEAP_TABLE_EXPIRED = 1
+WARNING_EOP_PREDICTED = 2
+COMPONENT_SOLID = 1
+COMPONENT_POLE = 2
+COMPONENT_OCEAN = 4
 
 FRAMES = {"neu": 0, "xyz": 1}
 SYSTEMS = {"tide_free": 0, "mean_tide": 1}
@@ -46,6 +51,14 @@ class LeapSecondsExpiredWarning(UserWarning):
     The tide was still computed, with the table's last TAI - UTC; a leap second
     announced after the table was written would move the UTC instants past it by a
     second, and the tide by up to some tens of micrometres.  Issued once per table."""
+
+    __module__ = "orvadel"
+
+
+class EopPredictedWarning(UserWarning):
+    """An instant's Earth orientation was interpolated from predicted days (the P flags
+    of a finals2000A file): the result was computed, and later observations will change
+    its pole tide by up to a few tenths of a millimetre."""
 
     __module__ = "orvadel"
 
@@ -81,6 +94,18 @@ class Options(ctypes.Structure):
         ("threads", ctypes.c_int),
         ("leap_table", ctypes.c_void_p),
         ("dut1", ctypes.c_double),
+    ]
+
+
+class OptionsV2(ctypes.Structure):
+    """orvadel_options_v2: the first layout, the components of a call, an Earth
+    orientation table and ocean-loading coefficients."""
+
+    _fields_ = [
+        ("base", Options),
+        ("components", ctypes.c_int),
+        ("eop", ctypes.c_void_p),
+        ("ocean_loading", ctypes.c_void_p),
     ]
 
 
@@ -279,6 +304,14 @@ _PROTOTYPES = {
         ctypes.c_int, [_P(Options), _P(Points), _VP, _P(Instants), _P(Output), _P(Report)]),
     "orvadel_ocean_loading_pairwise_into": (
         ctypes.c_int, [_P(Options), _P(Points), _VP, _P(Instants), _P(Output), _P(Report)]),
+    "orvadel_options_v2_init": (None, [_P(OptionsV2)]),
+    "orvadel_eop_table_load": (ctypes.c_int, [ctypes.c_char_p, _VP, _P(_VP), _P(Report)]),
+    "orvadel_eop_table_free": (None, [_VP]),
+    "orvadel_eop_table_info": (
+        None, [_VP, _INT32_P, _INT32_P, _INT32_P, _P(ctypes.c_int), _P(ctypes.c_char_p)]),
+    "orvadel_eop_values": (
+        ctypes.c_int,
+        [_P(Options), _VP, _P(Instants), _VP, _VP, _VP, ctypes.c_size_t, _P(Report)]),
     "orvadel_struct_size": (ctypes.c_size_t, [ctypes.c_int]),
     "orvadel_engine_version": (ctypes.c_char_p, []),
 }
@@ -470,6 +503,10 @@ class Engine:
         return report.text
 
     def warn_expired(self, report: Report, table_key: str, stacklevel: int) -> None:
+        if report.warnings & WARNING_EOP_PREDICTED:
+            warnings.warn(EopPredictedWarning(
+                "Earth orientation interpolated from predicted days (P flags of the EOP "
+                "file)"), stacklevel=stacklevel + 1)
         if not report.warnings & WARNING_LEAP_TABLE_EXPIRED or table_key in self._warned:
             return
         self._warned.add(table_key)

@@ -238,17 +238,20 @@ def parse_components(value: Any) -> Tuple[str, ...]:
 
 def tide_with_components(tide, time: Any, lat: Any, lon: Any, height: Any, components: Any,
                          blq: Any, kwargs: dict) -> np.ndarray:
-    """orvadel.tide(..., components=, blq=): the components asked for, summed in the
-    order solid + ocean, each as its own call gives it."""
+    """orvadel.tide(..., components=, blq=, eop=): the components asked for, summed in
+    the order solid + pole + ocean; tide is the call of the engine's components (solid,
+    pole) by their mask."""
     chosen = parse_components(("solid",) if components is None else components)
-    if "pole" in chosen:
-        raise ValueError("the pole tide needs Earth orientation, which tide() does not take yet")
     if "ocean" in chosen and blq is None:
         raise ValueError('components holds "ocean": blq= must give the stations\' coefficients')
     out = kwargs.pop("out", None)
     result = None
-    if "solid" in chosen:
-        result = tide(time, lat, lon, height, **kwargs)
+    # The solid tide and the pole tide in one engine call, which sums them.
+    mask = (E.COMPONENT_SOLID if "solid" in chosen else 0) | (
+        E.COMPONENT_POLE if "pole" in chosen else 0)
+    eop = kwargs.pop("eop", None)
+    if mask:
+        result = tide(mask, time, lat, lon, height, eop=eop, stacklevel=4, **kwargs)
     if "ocean" in chosen:
         lat_a, lon_a = np.asarray(lat, dtype=np.float64), np.asarray(lon, dtype=np.float64)
         c = _coefficients(blq)

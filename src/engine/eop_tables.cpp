@@ -85,12 +85,12 @@ bool check_eop_instant(const orvadel_eop_table& t, const gps_time& g, std::int64
   }
   if (l == eop::lookup::not_a_number) return true;
   char seconds[32];
-  o = failure(ORVADEL_ERROR_DOMAIN, index,
-              "%s %lld: MJD %d + %s s GPS lies %s the Earth orientation table's span, 0h UTC "
-              "of MJD %d through 0h UTC of MJD %d",
-              noun, static_cast<long long>(index), g.mjd_day, shortest(g.day_fraction * 86400.0, seconds),
-              l == eop::lookup::before_span ? "before" : "after", t.table.first_mjd,
-              t.table.last_mjd());
+  o = failure(
+      ORVADEL_ERROR_DOMAIN, index,
+      "%s %lld: MJD %d + %s s GPS lies %s the Earth orientation table's span, 0h UTC "
+      "of MJD %d through 0h UTC of MJD %d",
+      noun, static_cast<long long>(index), g.mjd_day, shortest(g.day_fraction * 86400.0, seconds),
+      l == eop::lookup::before_span ? "before" : "after", t.table.first_mjd, t.table.last_mjd());
   return false;
 }
 

@@ -28,13 +28,13 @@ void pole_stations(const points_view& p, std::size_t n, bool xyz_frame,
       // Radians by a product (the pole tide needs no more than the angle's last bit but
       // one), the longitude first less whole turns as the solid tide takes it.
       const vphasor<V> phi = wide::phasor_lanes(lat * V::all(rad_per_deg));
-      const vphasor<V> lambda =
-          wide::phasor_lanes(longitude_rest_lanes(lon) * V::all(rad_per_deg));
+      const vphasor<V> lambda = wide::phasor_lanes(longitude_rest_lanes(lon) * V::all(rad_per_deg));
       const pole::direction_lanes<V> d =
           pole::direction_of_geodetic(phi.s, phi.c, lambda.s, lambda.c, h);
       s = xyz_frame ? pole::station_ecef(d) : pole::station_neu(d, phi.s, phi.c);
       // NaN coordinates and an infinite longitude: NaN, as in the solid tide.
-      const auto bad = (lat != lat) | (lon != lon) | (h != h) | (abs(lon) == V::all(__builtin_inf()));
+      const auto bad =
+          (lat != lat) | (lon != lon) | (h != h) | (abs(lon) == V::all(__builtin_inf()));
       for (int k = 0; k < 3; ++k) {
         s.per_m1[k] = select(bad, V::all(__builtin_nan("")), s.per_m1[k]);
         s.per_m2[k] = select(bad, V::all(__builtin_nan("")), s.per_m2[k]);

@@ -16,9 +16,9 @@ inline void put(double* e, std::ptrdiff_t component, const pole_rows& r, std::si
 
 }  // namespace
 
-void pole_outer(batch::isa lanes, const batch::points_view& p, std::size_t n,
-                const pole::wobble* w, std::size_t count, bool xyz_frame, bool write,
-                const batch::out_layout& out, const pole_rows& rows) noexcept {
+void pole_outer(batch::isa lanes, const batch::points_view& p, std::size_t n, const pole::wobble* w,
+                std::size_t count, bool xyz_frame, bool write, const batch::out_layout& out,
+                const pole_rows& rows) noexcept {
   batch::pole_stations(lanes, p, n, xyz_frame, rows.row);
   for (std::size_t i = 0; i < n; ++i) {
     double* row = out.at(i, 0);

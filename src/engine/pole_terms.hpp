@@ -19,9 +19,9 @@ struct pole_rows {
 // Points [0, n) of the view (n at most rows.capacity) at instants [0, count) of wobbles
 // w, to out (the layout's element (i, j) from out's first): added to the element, or
 // written when `write`.
-void pole_outer(batch::isa lanes, const batch::points_view& p, std::size_t n,
-                const pole::wobble* w, std::size_t count, bool xyz_frame, bool write,
-                const batch::out_layout& out, const pole_rows& rows) noexcept;
+void pole_outer(batch::isa lanes, const batch::points_view& p, std::size_t n, const pole::wobble* w,
+                std::size_t count, bool xyz_frame, bool write, const batch::out_layout& out,
+                const pole_rows& rows) noexcept;
 
 // Point i at wobble w[i] for i in [0, n), to out (the layout's point stride between
 // pairs); added, or written when `write`.

@@ -71,7 +71,9 @@ TEST(EngineEop, LoadsInfoAndRefusals) {
     std::ifstream in(ORVADEL_TEST_DATA_DIR "/leap_2017.list");
     std::ofstream out(list);
     for (std::string line; std::getline(in, line);)
-      if (line.rfind("#h", 0) != 0 && line.rfind("#@", 0) != 0 && line.find("1 Jan 2017") == std::string::npos) out << line << "\n";
+      if (line.rfind("#h", 0) != 0 && line.rfind("#@", 0) != 0 &&
+          line.find("1 Jan 2017") == std::string::npos)
+        out << line << "\n";
   }
   orvadel_leap_table* old = nullptr;
   ASSERT_EQ(orvadel_leap_table_load(list.c_str(), &old, &r), ORVADEL_OK) << r.message;
@@ -138,7 +140,8 @@ std::vector<double> formula(double lat_deg, double lon_deg, double h, double m1,
   const double south = -9e-3 * std::cos(2.0 * theta) * c;
   const double east = 9e-3 * std::cos(theta) * (m1 * std::sin(lambda) - m2 * std::cos(lambda));
   const double d = phi - gc;
-  return {-radial * std::sin(d) - south * std::cos(d), east, radial * std::cos(d) - south * std::sin(d)};
+  return {-radial * std::sin(d) - south * std::cos(d), east,
+          radial * std::cos(d) - south * std::sin(d)};
 }
 
 struct call {
@@ -213,8 +216,13 @@ TEST(EnginePoleTide, IsTheFormulaAndAddsToTheSolidTideInEveryShape) {
     o.base.threads = threads;
     const orvadel_points p = c.points();
     std::vector<double> t(both.size());
-    const orvadel_output layout{sizeof(orvadel_output), t.data(), t.size() * sizeof(double), 0,
-                                8, static_cast<ptrdiff_t>(24 * p.count), 24};
+    const orvadel_output layout{sizeof(orvadel_output),
+                                t.data(),
+                                t.size() * sizeof(double),
+                                0,
+                                8,
+                                static_cast<ptrdiff_t>(24 * p.count),
+                                24};
     ASSERT_EQ(orvadel_tide_outer_into(&o.base, &p, &in, &layout, &r), ORVADEL_OK) << r.message;
     for (std::size_t i = 0; i < p.count; ++i)
       for (std::size_t j = 0; j < in.count; ++j)
@@ -237,10 +245,10 @@ TEST(EnginePoleTide, IsTheFormulaAndAddsToTheSolidTideInEveryShape) {
     const double p = c.lat[i] * deg, l = c.lon[i] * deg;
     const double* e = &xyz[i * c.mjd.size() * 3];
     const double* neu = &pole[i * c.mjd.size() * 3];
-    const double north = -std::sin(p) * std::cos(l) * e[0] - std::sin(p) * std::sin(l) * e[1] +
-                         std::cos(p) * e[2];
-    const double up = std::cos(p) * std::cos(l) * e[0] + std::cos(p) * std::sin(l) * e[1] +
-                      std::sin(p) * e[2];
+    const double north =
+        -std::sin(p) * std::cos(l) * e[0] - std::sin(p) * std::sin(l) * e[1] + std::cos(p) * e[2];
+    const double up =
+        std::cos(p) * std::cos(l) * e[0] + std::cos(p) * std::sin(l) * e[1] + std::sin(p) * e[2];
     EXPECT_NEAR(north, neu[0], 1e-15);
     EXPECT_NEAR(up, neu[2], 1e-15);
   }
@@ -268,7 +276,8 @@ TEST(EnginePoleTide, InstantsOutsideTheSpanAndNanElements) {
   // Nor does the table's absence go unnoticed when the pole tide is asked for.
   o.components = ORVADEL_COMPONENT_POLE;
   o.eop = nullptr;
-  EXPECT_EQ(orvadel_tide_outer(&o.base, &p, &in, out.data(), out.size(), &r), ORVADEL_ERROR_ARGUMENT);
+  EXPECT_EQ(orvadel_tide_outer(&o.base, &p, &in, out.data(), out.size(), &r),
+            ORVADEL_ERROR_ARGUMENT);
   // A NaN second and a NaN latitude: NaN in their elements only.
   o.eop = a.t;
   c.mjd[3] = 57753;
@@ -298,7 +307,8 @@ TEST(EnginePreciseEop, TakesTheTablesUt1AndPolarMotion) {
   const orvadel_instants in{2, mjd.data(), sec.data(), 0, 0.0, 0.0};
   std::vector<double> x(2), y(2), ut1(2), moon(6), moon_dut1(6);
   orvadel_report r;
-  ASSERT_EQ(orvadel_eop_values(&o.base, a.t, &in, x.data(), y.data(), ut1.data(), 2, &r), ORVADEL_OK);
+  ASSERT_EQ(orvadel_eop_values(&o.base, a.t, &in, x.data(), y.data(), ut1.data(), 2, &r),
+            ORVADEL_OK);
   ASSERT_EQ(orvadel_sun_moon(&o.base, &in, nullptr, moon.data(), 6, &r), ORVADEL_OK) << r.message;
   for (int j = 0; j < 2; ++j) {
     orvadel_options plain;
@@ -309,7 +319,8 @@ TEST(EnginePreciseEop, TakesTheTablesUt1AndPolarMotion) {
     const orvadel_instants one{1, &mjd[j], &sec[j], 0, 0.0, 0.0};
     ASSERT_EQ(orvadel_sun_moon(&plain, &one, nullptr, &moon_dut1[3 * j], 3, &r), ORVADEL_OK);
     // TT of the instant for s'; W(x, y) W(0, 0)^T turns the one Moon into the other.
-    const double tt = 2400000.5 + mjd[j], tt2 = (sec[j] + (mjd[j] >= 57754 ? 37.0 : 36.0) + 32.184) / 86400.0;
+    const double tt = 2400000.5 + mjd[j],
+                 tt2 = (sec[j] + (mjd[j] >= 57754 ? 37.0 : 36.0) + 32.184) / 86400.0;
     const double sp = eraSp00(tt, tt2);
     double w[3][3], w0[3][3], w0t[3][3], m[3][3], v[3];
     eraPom00(x[j] * ERFA_DAS2R, y[j] * ERFA_DAS2R, sp, w);

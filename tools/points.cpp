@@ -453,8 +453,9 @@ void run_point(const point_options& o, output& out) {
     for (int i = 0; i < 6; ++i) out << ",\n  \"" << keys[i] << "\": " << shortest(v[i]);
     out << "\n}\n";
   } else {
-    out << "# solid Earth tide at " << describe_station(lat, lon_given) << ", height "
-        << shortest(height) << " m, " << when << ' ' << scale_name(settings.scale) << " time"
+    out << "# " << components_title(run_components(settings)) << " at "
+        << describe_station(lat, lon_given) << ", height " << shortest(height) << " m, " << when
+        << ' ' << scale_name(settings.scale) << " time"
         << (settings.system == ORVADEL_MEAN_TIDE ? ", mean-tide system" : "") << "\n"
         << "# displacement in millimetres (mm): local north, east, up and Earth-fixed x, y, z\n";
     constexpr const char* names[6] = {"north", "east", "up", "x", "y", "z"};
@@ -508,7 +509,7 @@ class station_rows {
            << (frame_ == ORVADEL_FRAME_XYZ ? "xyz" : "neu") << '"' << model_json(s)
            << ",\n  \"samples\": [";
     } else {
-      out_ << "# solid Earth tide at each station"
+      out_ << "# " << components_title(run_components(s)) << " at each station"
            << (s.points == ORVADEL_POINTS_XYZ ? " (given by Earth-fixed x, y, z)" : "")
            << "\n# time in " << scale_name(s.scale) << " time; displacement in millimetres (mm)"
            << (frame_ == ORVADEL_FRAME_XYZ ? ", Earth-fixed" : "")

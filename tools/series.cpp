@@ -30,6 +30,7 @@ struct series_layout {
   std::string first, last;         // the first and the last instant
   std::string model_members = {};  // the JSON members of model_json
   orvadel_tide_system system = ORVADEL_TIDE_FREE;
+  std::string title = "solid Earth tide";  // the components summed (components_title)
 };
 
 const char* const neu_names[3] = {"north", "east", "up"};
@@ -111,7 +112,7 @@ class json_writer final : public series_writer {
 class table_writer final : public series_writer {
  public:
   table_writer(output& out, const series_layout& l) : out_(out), l_(l) {
-    out_ << "# solid Earth tide at " << describe_station(l_.lat, l_.lon);
+    out_ << "# " << l_.title << " at " << describe_station(l_.lat, l_.lon);
     if (l_.height != 0.0) out_ << ", height " << shortest(l_.height) << " m";
     out_ << ", " << l_.dates << "\n# " << (l_.seconds_column ? "time of day" : "time") << " in "
          << scale_name(l_.scale) << " time; displacement in millimetres (mm)"
@@ -189,6 +190,7 @@ void run_series(const series_options& o, output& out) {
                        ""};
   layout.model_members = model_json(settings);
   layout.system = settings.system;
+  layout.title = components_title(run_components(settings));
   layout.first = format_instant(from);
   layout.last = format_instant(instants[instants.size() - 1]);
   layout.dates = span ? layout.first + " to " + layout.last : format_date(date_of_mjd(from.mjd));

@@ -81,6 +81,17 @@ std::string components_name(unsigned components) {
   return s;
 }
 
+std::string components_title(unsigned components) {
+  std::string s;
+  const auto add = [&](unsigned bit, const char* title) {
+    if (components & bit) s += (s.empty() ? "" : " + ") + std::string(title);
+  };
+  add(ORVADEL_COMPONENT_SOLID, "solid Earth tide");
+  add(ORVADEL_COMPONENT_POLE, "pole tide");
+  add(ORVADEL_COMPONENT_OCEAN, "ocean loading");
+  return s;
+}
+
 unsigned run_components(const tide_settings& settings) {
   unsigned c = settings.components;
   if (!settings.components_given && !settings.blq.empty()) c |= ORVADEL_COMPONENT_OCEAN;

@@ -43,6 +43,9 @@ std::string components_name(unsigned components);
 // --blq, ocean loading; an input_error for ocean loading without --blq and for the pole
 // tide without --eop.
 unsigned run_components(const tide_settings& settings);
+// "solid Earth tide", "solid Earth tide + ocean loading", ...: what a table's title says
+// of the components summed.
+std::string components_title(unsigned components);
 
 // The leap-second file the run uses: --leap-seconds, else the environment variable
 // ORVADEL_LEAP_SECONDS when it is set and not empty, else none (the engine's default

@@ -3731,6 +3731,24 @@ TEST(OrvadelOcean, SeriesAgreesWithThePublishedCase) {
       << json.out.substr(0, 400);
   EXPECT_TRUE(contains(run({"series", "2009-06-25", "0", "0", "--format", "json"}).out,
                        "\"components\": \"solid\""));
+  // A table's title names what its numbers are.
+  struct titled {
+    std::vector<std::string> args;
+    const char* title;
+  };
+  for (const titled& t :
+       {titled{{"series", "2009-06-25", "57.3958", "11.9264"}, "# solid Earth tide at "},
+        titled{{"series", "2009-06-25", "57.3958", "11.9264", "--blq", onsala_blq},
+               "# solid Earth tide + ocean loading at "},
+        titled{{"point", "2009-06-25T03:00", "57.3958", "11.9264", "--blq", onsala_blq,
+                "--components", "ocean"},
+               "# ocean loading at "}}) {
+    std::vector<std::string> args = t.args;
+    args.insert(args.end(), {"--format", "table"});
+    const auto r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(t.title, 0), 0u) << r.out.substr(0, 200);
+  }
 }
 
 // Stations matched by name, trimmed and in any case; a station missing from the file is

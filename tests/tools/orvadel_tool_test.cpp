@@ -2011,6 +2011,20 @@ TEST(OrvadelGrid, LikeRastersOfOtherMeridiansAndUnits) {
   }
 }
 
+// The tide at 12h GPS of 2009-04-13 at the pixel centres of a raster of 3 x 2 pixels on
+// UTM zone 33 N with geotransform utm, heights 0.
+std::vector<double> tide_at_utm_centres(const std::array<double, 6>& utm) {
+  std::vector<double> x, y;
+  for (int row = 0; row < 2; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      x.push_back(utm[0] + (col + 0.5) * utm[1]);
+      y.push_back(utm[3] + (row + 0.5) * utm[5]);
+    }
+  }
+  to_wgs84(32633, x, y);
+  return engine_tide({}, y, x, std::vector<double>(6, 0.0), {mjd_2009_04_13}, {43200});
+}
+
 TEST(OrvadelGrid, LineOfSightRastersWithoutData) {
   // Pixel 1 of the incidence is its raster's no-data value, pixel 4 of the heading NaN.
   const double none = -9999;
@@ -2043,15 +2057,7 @@ TEST(OrvadelGrid, LineOfSightRastersWithoutData) {
       ASSERT_TRUE(nc.open());
       los = nc.read("los", 6);
     }
-    std::vector<double> x, y;
-    for (int row = 0; row < 2; ++row) {
-      for (int col = 0; col < 3; ++col) {
-        x.push_back(utm[0] + (col + 0.5) * utm[1]);
-        y.push_back(utm[3] + (row + 0.5) * utm[5]);
-      }
-    }
-    to_wgs84(32633, x, y);
-    const auto want = engine_tide({}, y, x, std::vector<double>(6, 0.0), {mjd_2009_04_13}, {43200});
+    const auto want = tide_at_utm_centres(utm);
     for (std::size_t i = 0; i < 6; ++i) {
       if (i == 1 || i == 4) {
         EXPECT_TRUE(std::isnan(los[i])) << i;  // the file's no-data value
@@ -2351,15 +2357,7 @@ TEST(OrvadelGrid, LineOfSightFromARasterAndANumber) {
   const std::string like = projected_raster(3, 2, 0.0);
   const std::string inc = make_raster(3, 2, {30, 32, 34, 36, 38, 40}, 32633, utm);
   const std::string head = make_raster(3, 2, {190, 191, 192, 193, 194, -165}, 32633, utm);
-  std::vector<double> x, y;
-  for (int row = 0; row < 2; ++row) {
-    for (int col = 0; col < 3; ++col) {
-      x.push_back(utm[0] + (col + 0.5) * utm[1]);
-      y.push_back(utm[3] + (row + 0.5) * utm[5]);
-    }
-  }
-  to_wgs84(32633, x, y);
-  const auto neu = engine_tide({}, y, x, std::vector<double>(6, 0.0), {mjd_2009_04_13}, {43200});
+  const auto neu = tide_at_utm_centres(utm);
   struct los_case {
     std::string incidence, heading;
     std::vector<double> incidences, headings;

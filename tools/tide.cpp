@@ -132,25 +132,33 @@ tide_engine::tide_engine(const tide_settings& settings) : settings_(settings) {
       throw failure(std::string("no leap-second table: ") + report.message);
     }
   }
-  settings_.components = run_components(settings);
-  if (!settings.eop.empty() &&
-      orvadel_eop_table_load(settings.eop.c_str(), table_, &eop_, &report) != ORVADEL_OK) {
-    orvadel_leap_table_free(table_);
-    throw input_error(std::string("--eop: ") + report.message);
-  }
-  if (settings_.components & ORVADEL_COMPONENT_OCEAN) {
-    if (orvadel_blq_load(settings.blq.c_str(), &blq_, &report) != ORVADEL_OK) {
-      orvadel_leap_table_free(table_);
+  // What the checks below refuse frees what the constructor holds: no destructor runs.
+  try {
+    settings_.components = run_components(settings);
+    if (!settings.eop.empty() &&
+        orvadel_eop_table_load(settings.eop.c_str(), table_, &eop_, &report) != ORVADEL_OK) {
+      throw input_error(std::string("--eop: ") + report.message);
+    }
+    if ((settings_.components & ORVADEL_COMPONENT_OCEAN) &&
+        orvadel_blq_load(settings.blq.c_str(), &blq_, &report) != ORVADEL_OK) {
       throw input_error(std::string("--blq: ") + report.message);
     }
+  } catch (...) {
+    release();
+    throw;
   }
 }
 
-tide_engine::~tide_engine() {
+void tide_engine::release() noexcept {
   orvadel_leap_table_free(table_);
   orvadel_blq_free(blq_);
   orvadel_eop_table_free(eop_);
+  table_ = nullptr;
+  blq_ = nullptr;
+  eop_ = nullptr;
 }
+
+tide_engine::~tide_engine() { release(); }
 
 std::string tide_engine::single_station() const {
   if (!settings_.station.empty()) return settings_.station;

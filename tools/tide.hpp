@@ -89,6 +89,7 @@ class tide_engine {
   orvadel_options_v2 call_options() const;
 
   tide_settings settings_;
+  void release() noexcept;  // frees the handles below
   orvadel_leap_table* table_ = nullptr;
   bool warned_ = false;
   orvadel_blq* blq_ = nullptr;

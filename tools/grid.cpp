@@ -224,6 +224,9 @@ void run_grid(const grid_options& options, output& out) {
   if (minus) layout.minus = format_instant(reference);
   layout.system = tide_system_name(settings.system);
   layout.ephemeris = ephemeris_name(settings.ephemeris);
+  // What the values sum, and the Earth orientation file they took, as the JSON says.
+  layout.attributes.push_back({"components", components_name(run_components(settings))});
+  if (!settings.eop.empty()) layout.attributes.push_back({"eop", settings.eop});
   if (los.given) {
     layout.attributes.push_back(
         {"los_convention",

@@ -3815,3 +3815,134 @@ TEST(OrvadelOcean, Refusals) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the pole tide ----------------------------------------------------------------------
+
+const std::string c04_excerpt = ORVADEL_EOP_TEST_DATA "/eopc04_14_excerpt";
+
+// The engine's displacements of one point at instants of one day (UTC), of the given
+// components, with the Earth orientation of the C04 excerpt.
+std::vector<double> engine_components(int components, double lat, double lon, int32_t mjd,
+                                      const std::vector<double>& seconds) {
+  orvadel_eop_table* eop = nullptr;
+  orvadel_report report{};
+  EXPECT_EQ(orvadel_eop_table_load(c04_excerpt.c_str(), nullptr, &eop, &report), ORVADEL_OK)
+      << report.message;
+  orvadel_options_v2 o;
+  orvadel_options_v2_init(&o);
+  o.base.scale = ORVADEL_SCALE_UTC;
+  o.components = components;
+  o.eop = eop;
+  const double height = 0.0;
+  const orvadel_points p{1, &lat, &lon, &height};
+  const std::vector<int32_t> days(seconds.size(), mjd);
+  const orvadel_instants t{seconds.size(), days.data(), seconds.data(), 0, 0.0, 0.0};
+  std::vector<double> out(3 * seconds.size(), -12345.0);
+  EXPECT_EQ(orvadel_tide_outer(&o.base, &p, &t, out.data(), out.size(), &report), ORVADEL_OK)
+      << report.message;
+  orvadel_eop_table_free(eop);
+  return out;
+}
+
+TEST(OrvadelPole, SeriesPointsAndGridCarryTheEnginesPoleTide) {
+  // Onsala over the last day before the leap second at the end of 2016, hour by hour.
+  const std::vector<std::string> day = {"series", "2016-12-31", "57.3958", "11.9264", "--scale",
+                                        "utc",    "--step",     "1h",      "--eop",   c04_excerpt};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> a = day;
+    a.insert(a.end(), more.begin(), more.end());
+    const auto r = run(a);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return parse_csv(r.out);
+  };
+  const csv pole = with({"--components", "pole"});
+  const csv both = with({"--components", "solid,pole"});
+  ASSERT_EQ(pole.rows.size(), 25u);
+  ASSERT_EQ(both.rows.size(), 25u);
+  // The day has 86401 seconds: its last row, the next day's 0h, lies 86401 s after
+  // its first.  The engine is asked at the instants the rows name.
+  std::vector<double> seconds;
+  for (const auto& row : pole.rows) {
+    const instant at = instant_of(row[0]);
+    seconds.push_back(at.seconds + 86401.0 * (at.mjd - mjd_2016_12_31));
+  }
+  EXPECT_EQ(pole.rows[24][0].substr(0, 19), "2017-01-01T00:00:00");
+  const auto want_pole =
+      engine_components(ORVADEL_COMPONENT_POLE, 57.3958, 11.9264, mjd_2016_12_31, seconds);
+  const auto want_both = engine_components(ORVADEL_COMPONENT_SOLID | ORVADEL_COMPONENT_POLE,
+                                           57.3958, 11.9264, mjd_2016_12_31, seconds);
+  double largest = 0;
+  for (std::size_t k = 0; k < 25; ++k) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      EXPECT_SAME_DOUBLE(number(pole.rows[k][c + 1]), want_pole[3 * k + c]);
+      EXPECT_SAME_DOUBLE(number(both.rows[k][c + 1]), want_both[3 * k + c]);
+      largest = std::max(largest, std::fabs(want_pole[3 * k + c]));
+    }
+  }
+  // About a millimetre at Onsala at the end of 2016, below the pole tide's bound.
+  EXPECT_GT(largest, 0.5e-3);
+  EXPECT_LT(largest, 25e-3);
+
+  // The JSON names the components and the file.
+  const auto json = run({"point", "2016-12-31T06:00", "57.3958", "11.9264", "--scale", "utc",
+                         "--eop", c04_excerpt, "--components", "solid,pole", "--format", "json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_TRUE(contains(json.out, "\"components\": \"solid,pole\"")) << json.out;
+  EXPECT_TRUE(contains(json.out, "\"eop\": \"" + c04_excerpt + "\"")) << json.out;
+
+  // A station list takes the same values, and a raster's metadata names what it sums.
+  const std::string list = stations_file("name,lat,lon\nonsala,57.3958,11.9264\n");
+  const auto points = run({"points", list, "--at", "2016-12-31T06:00", "--scale", "utc", "--eop",
+                           c04_excerpt, "--components", "pole"});
+  ASSERT_EQ(points.status, 0) << points.err;
+  const csv p = parse_csv(points.out);
+  ASSERT_EQ(p.rows.size(), 1u);
+  for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(p.rows[0][c + 2], pole.rows[6][c + 1]);
+  const std::string tif = temp_path(".tif");
+  const auto grid =
+      run({"grid", "--bbox", "57", "11", "58", "12", "--spacing", "0.5", "--at", "2016-12-31T06:00",
+           "--scale", "utc", "--eop", c04_excerpt, "--components", "pole", "-q", "-o", tif});
+  ASSERT_EQ(grid.status, 0) << grid.err;
+  const raster r = read_raster(tif);
+  std::remove(tif.c_str());
+  EXPECT_EQ(r.metadata("components"), "pole");
+  EXPECT_EQ(r.metadata("eop"), c04_excerpt);
+}
+
+TEST(OrvadelPole, Refusals) {
+  struct refusal {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const std::string gapped = temp_path(".txt");
+  {
+    std::string text = slurp(c04_excerpt);
+    const std::size_t at = text.find("2016  12  27");
+    text.erase(at, text.find('\n', at) + 1 - at);
+    spit(gapped, text);
+  }
+  const refusal cases[] = {
+      {{"point", "2020-01-01T00:00", "57", "11", "--scale", "utc", "--eop", c04_excerpt,
+        "--components", "pole"},
+       "2020-01-01"},
+      {{"point", "2016-12-31T00:00", "57", "11", "--scale", "utc", "--eop", gapped, "--components",
+        "pole"},
+       "line"},
+      {{"point", "2016-12-31T00:00", "57", "11", "--scale", "utc", "--eop", "/nonexistent.eop",
+        "--components", "pole"},
+       "/nonexistent.eop"},
+      {{"point", "2016-12-31T00:00", "57", "11", "--scale", "utc", "--eop", "/dev/zero",
+        "--components", "pole"},
+       "/dev/zero"},
+  };
+  for (const refusal& c : cases) {
+    const auto r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.says << "\n" << r.err;
+    EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace

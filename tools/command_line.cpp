@@ -285,6 +285,7 @@ class command_line {
     add_point();
     add_points();
     add_grid();
+    add_eop();
     help_ = app_.add_subcommand("help", "the help of the program or of a command");
     help_->group("Commands");
     help_->set_help_flag("-h,--help", "this help");
@@ -334,6 +335,7 @@ class command_line {
     if (c == point_) r.options = finish_point();
     if (c == points_) r.options = finish_points();
     if (c == grid_) r.options = finish_grid();
+    if (c == eop_) r.options = finish_eop();
     return r;
   }
 
@@ -452,6 +454,22 @@ class command_line {
 
   static std::string identity(const std::string& text) { return text; }
 
+  // The time scale and the leap seconds of the times given and printed, and the warnings.
+  void add_time_settings(CLI::App* app, tide_settings& s, const std::string& group) {
+    value(app, "--scale", s.scale, parse_scale, scale_choices(),
+          "the time scale of every time given and printed (default gps)")
+        ->group(group);
+    value(app, "--leap-seconds", s.leap_seconds, identity, "FILE",
+          "a leap-seconds.list (IERS/IETF format); default: the environment variable "
+          "ORVADEL_LEAP_SECONDS when set and not empty, else the newer of the engine's "
+          "built-in table and /usr/share/zoneinfo/leap-seconds.list")
+        ->group(group);
+    flag(app, "-q,--quiet", s.quiet,
+         "no warning about instants past the leap-second table's expiry or interpolated from "
+         "predicted Earth orientation")
+        ->group(group);
+  }
+
   // The options of every command that computes: the bodies, the time scale and the
   // leap seconds.
   void add_settings(CLI::App* app, tide_settings& s) {
@@ -472,16 +490,7 @@ class command_line {
               shortest(domain().max_abs_dut1) +
               ") (IERS Bulletin A; default 0); the series ignores it")
         ->group(group);
-    value(app, "--scale", s.scale, parse_scale, scale_choices(),
-          "the time scale of every time given and printed (default gps)")
-        ->group(group);
-    value(app, "--leap-seconds", s.leap_seconds, identity, "FILE",
-          "a leap-seconds.list (IERS/IETF format); default: the environment variable "
-          "ORVADEL_LEAP_SECONDS when set and not empty, else the newer of the engine's "
-          "built-in table and /usr/share/zoneinfo/leap-seconds.list")
-        ->group(group);
-    flag(app, "-q,--quiet", s.quiet, "no warning about instants past the table's expiry")
-        ->group(group);
+    add_time_settings(app, s, group);
     value(app, "--blq", s.blq, identity, "FILE",
           "ocean-loading coefficients of the stations (a BLQ file of the loading services), "
           "matched by name; adds ocean loading to the components")
@@ -592,7 +601,8 @@ class command_line {
   }
 
   // --at, or --from, --to and --step, for points.
-  void add_instants(CLI::App* app, instant_texts& t, std::optional<double>& step_seconds) {
+  void add_instants(CLI::App* app, instant_texts& t, std::optional<double>& step_seconds,
+                    const std::string& default_step = "1min") {
     CLI::Option* at =
         values<std::string>(app, "--at", t.at, identity, "TIME", "an instant (repeatable)");
     CLI::Option* from =
@@ -601,7 +611,8 @@ class command_line {
                             "the last instant of a range, included (a bare date: its 24:00)");
     CLI::Option* step_option = value(app, "--step", step_seconds, step, "DURATION",
                                      "between the instants of a range, as for series "
-                                     "(default 1min)");
+                                     "(default " +
+                                         default_step + ")");
     from->needs(to);
     to->needs(from);
     step_option->needs(from);
@@ -743,6 +754,33 @@ class command_line {
     add_settings(grid_, o.settings);
   }
 
+  void add_eop() {
+    eop_ = add_command(
+        "eop", "Earth orientation from an IERS file, at instants",
+        "Earth orientation at instants, as the pole tide and the precise ephemeris take it: "
+        "the pole's coordinates x_p and y_p (arcseconds) and UT1 - UTC (seconds; with UT1 - "
+        "TAI, which leap seconds do not break), by four-point Lagrange interpolation of the "
+        "daily values of FILE, an IERS finals2000A (.all, .data, .daily) or EOP 14/20 C04 "
+        "file, its format told from its content.  Output: rows of time, x_p, y_p, UT1 - UTC, "
+        "UT1 - TAI and whether predicted days (P flags of finals2000A) took part; an instant "
+        "that takes them is also warned about on standard error.  The table and JSON "
+        "formats name the file, its format and its span.",
+        time_text() +
+            "\nAn instant outside the file's span (0h UTC of its first day through 0h UTC of "
+            "its last) is refused, naming both.");
+    eop_options& o = eop_values_;
+    add_instants(eop_, eop_texts_, o.instants.step, "1d");
+    format(eop_, o.format,
+           "csv (default) and json give every number exactly; table gives aligned columns "
+           "(milliarcseconds and milliseconds) under a heading naming the file");
+    value(eop_, "-o,--output", o.output, identity, "FILE",
+          "write FILE instead of standard output; it is replaced only once complete");
+    add_time_settings(eop_, o.settings, "Time scale");
+    value(eop_, "FILE", o.settings.eop, identity, "FILE",
+          "the IERS Earth orientation file (finals2000A or EOP 14/20 C04)")
+        ->required();
+  }
+
   // ---- after the parse: the values whose reading needs the time scale ----
 
   static std::vector<instant> read_instants(const std::vector<std::string>& texts,
@@ -805,6 +843,19 @@ class command_line {
     if (points_texts_.from)
       o.instants.from = parse_bound(*points_texts_.from, "--from", scale, false);
     if (points_texts_.to) o.instants.to = parse_bound(*points_texts_.to, "--to", scale, true);
+    return o;
+  }
+
+  eop_options finish_eop() {
+    eop_options o = eop_values_;
+    named_texts texts = named("--at", eop_texts_.at);
+    if (eop_texts_.from) texts.emplace_back("--from", *eop_texts_.from);
+    if (eop_texts_.to) texts.emplace_back("--to", *eop_texts_.to);
+    settle_scale(eop_, o.settings, texts);
+    const orvadel_scale scale = o.settings.scale;
+    o.instants.at = read_instants(eop_texts_.at, scale);
+    if (eop_texts_.from) o.instants.from = parse_bound(*eop_texts_.from, "--from", scale, false);
+    if (eop_texts_.to) o.instants.to = parse_bound(*eop_texts_.to, "--to", scale, true);
     return o;
   }
 
@@ -881,7 +932,7 @@ class command_line {
 
   // ---- mistakes ----
 
-  std::vector<const CLI::App*> commands() const { return {series_, point_, points_, grid_}; }
+  std::vector<const CLI::App*> commands() const { return {series_, point_, points_, grid_, eop_}; }
 
   // name: "--step" or "-o".
   static const CLI::Option* find_option(const CLI::App* c, const std::string& name) {
@@ -1082,17 +1133,20 @@ class command_line {
   CLI::App* point_ = nullptr;
   CLI::App* points_ = nullptr;
   CLI::App* grid_ = nullptr;
+  CLI::App* eop_ = nullptr;
   // The options as CLI11 fills them.
   series_options series_values_;
   point_options point_values_;
   points_options points_values_;
   grid_options grid_values_;
+  eop_options eop_values_;
   civil_date series_date_{};
   struct {
     std::optional<std::string> from, to;
   } series_texts_;
   std::string point_time_;
   instant_texts points_texts_;
+  instant_texts eop_texts_;
   struct {
     std::vector<std::string> at;
     std::optional<std::string> minus, height;

@@ -81,15 +81,25 @@ struct grid_options {
   std::vector<std::string> creation;  // --co NAME=VALUE, in the order given
 };
 
+// orvadel eop: Earth orientation from an IERS file at instants.
+struct eop_options {
+  tide_settings settings;  // the scale, the leap seconds and --quiet; settings.eop the file
+  instants_given instants;
+  output_format format = output_format::csv;
+  std::string output;  // -o: the file written; empty: standard output
+};
+
 // What the command line asks for.
 struct invocation {
   enum class action { run, help, version };
   action what = action::run;
-  // The command ("series", "point", "points", "grid"); for help, its topic ("" for the
+  // The command ("series", "point", "points", "grid", "eop"); for help, its topic ("" for the
   // program's own help).
   std::string command;
   std::string help;  // with action::help, the text to print
-  std::variant<std::monostate, series_options, point_options, points_options, grid_options> options;
+  std::variant<std::monostate, series_options, point_options, points_options, grid_options,
+               eop_options>
+      options;
 };
 
 // args: what follows the program's name.  Throws input_error.

@@ -12,5 +12,6 @@ void run_series(const series_options& options, output& out);
 void run_point(const point_options& options, output& out);
 void run_points(const points_options& options, output& out);
 void run_grid(const grid_options& options, output& out);
+void run_eop(const eop_options& options, output& out);
 
 }  // namespace orvadel::cli

@@ -118,7 +118,7 @@ void cf_time(const std::vector<instant>& at, const tide_engine& engine, raster_l
         ORVADEL_OK) {
       throw failure(std::string("engine: ") + report.message);
     }
-    for (double& s : leap_seconds) s += 19.0 - 10.0;
+    for (double& s : leap_seconds) s += tai_minus_gps_s - 10.0;
   }
   // Nanoseconds of each instant since the epoch: within 2^63 through 2099.
   std::vector<std::int64_t> ns;

@@ -4,6 +4,7 @@
 //   orvadel point TIME LAT LON             one instant
 //   orvadel points FILE --at TIME          stations from a CSV file
 //   orvadel grid --bbox S W N E --spacing D --at TIME -o FILE.tif
+//   orvadel eop FILE --at TIME             Earth orientation from an IERS file
 //
 // Exit status: 0 on success, 1 on a failure (an output that cannot be written), 2 on
 // bad input; a closed output pipe ends the run as SIGPIPE would.
@@ -47,6 +48,7 @@ int run(const std::vector<std::string>& args, output& out) {
         if constexpr (std::is_same_v<T, point_options>) run_point(options, out);
         if constexpr (std::is_same_v<T, points_options>) run_points(options, out);
         if constexpr (std::is_same_v<T, grid_options>) run_grid(options, out);
+        if constexpr (std::is_same_v<T, eop_options>) run_eop(options, out);
       },
       call.options);
   return 0;

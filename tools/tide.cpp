@@ -111,7 +111,8 @@ std::string leap_seconds_path(const tide_settings& settings) {
   return env ? env : "";
 }
 
-tide_engine::tide_engine(const tide_settings& settings) : settings_(settings) {
+tide_engine::tide_engine(const tide_settings& settings, const std::string& eop_what)
+    : settings_(settings) {
   orvadel_report report{};
   const std::string path = leap_seconds_path(settings);
   orvadel_status status;
@@ -137,7 +138,8 @@ tide_engine::tide_engine(const tide_settings& settings) : settings_(settings) {
     settings_.components = run_components(settings);
     if (!settings.eop.empty() &&
         orvadel_eop_table_load(settings.eop.c_str(), table_, &eop_, &report) != ORVADEL_OK) {
-      throw input_error(std::string("--eop: ") + report.message);
+      throw input_error(eop_what.empty() ? std::string(report.message)
+                                         : eop_what + ": " + report.message);
     }
     if ((settings_.components & ORVADEL_COMPONENT_OCEAN) &&
         orvadel_blq_load(settings.blq.c_str(), &blq_, &report) != ORVADEL_OK) {
@@ -267,6 +269,55 @@ void tide_engine::check(orvadel_status status, const orvadel_report& report, con
                  "), take its last offset: a leap second announced since would change them "
                  "(--leap-seconds FILE for a newer list, --quiet to silence)\n");
   }
+  if ((report.warnings & ORVADEL_WARNING_EOP_PREDICTED) && !settings_.quiet && !warned_predicted_) {
+    warned_predicted_ = true;
+    std::int32_t first_predicted = 0;
+    const char* source = "";
+    orvadel_eop_table_info(eop_, nullptr, nullptr, &first_predicted, nullptr, &source);
+    write_stderr("orvadel: warning: Earth orientation interpolated from predicted days of " +
+                 escape(source) + " (P flags, from " + date_text(first_predicted) +
+                 " on), which later observations will change (--quiet to silence)\n");
+  }
+}
+
+void tide_engine::eop_values(const orvadel_instants& instants, double* x_p, double* y_p,
+                             double* dut1, std::vector<bool>& predicted) {
+  const orvadel_options o = options_in(settings_.frame);
+  orvadel_report report{};
+  const std::size_t n = instants.count;
+  const orvadel_status status = orvadel_eop_values(&o, eop_, &instants, x_p, y_p, dut1, n, &report);
+  if (status == ORVADEL_ERROR_DOMAIN && report.index >= 0 &&
+      static_cast<std::size_t>(report.index) < n) {
+    // Instants reach the engine checked against its domain: what it refuses lies outside
+    // the table's span, said here in dates.
+    const std::size_t i = static_cast<std::size_t>(report.index);
+    std::int32_t first = 0, last = 0;
+    const char* source = "";
+    orvadel_eop_table_info(eop_, &first, &last, nullptr, nullptr, &source);
+    // A refused instant of the first day lies before its 0h: the span holds four days.
+    const bool before = instants.mjd[i] <= first;
+    throw input_error(format_instant({instants.mjd[i], instants.seconds[i]}) + " " +
+                      scale_name(settings_.scale) + " lies " + (before ? "before" : "after") +
+                      " the span of the EOP file " + quote(source) + ", " + date_text(first) +
+                      " 0h UTC through " + date_text(last) + " 0h UTC");
+  }
+  check(status, report, nullptr, 0, instants, nullptr);
+  predicted.assign(n, false);
+  if (!(report.warnings & ORVADEL_WARNING_EOP_PREDICTED)) return;
+  // The warning is the call's: the instants that earned it, one by one.
+  for (std::size_t i = 0; i < n; ++i) {
+    const orvadel_instants one{1, &instants.mjd[i], &instants.seconds[i], 0, 0.0, 0.0};
+    orvadel_report r{};
+    orvadel_eop_values(&o, eop_, &one, nullptr, nullptr, nullptr, 1, &r);
+    predicted[i] = (r.warnings & ORVADEL_WARNING_EOP_PREDICTED) != 0;
+  }
+}
+
+void tide_engine::gps_minus_utc(const orvadel_instants& instants, double* out) {
+  const orvadel_options o = options_in(settings_.frame);
+  orvadel_report report{};
+  const orvadel_status status = orvadel_gps_minus_utc(&o, &instants, out, instants.count, &report);
+  check(status, report, out, instants.count, instants, nullptr);
 }
 
 void tide_engine::outer(const orvadel_points& points, const orvadel_instants& instants, double* out,

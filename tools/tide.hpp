@@ -54,7 +54,9 @@ std::string leap_seconds_path(const tide_settings& settings);
 
 class tide_engine {
  public:
-  explicit tide_engine(const tide_settings& settings);
+  // eop_what leads the message of an EOP file that cannot be read: the option or the
+  // positional that named it.
+  explicit tide_engine(const tide_settings& settings, const std::string& eop_what = "--eop");
   tide_engine(const tide_engine&) = delete;
   tide_engine& operator=(const tide_engine&) = delete;
   ~tide_engine();
@@ -74,6 +76,16 @@ class tide_engine {
   void pairwise(const orvadel_points& points, const orvadel_instants& instants, double* out,
                 std::size_t out_count, const describe& what,
                 const std::vector<std::string>* names = nullptr);
+  // The Earth orientation of the --eop table at each instant (orvadel_eop_values): x_p
+  // and y_p (arcsec) and UT1 - UTC (s), each `instants.count` doubles; predicted[i] says
+  // whether instant i took predicted days.  An instant outside the table's span is an
+  // input_error naming it and the span.
+  void eop_values(const orvadel_instants& instants, double* x_p, double* y_p, double* dut1,
+                  std::vector<bool>& predicted);
+  // GPS - UTC (s) at each instant, `instants.count` doubles.
+  void gps_minus_utc(const orvadel_instants& instants, double* out);
+  const orvadel_eop_table* eop_table() const { return eop_; }
+
   // The BLQ station of series and point: --station, else the file's only station.
   std::string single_station() const;
 
@@ -92,6 +104,7 @@ class tide_engine {
   void release() noexcept;  // frees the handles below
   orvadel_leap_table* table_ = nullptr;
   bool warned_ = false;
+  bool warned_predicted_ = false;
   orvadel_blq* blq_ = nullptr;
   orvadel_eop_table* eop_ = nullptr;  // --eop: the pole tide's and the precise ephemeris
   std::vector<double> ocean_;

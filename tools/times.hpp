@@ -14,6 +14,9 @@
 
 namespace orvadel::cli {
 
+// TAI - GPS, s: fixed since GPS time was set to UTC on 1980-01-06.
+inline constexpr double tai_minus_gps_s = 19.0;
+
 struct civil_date {
   std::int32_t year, month, day;
 };

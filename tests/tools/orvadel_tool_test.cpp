@@ -3814,6 +3814,271 @@ TEST(OrvadelOcean, Refusals) {
   }
 }
 
+// ---- Earth orientation (orvadel eop) ----------------------------------------------------
+
+const std::string c04_excerpt = ORVADEL_EOP_TEST_DATA "/eopc04_14_excerpt";
+const std::string finals_excerpt = ORVADEL_EOP_TEST_DATA "/finals2000A_excerpt";
+
+struct eop_at {
+  double x_p, y_p, ut1_utc, gps_utc;
+  bool predicted;
+};
+
+// The engine's values at one instant, through the default leap-second table as the tool
+// takes it.
+eop_at engine_eop(const std::string& file, orvadel_scale scale, std::int32_t mjd, double seconds) {
+  orvadel_leap_table* leaps = nullptr;
+  orvadel_report report{};
+  EXPECT_EQ(orvadel_leap_table_default(&leaps, &report), ORVADEL_OK) << report.message;
+  orvadel_eop_table* table = nullptr;
+  EXPECT_EQ(orvadel_eop_table_load(file.c_str(), leaps, &table, &report), ORVADEL_OK)
+      << report.message;
+  orvadel_options o;
+  orvadel_options_init(&o);
+  o.scale = scale;
+  o.leap_table = leaps;
+  const orvadel_instants t{1, &mjd, &seconds, 0, 0.0, 0.0};
+  eop_at v{};
+  EXPECT_EQ(orvadel_eop_values(&o, table, &t, &v.x_p, &v.y_p, &v.ut1_utc, 1, &report), ORVADEL_OK)
+      << report.message;
+  v.predicted = (report.warnings & ORVADEL_WARNING_EOP_PREDICTED) != 0;
+  EXPECT_EQ(orvadel_gps_minus_utc(&o, &t, &v.gps_utc, 1, &report), ORVADEL_OK);
+  orvadel_eop_table_free(table);
+  orvadel_leap_table_free(leaps);
+  return v;
+}
+
+// Every value as the engine gives it, bit for bit, on either side of and within the leap
+// second that ends 2016, and across a finals2000A file's last observed days; UT1 - TAI
+// goes on smoothly where UT1 - UTC steps by the leap second.
+TEST(OrvadelEop, ValuesAreTheEnginesBits) {
+  struct case_ {
+    const std::string& file;
+    const char* scale;
+    orvadel_scale engine_scale;
+    std::vector<std::string> at;
+    std::vector<std::pair<std::int32_t, double>> instants;
+  };
+  const case_ cases[] = {
+      {c04_excerpt,
+       "utc",
+       ORVADEL_SCALE_UTC,
+       {"2016-12-31T12:00", "2016-12-31T23:59:59.5", "2016-12-31T23:59:60", "2016-12-31T23:59:60.5",
+        "2017-01-01", "2017-01-01T06:00:00.25"},
+       {{57753, 43200.0},
+        {57753, 86399.5},
+        {57753, 86400.0},
+        {57753, 86400.5},
+        {57754, 0.0},
+        {57754, 21600.25}}},
+      {c04_excerpt, "gps", ORVADEL_SCALE_GPS, {"2017-01-01T00:00:18"}, {{57754, 18.0}}},
+      {finals_excerpt,
+       "tt",
+       ORVADEL_SCALE_TT,
+       {"2016-04-24T12:00", "2016-04-30T03:00"},
+       {{57502, 43200.0}, {57508, 10800.0}}},
+  };
+  for (const case_& c : cases) {
+    std::vector<std::string> args = {"eop", c.file, "--scale", c.scale};
+    for (const std::string& t : c.at) args.insert(args.end(), {"--at", t});
+    const auto r = run(with(args, {"--quiet"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const csv out = parse_csv(r.out);
+    EXPECT_EQ(out.header, "time,x_p_arcsec,y_p_arcsec,ut1_utc_s,ut1_tai_s,predicted");
+    ASSERT_EQ(out.rows.size(), c.at.size());
+    double previous_tai = std::nan("");
+    for (std::size_t k = 0; k < c.at.size(); ++k) {
+      const auto& row = out.rows[k];
+      ASSERT_EQ(row.size(), 6u) << r.out;
+      const eop_at e =
+          engine_eop(c.file, c.engine_scale, c.instants[k].first, c.instants[k].second);
+      EXPECT_SAME_DOUBLE(number(row[1]), e.x_p) << c.at[k];
+      EXPECT_SAME_DOUBLE(number(row[2]), e.y_p) << c.at[k];
+      EXPECT_SAME_DOUBLE(number(row[3]), e.ut1_utc) << c.at[k];
+      EXPECT_SAME_DOUBLE(number(row[4]), e.ut1_utc - (e.gps_utc + 19.0)) << c.at[k];
+      EXPECT_EQ(row[5], e.predicted ? "1" : "0") << c.at[k];
+      // UT1 - TAI drifts by about a millisecond a day: a step means a leap second slipped.
+      if (k > 0 && c.engine_scale == ORVADEL_SCALE_UTC) {
+        EXPECT_LT(std::fabs(number(row[4]) - previous_tai), 1e-3) << c.at[k];
+      }
+      previous_tai = number(row[4]);
+    }
+  }
+  // The leap second is in UT1 - UTC, not in UT1 - TAI.
+  const csv edge = parse_csv(run({"eop", c04_excerpt, "--scale", "utc", "--at",
+                                  "2016-12-31T23:59:59", "--at", "2017-01-01"})
+                                 .out);
+  ASSERT_EQ(edge.rows.size(), 2u);
+  EXPECT_NEAR(number(edge.rows[1][3]) - number(edge.rows[0][3]), 1.0, 1e-5);
+}
+
+// A range gives the instants --at gives, in every format: CSV and JSON exactly, the table
+// in mas and ms; -o writes what standard output would have shown.
+TEST(OrvadelEop, RangesFormatsAndFiles) {
+  const std::vector<std::string> range = {"eop",    c04_excerpt,  "--scale", "utc",
+                                          "--from", "2016-12-31", "--to",    "2017-01-01T12:00",
+                                          "--step", "6h"};
+  const auto r = run(range);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto at =
+      run({"eop", c04_excerpt, "--scale", "utc", "--at", "2016-12-31", "--at", "2016-12-31T06:00",
+           "--at", "2016-12-31T12:00", "--at", "2016-12-31T18:00", "--at", "2017-01-01", "--at",
+           "2017-01-01T06:00", "--at", "2017-01-01T12:00"});
+  EXPECT_EQ(r.out, at.out);
+  const csv out = parse_csv(r.out);
+  ASSERT_EQ(out.rows.size(), 7u);
+  EXPECT_EQ(out.rows[4][0], "2017-01-01T00:00:00");
+  // Whole days by default: 0h of each day through the 24:00 of a bare --to.
+  EXPECT_EQ(parse_csv(run({"eop", c04_excerpt, "--from", "2017-01-01", "--to", "2017-01-03"}).out)
+                .rows.size(),
+            4u);
+
+  const auto json = run(with(range, {"--format", "json"}));
+  ASSERT_EQ(json.status, 0) << json.err;
+  const auto j = nlohmann::json::parse(json.out);
+  EXPECT_EQ(j["eop_file"], c04_excerpt);
+  EXPECT_EQ(j["eop_format"], "EOP 14 C04");
+  EXPECT_EQ(j["first_day"], "2016-12-22");
+  EXPECT_EQ(j["last_day"], "2017-01-09");
+  EXPECT_TRUE(j["first_predicted_day"].is_null());
+  EXPECT_EQ(j["time_scale"], "UTC");
+  ASSERT_EQ(j["samples"].size(), 7u);
+  for (std::size_t k = 0; k < 7; ++k) {
+    const auto& s = j["samples"][k];
+    EXPECT_EQ(s["time"], out.rows[k][0]);
+    EXPECT_SAME_DOUBLE(s["x_p_arcsec"].get<double>(), number(out.rows[k][1]));
+    EXPECT_SAME_DOUBLE(s["ut1_utc_s"].get<double>(), number(out.rows[k][3]));
+    EXPECT_SAME_DOUBLE(s["ut1_tai_s"].get<double>(), number(out.rows[k][4]));
+    EXPECT_EQ(s["predicted"], false);
+  }
+
+  const auto table = run(with(range, {"--format", "table"}));
+  ASSERT_EQ(table.status, 0) << table.err;
+  const auto lines = lines_of(table.out);
+  ASSERT_EQ(lines.size(), 10u) << table.out;
+  EXPECT_EQ(lines[0], "# Earth orientation from " + c04_excerpt +
+                          " (EOP 14 C04), 2016-12-22 through 2017-01-09 at 0h UTC");
+  EXPECT_EQ(lines[7].substr(0, 19), "2017-01-01T00:00:00");
+  double x_mas = 0, y_mas = 0, dut_ms = 0, tai_ms = 0;
+  ASSERT_EQ(std::sscanf(lines[7].c_str() + 19, "%lf %lf %lf %lf", &x_mas, &y_mas, &dut_ms, &tai_ms),
+            4);
+  EXPECT_NEAR(x_mas, 80.406, 5e-4);  // the file's day, 0.080406"
+  EXPECT_NEAR(dut_ms, 591.2977, 5e-5);
+
+  const std::string file = temp_path(".csv");
+  spit(file, "older\n");
+  const auto written = run(with(range, {"-o", file}));
+  ASSERT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.out, "");
+  EXPECT_EQ(slurp(file), r.out);
+  // A refused run leaves the file as it was.
+  EXPECT_EQ(run({"eop", c04_excerpt, "--at", "2020-01-01", "-o", file}).status, 2);
+  EXPECT_EQ(slurp(file), r.out);
+  EXPECT_TRUE(files_with(tmp_dir, ".partial-").empty());
+  unlink(file.c_str());
+}
+
+// An instant that takes predicted days is flagged in its row and warned about once on
+// standard error, unless --quiet; observed instants get neither.
+TEST(OrvadelEop, PredictedInstantsAreFlaggedAndWarned) {
+  const auto observed = run({"eop", finals_excerpt, "--scale", "utc", "--at", "2016-04-24"});
+  ASSERT_EQ(observed.status, 0) << observed.err;
+  EXPECT_EQ(observed.err, "");
+  EXPECT_EQ(parse_csv(observed.out).rows.at(0).at(5), "0");
+
+  const auto predicted = run({"eop", finals_excerpt, "--scale", "utc", "--from", "2016-04-26",
+                              "--to", "2016-05-02", "--step", "1d"});
+  ASSERT_EQ(predicted.status, 0) << predicted.err;
+  EXPECT_EQ(predicted.err,
+            "orvadel: warning: Earth orientation interpolated from predicted days of " +
+                finals_excerpt +
+                " (P flags, from 2016-04-29 on), which later observations will change (--quiet "
+                "to silence)\n");
+  const csv out = parse_csv(predicted.out);
+  ASSERT_EQ(out.rows.size(), 8u);  // 0h of each day through the 24:00 of the bare --to
+  // Four-point interpolation: from 0h of the second day before the first predicted one
+  // on, the predicted day is among the four.
+  const char* const flags[8] = {"0", "1", "1", "1", "1", "1", "1", "1"};
+  for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(out.rows[k][5], flags[k]) << out.rows[k][0];
+  const auto quiet = run({"eop", finals_excerpt, "--scale", "utc", "--at", "2016-05-01", "-q"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+  const auto table = run({"eop", finals_excerpt, "--at", "2016-05-01", "--format", "table", "-q"});
+  EXPECT_TRUE(contains(lines_of(table.out).at(0), "; predicted from 2016-04-29")) << table.out;
+  EXPECT_EQ(lines_of(table.out).at(3).substr(lines_of(table.out).at(3).size() - 3), "  P");
+  // The tide commands say the same of the pole tide they compute from such days.
+  const auto pole = run({"point", "2016-05-01T00:00", "57.4", "11.9", "--eop", finals_excerpt,
+                         "--components", "pole"});
+  EXPECT_EQ(pole.status, 0) << pole.err;
+  EXPECT_TRUE(contains(pole.err, "warning: Earth orientation interpolated from predicted days"))
+      << pole.err;
+}
+
+// What cannot be computed is refused with status 2, nothing on standard output, and a
+// message that says why: an instant outside the span (naming it and the span), and
+// every fault of the file (its line and column, a gap, days out of order, a file that is
+// not a regular one, too large, or missing).
+TEST(OrvadelEop, Refusals) {
+  const std::string text = slurp(c04_excerpt);
+  std::vector<std::string> lines = lines_of(text);
+  ASSERT_EQ(lines.size(), 33u);  // a header of 14 lines, then 19 days
+  const auto file_of = [&](std::vector<std::string> l) {
+    std::string t;
+    for (const std::string& s : l) t += s + "\n";
+    const std::string path = temp_path(".eop");
+    spit(path, t);
+    return path;
+  };
+  std::vector<std::string> corrupt = lines, gap = lines, repeat = lines;
+  corrupt[20][29] = 'x';  // in the x_p field of line 21
+  gap.erase(gap.begin() + 20);
+  repeat[21] = repeat[20];
+  const std::string corrupt_file = file_of(corrupt), gap_file = file_of(gap),
+                    repeat_file = file_of(repeat), cut_file = file_of({lines[14], lines[15]});
+  const std::string huge = temp_path(".eop");
+  {
+    std::ofstream(huge, std::ios::binary) << text;
+    ASSERT_EQ(truncate(huge.c_str(), 33 << 20), 0);
+  }
+  struct refusal {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const refusal cases[] = {
+      {{"eop", c04_excerpt, "--scale", "utc", "--at", "2017-01-01", "--at", "2017-01-09T00:00:01"},
+       "2017-01-09T00:00:01 UTC lies after the span of the EOP file '"},
+      {{"eop", c04_excerpt, "--scale", "utc", "--at", "2016-12-21T23:59:59"},
+       "2016-12-21T23:59:59 UTC lies before the span of the EOP file "},
+      {{"eop", c04_excerpt, "--at", "2020-01-01"}, ", 2016-12-22 0h UTC through 2017-01-09 0h UTC"},
+      {{"eop", c04_excerpt, "--from", "2016-12-31", "--to", "2017-02-01"},
+       "2017-02-02T00:00:00 GPS lies after the span"},
+      {{"eop", corrupt_file, "--at", "2017-01-01"},
+       "line 21, column 23: '0.08676x' is not a decimal number"},
+      {{"eop", gap_file, "--at", "2017-01-01"}, "line 21"},
+      {{"eop", repeat_file, "--at", "2017-01-01"}, "line 22"},
+      {{"eop", cut_file, "--at", "2016-12-22T12:00"}, "fewer than four days"},
+      {{"eop", "/dev/null", "--at", "2017-01-01"}, "EOP file '/dev/null': not a regular file"},
+      {{"eop", tmp_dir, "--at", "2017-01-01"}, "EOP file '"},
+      {{"eop", huge, "--at", "2017-01-01"}, "larger than"},
+      {{"eop", "/nonexistent/finals.all", "--at", "2017-01-01"},
+       "EOP file '/nonexistent/finals.all'"},
+      {{"eop", c04_excerpt}, "give the instants: --at TIME (repeatable), or --from and --to"},
+      {{"eop", c04_excerpt, "--at", "2017-01-01", "--from", "2017-01-01", "--to", "2017-01-02"},
+       "excludes"},
+      {{"eop", "--at", "2017-01-01"}, "FILE is required"},
+      {{"eop", c04_excerpt, "--at", "2017-01-01", "-o", tmp_dir}, "-o '"},
+  };
+  for (const refusal& c : cases) {
+    const auto r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.says << "\n" << r.err;
+    EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+    EXPECT_EQ(r.out, "") << c.says;
+  }
+  for (const std::string& f : {corrupt_file, gap_file, repeat_file, cut_file, huge})
+    unlink(f.c_str());
+}
+
 }  // namespace
 
 namespace {

@@ -51,7 +51,7 @@ std::string day_text(std::int32_t mjd) { return format_date(date_of_mjd(mjd)); }
 // One row: the instant and its values.
 struct eop_row {
   instant t;
-  double x_p, y_p;  // arcsec
+  double x_p, y_p;          // arcsec
   double ut1_utc, ut1_tai;  // s
   bool predicted;
 };
@@ -87,9 +87,9 @@ class csv_writer final : public eop_writer {
 class json_writer final : public eop_writer {
  public:
   json_writer(output& out, const eop_file_info& i, orvadel_scale scale) : out_(out) {
-    out_ << "{\n  \"eop_file\": " << json_string(i.source) << ",\n  \"eop_format\": \""
-         << i.format << "\",\n  \"first_day\": \"" << day_text(i.first_mjd)
-         << "\",\n  \"last_day\": \"" << day_text(i.last_mjd) << "\",\n  \"first_predicted_day\": "
+    out_ << "{\n  \"eop_file\": " << json_string(i.source) << ",\n  \"eop_format\": \"" << i.format
+         << "\",\n  \"first_day\": \"" << day_text(i.first_mjd) << "\",\n  \"last_day\": \""
+         << day_text(i.last_mjd) << "\",\n  \"first_predicted_day\": "
          << (i.any_predicted() ? "\"" + day_text(i.first_predicted_mjd) + "\"" : "null")
          << ",\n  \"time_scale\": \"" << scale_name(scale) << "\",\n  \"samples\": [";
   }
@@ -100,7 +100,8 @@ class json_writer final : public eop_writer {
     p = append(format_instant(p, r.t), "\"");
     const char* const names[4] = {"x_p_arcsec", "y_p_arcsec", "ut1_utc_s", "ut1_tai_s"};
     const double values[4] = {r.x_p, r.y_p, r.ut1_utc, r.ut1_tai};
-    for (int k = 0; k < 4; ++k) p = shortest(append(append(append(p, ", \""), names[k]), "\": "), values[k]);
+    for (int k = 0; k < 4; ++k)
+      p = shortest(append(append(append(p, ", \""), names[k]), "\": "), values[k]);
     p = append(p, r.predicted ? ", \"predicted\": true}" : ", \"predicted\": false}");
     out_.commit(p);
   }
@@ -133,8 +134,8 @@ class table_writer final : public eop_writer {
     char* start = out_.reserve(256);
     char* p = format_instant(start, r.t);
     while (p - start < 21) *p++ = ' ';
-    p += std::snprintf(p, 80, "%11.3f%11.3f%14.4f%14.4f", r.x_p * 1e3, r.y_p * 1e3,
-                       r.ut1_utc * 1e3, r.ut1_tai * 1e3);
+    p += std::snprintf(p, 80, "%11.3f%11.3f%14.4f%14.4f", r.x_p * 1e3, r.y_p * 1e3, r.ut1_utc * 1e3,
+                       r.ut1_tai * 1e3);
     if (r.predicted) p = std::copy_n("  P", 3, p);
     *p++ = '\n';
     out_.commit(p);
@@ -205,8 +206,8 @@ void run_eop(const eop_options& o, output& out) {
     for (std::size_t i = 0; i < n; ++i) {
       // UT1 - TAI: UT1 - UTC less TAI - UTC, a whole number of seconds.
       const double tai_utc = gps_utc[i] + tai_minus_gps_s;
-      writer->row({{mjd[i], seconds[i]}, x_p[i], y_p[i], ut1_utc[i], ut1_utc[i] - tai_utc,
-                   predicted[i]});
+      writer->row(
+          {{mjd[i], seconds[i]}, x_p[i], y_p[i], ut1_utc[i], ut1_utc[i] - tai_utc, predicted[i]});
     }
   }
   writer->finish();

@@ -181,7 +181,7 @@ TEST(Args, MistakesNameTheOption) {
       {"series", {"--colour"}, "unknown option '--colour' for 'orvadel series'"},
       {"point",
        {"--from", "x"},
-       "--from is not an option of 'orvadel point' (it is one of series, points)"},
+       "--from is not an option of 'orvadel point' (it is one of series, points, eop)"},
       {"series", {"--step"}, "--step needs a value (DURATION)"},
       {"series",
        {"--step", "--height", "1"},
@@ -269,7 +269,7 @@ TEST(Args, TheProgramAndItsCommand) {
     const char* message;
   };
   const bad_case cases[] = {
-      {{"--step=5", "series"}, "--step goes after the command (series, points)"},
+      {{"--step=5", "series"}, "--step goes after the command (series, points, eop)"},
       {{"--colour"}, "unknown option '--colour'; see 'orvadel --help'"},
       {{"orbit", "1"}, "unknown command 'orbit'"},
       {{"help", "orbit"}, "unknown command 'orbit'"},

@@ -3591,7 +3591,7 @@ TEST(OrvadelErrors, NegativePositionalsAndMisplacedOptions) {
   const misplaced cases[] = {
       {{"--step", "5", "series", "2009-04-13", "0", "0"}, "--step goes after the command"},
       {{"series", "2009-04-13", "0", "0", "--at", "2009-04-13"},
-       "--at is not an option of 'orvadel series' (it is one of points, grid)"},
+       "--at is not an option of 'orvadel series' (it is one of points, grid, eop)"},
       {{"point", "2009-04-13T00:00", "0", "0", "--step", "1h"},
        "--step is not an option of 'orvadel point'"},
       {{"series", "2009-04-13", "0", "0", "--step"}, "--step needs a value (DURATION)"},
@@ -4084,8 +4084,6 @@ TEST(OrvadelEop, Refusals) {
 namespace {
 
 // ---- the pole tide ----------------------------------------------------------------------
-
-const std::string c04_excerpt = ORVADEL_EOP_TEST_DATA "/eopc04_14_excerpt";
 
 // The engine's displacements of one point at instants of one day (UTC), of the given
 // components, with the Earth orientation of the C04 excerpt.

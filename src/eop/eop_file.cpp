@@ -10,6 +10,7 @@
 #include <string>
 
 #include "time/civil_dates.hpp"
+#include "time/excerpt.hpp"
 #include "time/regular_file.hpp"
 
 namespace orvadel::eop {
@@ -277,10 +278,18 @@ bool check_finals_columns(eop_read_result& r, std::string_view line, std::size_t
       const auto v = plain_decimal(t);
       good = v.has_value();
       if (good) out.value[i] = *v;
+      // The layout's F fields always write their point: digits without one are not the
+      // field's value ("-001278231" would be a million seconds).
+      if (good && t.find('.') == std::string_view::npos) {
+        fail(r, eop_read_status::malformed, n, column_in(line, f.start, f.width),
+             "%s '%s' has no decimal point, which the finals2000A layout writes", f.name,
+             time::excerpt_of(t).text);
+        return false;
+      }
     }
     if (!good) {
-      fail(r, eop_read_status::malformed, n, column_in(line, f.start, f.width),
-           "%s '%.*s' is not %s", f.name, static_cast<int>(t.size()), t.data(),
+      fail(r, eop_read_status::malformed, n, column_in(line, f.start, f.width), "%s '%s' is not %s",
+           f.name, time::excerpt_of(t).text,
            f.what == kind::flag      ? "I or P"
            : f.what == kind::integer ? "a whole number"
                                      : "a decimal number");
@@ -331,8 +340,8 @@ void parse_finals(std::string_view text, eop_read_result& r) {
     const double mjd_value = f.value[f_mjd];
     const auto mjd = static_cast<std::int32_t>(mjd_value);
     if (static_cast<double>(mjd) != mjd_value) {
-      fail(r, eop_read_status::malformed, n, column_in(line, 7, 8), "MJD %.*s is not a whole day",
-           static_cast<int>(f.text[f_mjd].size()), f.text[f_mjd].data());
+      fail(r, eop_read_status::malformed, n, column_in(line, 7, 8), "MJD %s is not a whole day",
+           time::excerpt_of(f.text[f_mjd]).text);
       return;
     }
     const auto yy = static_cast<std::int32_t>(f.value[f_year]);
@@ -385,6 +394,7 @@ struct token {
   std::size_t column;
 };
 constexpr std::size_t max_tokens = 32;
+constexpr double c04_value_limit = 1000.0;
 std::size_t split(std::string_view line, token* out) noexcept {
   std::size_t count = 0, k = 0;
   while (k < line.size()) {
@@ -436,8 +446,8 @@ void parse_c04(std::string_view text, eop_read_result& r) {
     for (std::size_t i = 0; i < date_fields; ++i) {
       const auto v = plain_integer(t[i].text);
       if (!v.has_value() || *v < 0) {
-        fail(r, eop_read_status::malformed, n, t[i].column + 1, "'%.*s' is not a whole number",
-             static_cast<int>(t[i].text.size()), t[i].text.data());
+        fail(r, eop_read_status::malformed, n, t[i].column + 1, "'%s' is not a whole number",
+             time::excerpt_of(t[i].text).text);
         return;
       }
       date[i] = *v;
@@ -451,8 +461,8 @@ void parse_c04(std::string_view text, eop_read_result& r) {
     for (std::size_t i = date_fields; i < count; ++i) {
       const auto v = plain_decimal(t[i].text);
       if (!v.has_value()) {
-        fail(r, eop_read_status::malformed, n, t[i].column + 1, "'%.*s' is not a decimal number",
-             static_cast<int>(t[i].text.size() > 24 ? 24 : t[i].text.size()), t[i].text.data());
+        fail(r, eop_read_status::malformed, n, t[i].column + 1, "'%s' is not a decimal number",
+             time::excerpt_of(t[i].text).text);
         return;
       }
       value[i] = *v;
@@ -460,9 +470,19 @@ void parse_c04(std::string_view text, eop_read_result& r) {
     const std::size_t m = date_fields;  // the MJD's field
     const auto mjd = static_cast<std::int32_t>(value[m]);
     if (!(std::fabs(value[m]) < 1e8) || static_cast<double>(mjd) != value[m]) {
-      fail(r, eop_read_status::malformed, n, t[m].column + 1, "MJD %.*s is not a whole day",
-           static_cast<int>(t[m].text.size()), t[m].text.data());
+      fail(r, eop_read_status::malformed, n, t[m].column + 1, "MJD %s is not a whole day",
+           time::excerpt_of(t[m].text).text);
       return;
+    }
+    // x_p, y_p and UT1 - UTC as the layout's columns hold them (F11.6, F12.7: below 1000
+    // in magnitude), as finals2000A's columns bound its own.
+    for (std::size_t i = m + 1; i <= m + 3; ++i) {
+      if (!(std::fabs(value[i]) < c04_value_limit)) {
+        fail(r, eop_read_status::malformed, n, t[i].column + 1,
+             "'%s' is beyond the layout's columns (at most 999.9999999 in magnitude)",
+             time::excerpt_of(t[i].text).text);
+        return;
+      }
     }
     if (!date_matches(r, date[0], date[1], date[2], mjd, n, t[0].column + 1)) return;
     const eop_day d{mjd, value[m + 1], value[m + 2], value[m + 3], false};

@@ -6,20 +6,22 @@
 //    from 51544); Bulletin A's polar motion (cols 19-27, 38-46, arcsec) and UT1 - UTC
 //    (cols 59-68, s) with their I/P flags (cols 17, 58), and Bulletin B's (cols 135-144,
 //    145-154, 155-165) where the line has them.  Every column of the layout is checked:
-//    numbers where numbers belong, blanks between fields, flags I or P.  A day with
-//    Bulletin B values takes those three values (they are the final ones) and counts as
-//    observed; otherwise Bulletin A's, predicted when either flag is P.  Lines with only
-//    a date and no values (the tail of finals2000A.all) end the series: a day with values
-//    after them is an error.
+//    numbers where numbers belong (the decimal ones with their point), blanks between
+//    fields, flags I or P.  A day with Bulletin B values takes those three values (they
+//    are the final ones) and counts as observed; otherwise Bulletin A's, predicted when
+//    either flag is P.  Lines with only a date and no values (the tail of
+//    finals2000A.all) end the series: a day with values after them is an error.
 //  - the C04 series of the IERS Earth Orientation Centre, in the EOP 14 C04 layout
 //    (year, month, day, integer MJD, then x, y, UT1 - UTC, LOD, dX, dY and six errors:
 //    16 fields) and the EOP 20 C04 layout (year, month, day, hour, MJD with two decimals,
 //    then x, y, UT1 - UTC, dX, dY, x rate, y rate, LOD and eight errors: 21 fields),
 //    after a header of text lines (lines that do not begin with a digit).  Every value
-//    of every line must be a plain decimal number; the hour 0 and the MJD a whole day.
+//    of every line must be a plain decimal number; the hour 0 and the MJD a whole day;
+//    x, y and UT1 - UTC below 1000 in magnitude, as the layouts' columns hold them.
 //    All days count as observed.
 //
-// In both, each line's calendar date must be the day of its MJD; days must follow one
+// In both, each line's calendar date must be the day of its MJD; a message quotes a
+// field as a short excerpt with every byte outside printable ASCII escaped; days must follow one
 // another with no gap and no repeat.  A fault names its line and column (1-based).
 //
 // Nothing here keeps state; any number of threads may call at once.  The results hold

@@ -108,45 +108,6 @@ void hash_decimal(sha1& hash, std::int64_t v) noexcept {
   hash.update(std::string_view(digits, decimal_digits(v, digits)));
 }
 
-// The escaped form of one byte: printable ASCII stays, except the backslash and the
-// quote, which get a backslash; a tab is \t; every other byte is \xNN.
-struct escaped_byte {
-  char text[4];
-  std::size_t size;
-};
-escaped_byte escape(unsigned char byte) noexcept {
-  static constexpr char hex[] = "0123456789abcdef";
-  if (byte == '\\' || byte == '\'') return {{'\\', static_cast<char>(byte)}, 2};
-  if (byte == '\t') return {{'\\', 't'}, 2};
-  if (byte >= 0x20 && byte < 0x7f) return {{static_cast<char>(byte)}, 1};
-  return {{'\\', 'x', hex[byte >> 4], hex[byte & 15]}, 4};
-}
-
-// The line escaped, when that takes at most leap_list_excerpt_chars characters;
-// otherwise as many whole escaped bytes as leave room for a final "...".
-struct excerpt {
-  char text[leap_list_excerpt_chars + 1] = {};
-};
-excerpt excerpt_of(std::string_view line) noexcept {
-  std::size_t whole = 0;
-  for (const char c : line) whole += escape(static_cast<unsigned char>(c)).size;
-  const std::size_t room = whole <= leap_list_excerpt_chars ? whole : leap_list_excerpt_chars - 3;
-  excerpt out;
-  std::size_t n = 0;
-  for (const char c : line) {
-    const escaped_byte e = escape(static_cast<unsigned char>(c));
-    if (n + e.size > room) break;
-    std::memcpy(out.text + n, e.text, e.size);
-    n += e.size;
-  }
-  if (whole > room) {
-    std::memcpy(out.text + n, "...", 3);
-    n += 3;
-  }
-  out.text[n] = '\0';
-  return out;
-}
-
 // YYYY-MM-DD of a day from 1972 through 2100-01-01, where the library's calendar is the
 // Gregorian one.
 struct date_text {

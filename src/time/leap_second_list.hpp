@@ -40,6 +40,7 @@
 #include <optional>
 #include <string_view>
 
+#include "time/excerpt.hpp"
 #include "time/sha1.hpp"
 #include "time/utc_leap_seconds.hpp"
 
@@ -50,7 +51,7 @@ inline constexpr std::int32_t ntp_epoch_mjd = 15020;  // 1900-01-01
 inline constexpr std::size_t leap_list_max_bytes = 65536;
 inline constexpr std::size_t leap_list_max_line = 256;
 // Longest excerpt of a line that a message quotes, "..." included.
-inline constexpr std::size_t leap_list_excerpt_chars = 40;
+inline constexpr std::size_t leap_list_excerpt_chars = excerpt_chars;
 
 enum class leap_list_status {
   ok,                // table holds the list

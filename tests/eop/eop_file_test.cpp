@@ -154,6 +154,12 @@ TEST(EopFile, FaultsNameTheirLineAndColumn) {
       {"an hour in EOP 20 C04", "eopc04_20_excerpt", 6, 15, "6", eop_read_status::malformed, 16},
       {"nan in EOP 20 C04", "eopc04_20_excerpt", 8, 40, "        nan", eop_read_status::malformed,
        49},
+      {"UT1-UTC without its decimal point", "finals2000A_excerpt", 7, 58, "-001278231",
+       eop_read_status::malformed, 59},
+      {"x_p past the columns of C04", "eopc04_14_excerpt", 16, 22, "1000.000",
+       eop_read_status::malformed, 23},
+      {"UT1-UTC past the columns of EOP 20 C04", "eopc04_20_excerpt", 5, 52, "-1234.5678",
+       eop_read_status::malformed, 53},
   };
   for (const corruption& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,6 +177,36 @@ TEST(EopFile, FaultsNameTheirLineAndColumn) {
     EXPECT_EQ(r.line, c.line) << r.message;
     EXPECT_EQ(r.column, c.column) << r.message;
     EXPECT_TRUE(r.days.empty());
+  }
+}
+
+// A message quotes the field at fault with its control and non-ASCII bytes escaped, and
+// cut short: a file's bytes never reach a terminal or a log as they are.
+TEST(EopFile, MessagesQuoteFieldsEscaped) {
+  struct case_ {
+    const char* file;
+    std::size_t line, at, replaced;  // the bytes from `at` on that `text` takes the place of
+    std::string text;
+    std::string quoted;
+  };
+  const case_ cases[] = {
+      {"eopc04_14_excerpt", 16, 25, 4, "\x1b[2J", "'0.0\\x1b[2J0' is not a decimal number"},
+      {"eopc04_20_excerpt", 5, 33, 2, "\xc3\xa9", "'0.0\\xc3\\xa9040' is not a decimal number"},
+      {"finals2000A_excerpt", 3, 21, 1, "\x7f", "'0.\\x7f22149' is not a decimal number"},
+      // Cut to 37 characters and "...".
+      {"eopc04_14_excerpt", 17, 22, 8, std::string(60, '9') + "\x01",
+       "'" + std::string(37, '9') + "...' is not a decimal number"},
+  };
+  for (const case_& c : cases) {
+    std::string text = slurp(data + "/" + c.file);
+    std::size_t begin = 0;
+    for (std::size_t n = 1; n < c.line; ++n) begin = text.find('\n', begin) + 1;
+    text.replace(begin + c.at, c.replaced, c.text);
+    const eop_read_result r = parse_eop_text(text);
+    EXPECT_EQ(r.status, eop_read_status::malformed) << r.message;
+    EXPECT_EQ(r.line, c.line) << r.message;
+    EXPECT_NE(std::string(r.message).find(c.quoted), std::string::npos) << r.message;
+    for (const char* m = r.message; *m; ++m) EXPECT_TRUE(*m >= 0x20 && *m < 0x7f) << r.message;
   }
 }
 

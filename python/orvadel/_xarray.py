@@ -8,6 +8,7 @@ computed at once, every chunk written in place into its part of ``out``."""
 
 from __future__ import annotations
 
+import functools
 from typing import Any, Callable, Dict, Hashable, List, Sequence, Tuple
 
 import numpy as np
@@ -38,10 +39,14 @@ class _Places:
     dimensions and order."""
 
     def __init__(self, args: Sequence[Any], names: Sequence[str]) -> None:
-        self.args = {name: arg for arg, name in zip(args, names)}
+        # The dimensions and sizes of each input, not the input itself: dask's tasks
+        # carry this, and an input may be large.
+        self.args = {name: (tuple(getattr(arg, "dims", ())),
+                            tuple(int(n) for n in np.shape(arg)))
+                     for arg, name in zip(args, names)}
         dims: List[Hashable] = []
-        for arg in args:
-            dims.extend(d for d in getattr(arg, "dims", ()) if d not in dims)
+        for own, _ in self.args.values():
+            dims.extend(d for d in own if d not in dims)
         self.dims = tuple(dims)
 
     def globalise(self, error: ElementError, starts: Sequence[int]) -> ElementError:
@@ -54,11 +59,10 @@ class _Places:
               for j, i in enumerate(local)}
         arg = self.args.get(error.argument)
         if arg is not None:
-            own = tuple(getattr(arg, "dims", ()))
-            sizes = tuple(int(n) for n in np.shape(arg))
+            own, sizes = arg
         else:  # an Earth-fixed point: x, y, z together, over the dimensions they span
-            spanned = {d for a in self.args.values() if a is not self.args.get("time")
-                       for d in getattr(a, "dims", ())}
+            spanned = {d for name, (dims, _) in self.args.items() if name != "time"
+                       for d in dims}
             own = tuple(d for d in self.dims if d in spanned)
             sizes = tuple(self.size(d) for d in own)
         index = tuple(at.get(d, 0) for d in own)
@@ -66,9 +70,9 @@ class _Places:
         return type(error)(error.argument, sizes, flat, error.detail)
 
     def size(self, dim: Hashable) -> int:
-        for arg in self.args.values():
-            if dim in getattr(arg, "dims", ()):
-                return int(arg.sizes[dim])
+        for dims, sizes in self.args.values():
+            if dim in dims:
+                return sizes[dims.index(dim)]
         return 1
 
 
@@ -148,35 +152,94 @@ def _kernel(function: Callable, options: Dict[str, Any], places: _Places,
     return apply
 
 
+#: The most bytes of an in-memory input that a chunk's task carries itself.
+_INLINE = 1 << 16
+
+
 def _lazy(function: Callable, options: Dict[str, Any], places: _Places) -> Callable:
-    """For apply_ufunc on dask arrays: one engine call per chunk, each chunk's three
-    components written into planes of their own (as _kernel does), the variables lazy
-    views of them; an error names the element's place in the whole input."""
+    """For apply_ufunc on dask arrays: one task per chunk, one engine call in it, which
+    writes the chunk's three components into planes of their own (as _kernel does); each
+    variable's chunk is one of those planes, taken from the task's result without a copy.
+    An error names the element's place in the whole input.
+
+    Each task carries the place of its chunk in the whole, so a chunk costs one task and
+    no more (no task of block information); the tasks carry only the function, its
+    options and the shapes that name an element, not the inputs.  dask runs the chunks
+    in parallel, so the engine computes each on one thread unless ``threads`` asks for
+    more: a worker process of one thread keeps to its one core."""
+    if options.get("threads") is None:
+        options = {**options, "threads": 1}
+
     def apply(*arrays: Any) -> Tuple[Any, ...]:
+        import operator
+
         import dask.array as da
         from dask.base import tokenize
+        from dask.highlevelgraph import HighLevelGraph
 
+        # An input in memory (not dask's) of at most _INLINE bytes a chunk goes into
+        # each chunk's task itself: the task then depends on the dask inputs alone, and
+        # dask fuses the steps that slice them into it.
+        held = [None if hasattr(a, "dask") else np.asarray(a) for a in arrays]
         arrays = [da.asarray(a) for a in arrays]
+        ndim = max(a.ndim for a in arrays)
+        # Chunks aligned along shared dimensions (numpy's broadcasting: trailing axes).
+        letters = "abcdefghijklmnopqrstuvwxyz"[:ndim]
+        _, arrays = da.core.unify_chunks(
+            *(x for a in arrays for x in (a, letters[ndim - a.ndim:])))
         chunks = da.core.broadcast_chunks(*(a.chunks for a in arrays))
-        ndim = len(chunks)
+        starts = [np.concatenate([[0], np.cumsum(c)[:-1]]).astype(int) for c in chunks]
+        meta = np.empty((0,) * ndim)
+        # The chunks' tasks are named "tide-..." in dask's task stream; the name stands
+        # for the function, its options and the inputs, as dask's own names do.
+        token = tokenize(function.__name__, sorted(options.items()), *arrays)
+        name = "tide-" + token
 
-        def block(*blocks: np.ndarray, block_info: Any = None) -> np.ndarray:
-            shape = np.broadcast_shapes(*(np.shape(b) for b in blocks))
-            target = np.moveaxis(np.empty((3,) + shape), 0, -1)
-            try:
-                function(*blocks, out=target, **options)
-            except ElementError as error:
-                starts = [start for start, _ in block_info[None]["array-location"][:ndim]]
-                raise places.globalise(error, starts) from None
-            return target
+        def block(i: int, at: Tuple[int, ...]) -> Any:
+            """Input i's part in the chunk at block index at: a key, or the values."""
+            array, first = arrays[i], ndim - arrays[i].ndim
+            if held[i] is not None:
+                part = held[i][tuple(
+                    slice(None) if n == 1 else
+                    slice(starts[first + j][at[first + j]],
+                          starts[first + j][at[first + j]] + chunks[first + j][at[first + j]])
+                    for j, n in enumerate(held[i].shape))]
+                if part.nbytes <= _INLINE:
+                    return part
+            return (array.name,) + tuple(0 if n == 1 else at[first + j]
+                                         for j, n in enumerate(array.numblocks))
 
-        # The chunks' tasks are named "tide-..." in dask's task stream; the name stands for
-        # the function, its options and the inputs, as dask's own names do.
-        name = "tide-" + tokenize(function.__name__, sorted(options.items()), *arrays)
-        planes = da.map_blocks(block, *arrays, dtype=np.float64, chunks=chunks + ((3,),),
-                               new_axis=ndim, meta=np.empty((0,) * (ndim + 1)), name=name)
-        return tuple(planes[..., k] for k in range(3))
+        compute = functools.partial(_planes, function, options, places)
+        blocks = list(np.ndindex(*(len(c) for c in chunks)))
+        tasks = {(name,) + at: (compute, tuple(int(s[i]) for s, i in zip(starts, at)))
+                 + tuple(block(i, at) for i in range(len(arrays))) for at in blocks}
+        used = {v[0] for task in tasks.values() for v in task[2:] if isinstance(v, tuple)}
+        arrays = [a for a in arrays if a.name in used]
+        # Each task's result is the tuple of the chunk's three planes.
+        planes = da.Array(HighLevelGraph.from_collections(name, tasks, dependencies=arrays),
+                          name, chunks=chunks, meta=meta)
+        out = []
+        for k in range(3):
+            leaf = f"tide_{k}-{token}"
+            graph = HighLevelGraph.from_collections(
+                leaf, {(leaf,) + at: (operator.getitem, (name,) + at, k) for at in blocks},
+                dependencies=[planes])
+            out.append(da.Array(graph, leaf, chunks=chunks, meta=meta))
+        return tuple(out)
     return apply
+
+
+def _planes(function: Callable, options: Dict[str, Any], places: _Places,
+            starts: Tuple[int, ...], *blocks: np.ndarray) -> Tuple[np.ndarray, ...]:
+    """A chunk's three components, each a contiguous plane of one array the engine
+    wrote; starts is the place of the chunk's first element in the whole."""
+    shape = np.broadcast_shapes(*(np.shape(b) for b in blocks))
+    target = np.moveaxis(np.empty((3,) + shape), 0, -1)
+    try:
+        function(*blocks, out=target, **options)
+    except ElementError as error:
+        raise places.globalise(error, starts) from None
+    return tuple(target[..., k] for k in range(3))
 
 
 def _into(function: Callable, options: Dict[str, Any], places: _Places,

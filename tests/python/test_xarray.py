@@ -78,6 +78,25 @@ def test_dask_inputs_stay_lazy_and_compute_to_the_same_bits():
         assert same_bits(computed[name].values, eager[name].values), name
 
 
+def test_a_chunk_is_one_task_whose_planes_the_variables_take_without_a_copy():
+    import dask
+    time, lat, lon = _lazy_inputs()
+    lazy = orvadel.tide(time, lat, lon, scale="utc")
+    arrays = [lazy[name].data for name in ("north", "east", "up")]
+    graph = dict(dask.base.collections_to_dsk(arrays, optimize_graph=False))
+    # 3 x 3 x 3 chunks, one engine task each and nothing else of the tide's per chunk.
+    tide_tasks = [k for k in graph if isinstance(k, tuple) and k[0].startswith("tide-")]
+    assert len(tide_tasks) == 27
+    # The second chunk along each dimension: three contiguous planes of one array.
+    planes = dask.get(graph, [(a.name, 1, 1, 1) for a in arrays])
+    assert all(p.flags.c_contiguous for p in planes)
+    assert planes[0].base is not None and planes[1].base is planes[0].base \
+        and planes[2].base is planes[0].base
+    eager = orvadel.tide(*_inputs(), scale="utc")
+    for plane, name in zip(planes, ("north", "east", "up")):
+        assert same_bits(plane, eager[name].values[5:10, 3:6, 4:8]), name
+
+
 def test_the_ephemeris_and_dut1_reach_every_chunk():
     time, lat, lon = _lazy_inputs()
     eager = orvadel.tide(TIMES[:, None, None], LAT[None, :, None], LON[None, None, :],

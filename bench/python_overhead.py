@@ -171,11 +171,32 @@ def _planes_only(*arrays):
     return planes[0], planes[1], planes[2]
 
 
+def _work(client, ds, kind):
+    """What the workers make of the Dataset: "three sums", the sum of each component
+    computed on the workers, three numbers back to the client; "kept", every chunk
+    computed and kept in the workers' memory (persist), nothing back."""
+    if kind == "three sums":
+        return client.compute([ds[name].data.sum() for name in ds.data_vars], sync=True)
+    kept = client.persist([ds[name].data for name in ds.data_vars])
+    distributed_wait = __import__("distributed").wait
+    distributed_wait(kept)
+    return kept
+
+
 def dask_efficiency(orvadel, workers, repeat):
     """Lines on an xarray stack in chunks of 10^6 elements (64 instants x 125 x 125
-    points) over W worker processes of one thread, 12 chunks a worker."""
+    points) over W worker processes of one thread, 12 chunks a worker.
+
+    Each W has its own cluster (distributed.LocalCluster, processes of one thread, the
+    scheduler in this process), started and warmed up before any timing: a user runs
+    many chunks on a cluster that lives on.  A run is timed from building the Dataset of
+    instants of its own (nothing of an earlier run is reused) to the reductions' values
+    in this process: the graph, its submission, every chunk's engine call, the user's
+    reduction on the workers and the few numbers back.  The engine on one thread is
+    timed in this process just before each run, so that the ratio of each pair sees the
+    same load of a shared machine; the figures are medians over the runs."""
     try:
-        import distributed
+        import distributed  # noqa: F401  (the clusters of _on_cluster)
         import xarray as xr
     except ImportError:
         print("dask: distributed or xarray is not installed, skipped")
@@ -184,20 +205,14 @@ def dask_efficiency(orvadel, workers, repeat):
     t0 = np.datetime64("2026-03-20T00:00:00", "s")
     chunk_instants = 64
     chunk_bytes = chunk_instants * la.size * lo.size * 3 * 8
-    # The engine on one thread, one chunk's elements at a time.
-    times = t0 + np.arange(chunk_instants) * np.timedelta64(450, "s")
+    step = np.timedelta64(450, "s")
+    times = t0 + np.arange(chunk_instants) * step
     one = lambda: orvadel.tide(times[:, None, None], la[None, :, None], lo[None, None, :],  # noqa
                                scale="utc", threads=1)
     one()
-    runs = []
-    for _ in range(max(3, repeat // 3)):
-        start = time.perf_counter()
-        one()
-        runs.append(time.perf_counter() - start)
-    t_chunk = statistics.median(runs)
     print(f"dask: chunks of {chunk_instants * la.size * lo.size} elements "
-          f"({chunk_bytes / 1e6:.0f} MB of output); the engine on one thread takes "
-          f"{1e3 * t_chunk:.1f} ms a chunk")
+          f"({chunk_bytes / 1e6:.0f} MB of output), {os.cpu_count()} cores, load average "
+          f"{os.getloadavg()[0]:.1f} at the start")
     # What one chunk takes beyond its output, computed as a worker computes it.
     import tracemalloc
     xt1 = xr.DataArray(times, dims="time")
@@ -210,58 +225,85 @@ def dask_efficiency(orvadel, workers, repeat):
     del kept
     print(f"    one chunk through the xarray road: peak traced memory {peak / chunk_bytes:5.3f} x "
           "its output (target at most 1.2)")
+    runs = max(5, repeat // 4)
     for w in workers:
-        n_chunks = 12 * w
-        with distributed.LocalCluster(n_workers=w, threads_per_worker=1, processes=True,
-                                      dashboard_address=None, host="127.0.0.1") as cluster, \
-                distributed.Client(cluster) as client:
-            def work(run):
-                # Instants of their own each run: no result of an earlier run is reused.
-                all_times = t0 + np.arange(chunk_instants * n_chunks) * np.timedelta64(450, "s") \
-                    + np.timedelta64(run, "s")
-                xt = xr.DataArray(all_times, dims="time").chunk({"time": chunk_instants})
-                ds = orvadel.tide(xt, xla, xlo, scale="utc", threads=1)
-                # Sums of the dask arrays themselves (xarray's skip of NaN would copy).
-                return client.compute([ds[n].data.sum() for n in ("north", "east", "up")],
-                                      sync=True)
-            work(0)  # every worker loads the package and the engine
-            client.run(lambda: __import__("tracemalloc").start())
-            runs = []
-            with distributed.get_task_stream(client) as stream:
-                for run in range(1, 1 + max(3, repeat // 7)):
+        # distributed sends each worker ceil(1.1 x its threads) chunks at a time by
+        # default (its scheduler's worker-saturation): 2 for one thread, so that a worker
+        # holds two chunks' output at once.  With 1.0 it sends one at a time.
+        for saturation, kinds in ((None, ("three sums", "kept")), (1.0, ("three sums",))):
+            _on_cluster(orvadel, w, saturation, kinds, runs, one, chunk_instants, chunk_bytes)
+
+
+def _on_cluster(orvadel, w, saturation, kinds, runs, one, chunk_instants, chunk_bytes):
+    """One line of dask_efficiency: W = w workers, the scheduler's worker-saturation
+    (None: distributed's default), the kinds of _work to time."""
+    import dask
+    import distributed
+    import xarray as xr
+    la, lo = np.linspace(-70, 70, 125), np.linspace(-180, 179, 125)
+    xla, xlo = xr.DataArray(la, dims="y"), xr.DataArray(lo, dims="x")
+    t0, step = np.datetime64("2026-03-20T00:00:00", "s"), np.timedelta64(450, "s")
+    n_chunks = 12 * w
+
+    def dataset(run):
+        # Instants of their own each run: no result of an earlier run is reused.
+        all_times = t0 + np.arange(chunk_instants * n_chunks) * step + np.timedelta64(run, "s")
+        xt = xr.DataArray(all_times, dims="time").chunk({"time": chunk_instants})
+        return xt, orvadel.tide(xt, xla, xlo, scale="utc", threads=1)
+
+    config = {} if saturation is None else \
+        {"distributed.scheduler.worker-saturation": saturation}
+    with dask.config.set(config), \
+            distributed.LocalCluster(n_workers=w, threads_per_worker=1, processes=True,
+                                     dashboard_address=None, host="127.0.0.1") as cluster, \
+            distributed.Client(cluster) as client:
+        for kind in kinds:  # every worker loads the package and the engine
+            _work(client, dataset(0)[1], kind)
+        base, took, peaks = [], {kind: [] for kind in kinds}, {}
+        with distributed.get_task_stream(client) as stream:
+            for kind, values in took.items():
+                client.run(lambda: __import__("tracemalloc").start())
+                for run in range(1, 1 + runs):
                     start = time.perf_counter()
-                    work(run)
-                    runs.append(time.perf_counter() - start)
-            peaks = client.run(lambda: __import__("tracemalloc").get_traced_memory()[1])
-            # dask's own cost: the same graph whose chunks only fill their planes.
-            idle = []
-            for run in range(1, 1 + max(3, repeat // 7)):
-                all_times = t0 + np.arange(chunk_instants * n_chunks) * np.timedelta64(450, "s") \
-                    + np.timedelta64(run, "s")
-                xt = xr.DataArray(all_times, dims="time").chunk({"time": chunk_instants})
-                start = time.perf_counter()
-                planes = xr.apply_ufunc(_planes_only, xt, xla, xlo, output_core_dims=[[]] * 3,
-                                        dask="parallelized", output_dtypes=[np.float64] * 3)
-                client.compute([v.data.sum() for v in planes], sync=True)
-                idle.append(time.perf_counter() - start)
-            # The time the workers spent in tasks, of all they had: the rest is the
-            # scheduler's and the transfers'.
-            busy = sum(part["stop"] - part["start"] for task in stream.data
-                       for part in task["startstops"] if part["action"] == "compute")
-            tide_tasks = [part["stop"] - part["start"] for task in stream.data
-                          for part in task["startstops"]
-                          if part["action"] == "compute" and str(task["key"]).startswith("('tide-")]
-            client.run(lambda: __import__("tracemalloc").stop())
-        t = statistics.median(runs)
-        efficiency = n_chunks * t_chunk / (w * t)
-        print(f"    W = {w}: {n_chunks} chunks in {1e3 * t:8.1f} ms (median of {len(runs)}), "
-              f"efficiency {efficiency:5.3f} of W engine threads (target at least 0.8); peak "
-              f"traced memory of a worker {max(peaks.values()) / chunk_bytes:5.2f} x a chunk's "
-              "output (the chunks it holds at once)\n"
-              f"        the workers busy in tasks {busy / (w * sum(runs)):5.3f} of the time; a "
-              f"chunk's tide task takes {1e3 * statistics.median(tide_tasks):.1f} ms (median); "
-              f"the same graph with chunks that only fill their output takes "
-              f"{1e3 * statistics.median(idle):.1f} ms")
+                    one()
+                    base.append(time.perf_counter() - start)
+                    start = time.perf_counter()
+                    result = _work(client, dataset(run)[1], kind)
+                    values.append((time.perf_counter() - start, base[-1]))
+                    del result
+                peaks[kind] = max(client.run(
+                    lambda: __import__("tracemalloc").get_traced_memory()[1]).values())
+                client.run(lambda: __import__("tracemalloc").stop())
+        # dask's own cost: the same graph of three sums whose chunks only fill their planes.
+        idle = []
+        for run in range(1, 1 + runs):
+            xt = dataset(run)[0]
+            start = time.perf_counter()
+            planes = xr.apply_ufunc(_planes_only, xt, xla, xlo, output_core_dims=[[]] * 3,
+                                    dask="parallelized", output_dtypes=[np.float64] * 3)
+            client.compute([v.data.sum() for v in planes], sync=True)
+            idle.append(time.perf_counter() - start)
+    tide_tasks = [part["stop"] - part["start"] for task in stream.data
+                  for part in task["startstops"]
+                  if part["action"] == "compute" and str(task["key"]).startswith("('tide-")]
+    busy = sum(part["stop"] - part["start"] for task in stream.data
+               for part in task["startstops"] if part["action"] == "compute")
+    wall = sum(t for values in took.values() for t, _ in values)
+    setting = "distributed's default" if saturation is None else f"{saturation}"
+    print(f"    W = {w}, worker-saturation {setting}, load average {os.getloadavg()[0]:.1f}: "
+          f"{n_chunks} chunks; the engine on one thread {1e3 * statistics.median(base):.1f} ms a chunk (median), a chunk's tide "
+          f"task on a worker {1e3 * statistics.median(tide_tasks):.1f} ms; "
+          f"{len(stream.data) / (runs * len(took)):.0f} tasks a run; the workers in tasks "
+          f"{busy / (w * wall):.2f} of the time")
+    for kind, values in took.items():
+        efficiency = statistics.median(n_chunks * b / (w * t) for t, b in values)
+        print(f"        {kind:>10}: {1e3 * statistics.median(t for t, _ in values):8.1f} ms "
+              f"(median of {len(values)}), efficiency {efficiency:5.3f} of W engine threads "
+              "(target at least 0.8)")
+    print(f"        the three sums over chunks that only fill their planes (dask alone): "
+          f"{1e3 * statistics.median(idle):.1f} ms; peak traced memory of a worker over the "
+          f"three sums {peaks['three sums'] / chunk_bytes:5.2f} x a chunk's output (target at "
+          "most 1.2)")
 
 
 def timings(fn, repeat, other):

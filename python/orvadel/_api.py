@@ -441,7 +441,8 @@ def tide(time: Any, lat: Any, lon: Any, height: Any = 0.0, *, scale: str,
             table and the system's leap-seconds.list), or a path to a leap-seconds.list.
             An instant past the table's expiry is still computed and issues one
             :class:`LeapSecondsExpiredWarning` per table.
-        threads: None for all cores, or the number of threads the engine may use.
+        threads: None for all cores, or the number of threads the engine may use.  Over
+            dask chunks None is one thread a chunk: dask runs the chunks in parallel.
         out: None, or a writable float64 array of the result's shape (any strides, a
             view of a larger array, a memory map) that the engine writes in place and
             that is returned; a TypeError for another kind or dtype, a ValueError for

@@ -241,6 +241,18 @@ ORVADEL_LANES_INLINE void store_elements(const station_lanes<V>& s, const instan
   }
 }
 
+// The results of the lanes to separate planes of components, each lane's after the
+// last's (elements one double apart), the planes `component` doubles apart.
+template <class V>
+ORVADEL_LANES_INLINE void store_planes(const station_lanes<V>& s, const instant_lanes<V>& t,
+                                       const tide_options& o, double* at,
+                                       std::ptrdiff_t component) noexcept {
+  const tide_lanes<V> r = result_at(s, t, o.frame == out_frame::neu, o.mean_tide);
+  r.x.store(at);
+  r.y.store(at + component);
+  r.z.store(at + 2 * component);
+}
+
 // count rows of three to elements `step` doubles apart from `at` on, their components
 // `component` doubles apart.
 inline void put_rows(const double* rows, std::size_t count, double* at, std::ptrdiff_t step,
@@ -268,9 +280,10 @@ instant_lanes<V>* cache_in(scratch* given, scratch& own) noexcept {
 }
 
 // Points [first, last) at count instants, lanes across instants, to a layout other than
-// rows of three doubles one after another; cache: the instants' terms when kept, else
-// NULL.  Apart from the loop over dense rows (and not inlined into it), so that the code
-// of that loop stays what it is without the strides.
+// rows of three doubles one after another (time-major ones only when the points are
+// fewer than the lanes: outer_across_points takes the others); cache: the instants'
+// terms when kept, else NULL.  Apart from the loop over dense rows (and not inlined into it), so
+// that the code of that loop stays what it is without the strides.
 template <class V>
 __attribute__((noinline)) void outer_strided(const points_view& points, std::size_t first,
                                              std::size_t last, const instant_input* instants,
@@ -280,29 +293,6 @@ __attribute__((noinline)) void outer_strided(const points_view& points, std::siz
   constexpr std::size_t w = V::n;
   const std::size_t blocks = (count + w - 1) / w;
   std::size_t index[w];
-  const auto magnitude = [](std::ptrdiff_t v) { return v < 0 ? -v : v; };
-  if (cache != nullptr && magnitude(out.point) < magnitude(out.instant)) {
-    // Points lie closer together than instants (time-major): a group of points at a
-    // time, instant block after instant block, so that each row of an instant is
-    // written a run of points at a time.
-    constexpr std::size_t group = 16;
-    station_lanes<V> s[group];
-    for (std::size_t i0 = first; i0 < last; i0 += group) {
-      const std::size_t g = last - i0 < group ? last - i0 : group;
-      for (std::size_t q = 0; q < g; ++q) {
-        for (std::size_t k = 0; k < w; ++k) index[k] = i0 + q;
-        s[q] = stations_at<V>(points, index, o.mean_tide);
-      }
-      for (std::size_t b = 0; b < blocks; ++b) {
-        const std::size_t j = b * w;
-        const std::size_t n = count - j < w ? count - j : w;
-        for (std::size_t q = 0; q < g; ++q)
-          store_elements(s[q], cache[b], o, n, out.at(i0 + q - first, j), out.instant,
-                         out.component);
-      }
-    }
-    return;
-  }
   for (std::size_t i = first; i < last; ++i) {
     for (std::size_t k = 0; k < w; ++k) index[k] = i;
     const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
@@ -318,6 +308,58 @@ __attribute__((noinline)) void outer_strided(const points_view& points, std::siz
       }
     }
   }
+}
+
+// Instants whose terms fit the scratch in lanes of equal values, one instant a block of
+// lanes (the scratch holds instant_cache_capacity instants in one lane each).
+template <class V>
+inline constexpr std::size_t shared_instant_capacity =
+    sizeof(instant_lanes<wide::w1>) * instant_cache_capacity / sizeof(instant_lanes<V>);
+
+// Points [first, last) at count instants to a layout whose points lie closer together
+// than its instants (time-major: each instant's row of points), lanes across points:
+// each block of points is written instant after instant, a run of consecutive points
+// along each instant's row, as a grid is.  The instants' terms are formed once in lanes
+// of equal values, as many as the scratch holds at a time; the stations once for each
+// such run of instants.  Every lane performs the one-lane operations, so each element
+// has the bits of every other shape.  False when there is no scratch and none can be had.
+template <class V>
+__attribute__((noinline)) bool outer_across_points(const points_view& points, std::size_t first,
+                                                   std::size_t last, const instant_input* instants,
+                                                   std::size_t count, const tide_options& o,
+                                                   const out_layout& out, scratch* given) noexcept {
+  constexpr std::size_t w = V::n, capacity = shared_instant_capacity<V>;
+  static_assert(capacity >= 1);
+  scratch own;
+  instant_lanes<V>* shared = cache_in<V>(given, own);
+  if (shared == nullptr) return false;
+  // A block's results go straight to out where each instant's row is: rows of three, or
+  // one run in each plane of components.
+  const bool rows = out.component == 1 && out.point == 3, planes = out.point == 1;
+  std::size_t index[w];
+  for (std::size_t j0 = 0; j0 < count; j0 += capacity) {
+    const std::size_t m = count - j0 < capacity ? count - j0 : capacity;
+    for (std::size_t j = 0; j < m; ++j) {
+      for (std::size_t k = 0; k < w; ++k) index[k] = j0 + j;
+      shared[j] = instants_at<V>(instants, index);
+    }
+    for (std::size_t i = first; i < last; i += w) {
+      block_indices<V>(i, last, index);
+      const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
+      const std::size_t n = last - i < w ? last - i : w;
+      for (std::size_t j = 0; j < m; ++j) {
+        double* at = out.at(i - first, j0 + j);
+        if (rows && n == w) {
+          store_rows(s, shared[j], o, at);
+        } else if (planes && n == w) {
+          store_planes(s, shared[j], o, at, out.component);
+        } else {
+          store_elements(s, shared[j], o, n, at, out.point, out.component);
+        }
+      }
+    }
+  }
+  return true;
 }
 
 template <class V>
@@ -362,6 +404,12 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
         put_rows(block + k * w * 3, count, out.at(i + k - first, 0), out.instant, out.component);
     }
     return true;
+  }
+
+  // Time-major layouts of a block of points or more: lanes across points.
+  const auto magnitude = [](std::ptrdiff_t v) { return v < 0 ? -v : v; };
+  if (!dense && last - first >= w && magnitude(out.point) < magnitude(out.instant)) {
+    return outer_across_points<V>(points, first, last, instants, count, o, out, given);
   }
 
   // Lanes across instants; the point's part in lanes of equal values.  The instants'

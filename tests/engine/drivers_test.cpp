@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "constants.hpp"
@@ -144,6 +145,75 @@ TEST(Batch, OuterHasTheBitsOfTheOneElementEvaluation) {
           ASSERT_TRUE(
               tide_outer(which, p, 3, np - 1, t.data(), t.size(), o, got_part.data(), 0, &room));
           expect_same_rows(got_part.data(), part, "points 3.." + std::to_string(np - 1));
+        }
+      }
+    }
+  }
+}
+
+// Layouts whose points lie closer together than their instants (time-major rows of
+// three, component planes, both walked backwards) take lanes across points: the bits of
+// the one-element evaluation in every element, every instruction set, a sub-range of the
+// points with a partial block at each end, and more instants than the scratch holds in
+// lanes of equal values (so they come a part at a time); padding left as it was.
+TEST(Batch, TimeMajorLayoutsHaveTheBitsOfTheOneElementEvaluation) {
+  const geodetic_set pts = varied_points();
+  const points_view p = pts.view();
+  const std::vector<instant_input> varied = varied_instants();
+  std::vector<instant_input> many;
+  for (std::size_t j = 0; j < 1100; ++j) many.push_back(varied[(j * 7) % varied.size()]);
+  struct layout_case {
+    const char* name;
+    // Strides in doubles of n points at m instants; element (0, 0) at offset.
+    std::ptrdiff_t component, instant, point, offset;
+  };
+  for (const auto& t : {varied, many}) {
+    for (const tide_options& o : all_options()) {
+      for (const auto& [first, last] : {std::pair<std::size_t, std::size_t>{0, pts.lat.size()},
+                                        std::pair<std::size_t, std::size_t>{3, 14}}) {
+        const auto n = static_cast<std::ptrdiff_t>(last - first);
+        const auto m = static_cast<std::ptrdiff_t>(t.size());
+        const layout_case layouts[] = {
+            {"time-major rows", 1, 3 * n, 3, 0},
+            {"planes, time-major", n * m, n, 1, 0},
+            {"rows backwards", 1, -3 * n, -3, 3 * n * m - 3},
+            {"planes backwards", -n * m, -n, -1, 3 * n * m - 1},
+            // Each element padded to 4 doubles, each instant's row by 1 more.
+            {"padded time-major", 1, 4 * n + 1, 4, 0},
+        };
+        const std::vector<double> want = reference_outer(p, first, last, t, o);
+        for (const layout_case& l : layouts) {
+          for (isa which : available_isas()) {
+            SCOPED_TRACE(std::string(l.name) + ", " + isa_name(which) + ", " +
+                         std::to_string(t.size()) + " instants, points " + std::to_string(first) +
+                         ".." + std::to_string(last));
+            std::ptrdiff_t reach = l.offset;
+            for (const auto& [stride, extent] : {std::pair{l.component, std::ptrdiff_t{3}},
+                                                 std::pair{l.instant, m}, std::pair{l.point, n}})
+              if (stride > 0) reach += stride * (extent - 1);
+            std::vector<double> got(static_cast<std::size_t>(reach + 1), -1.0);
+            const out_layout out{got.data() + l.offset, l.component, l.instant, l.point};
+            scratch room;
+            ASSERT_TRUE(room.reserve());
+            ASSERT_TRUE(tide_outer(which, p, first, last, t.data(), t.size(), o, out, &room));
+            std::vector<bool> written(got.size(), false);
+            for (std::ptrdiff_t i = 0; i < n; ++i) {
+              for (std::ptrdiff_t j = 0; j < m; ++j) {
+                for (std::ptrdiff_t c = 0; c < 3; ++c) {
+                  const auto at = static_cast<std::size_t>(l.offset + i * l.point + j * l.instant +
+                                                           c * l.component);
+                  ASSERT_SAME_DOUBLE_OR_FAIL(got[at],
+                                             want[static_cast<std::size_t>((i * m + j) * 3 + c)])
+                      << "point " << i << ", instant " << j << ", component " << c;
+                  written[at] = true;
+                }
+              }
+            }
+            for (std::size_t k = 0; k < got.size(); ++k)
+              if (!written[k]) {
+                ASSERT_EQ(got[k], -1.0) << "double " << k;
+              }
+          }
         }
       }
     }

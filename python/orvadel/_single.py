@@ -24,11 +24,12 @@ from ._times import scale_code, tick_unit
 _TIMES = (_dt.date, str, np.datetime64)
 # The most sets of options kept; past it the cache starts again.
 _MOST_OPTIONS = 64
-_options: Dict[Tuple[Any, ...], E.Options] = {}
-# The day numbers of the days of naive datetimes, as many.
+# Each set's options, and the argument that passes them.
+_options: Dict[Tuple[Any, ...], Tuple[E.Options, Any]] = {}
+# The day numbers of the days of naive datetimes (by proleptic ordinal), as many.
 _MOST_DAYS = 4096
-_days: Dict[_dt.date, int] = {}
-# Each thread's block for its calls.
+_days: Dict[int, int] = {}
+# Each thread's room for its calls.
 _local = threading.local()
 
 
@@ -67,25 +68,74 @@ _OFFSETS = {name: getattr(_Block, name).offset for name in
              "tick")}
 
 
-# orvadel_tide_outer and orvadel_tide_pairwise_ticks with every pointer but the
-# options' taken as an address: function objects of their own (not the general road's),
-# made once for each loaded engine.
+class _Room:
+    """A thread's block and the arguments of its calls, made once: the addresses as
+    ctypes values (passed as they are, with nothing converted per call), the output and
+    the tick of a datetime64 as numpy views of the block, the report's warnings as a
+    ctypes value over it."""
+
+    __slots__ = ("block", "height", "points", "instants", "ticks", "out", "three", "report",
+                 "result", "warnings", "tick_dtype", "tick_view", "tick_views")
+
+    def __init__(self) -> None:
+        block = self.block = _Block()
+        base = ctypes.addressof(block)
+        block.count = 1
+        block.a = base + _OFFSETS["lat"]
+        block.b = base + _OFFSETS["lon"]
+        block.t_count = 1
+        block.t_mjd = base + _OFFSETS["mjd"]
+        block.t_seconds = base + _OFFSETS["seconds"]
+        block.k_count = 1
+        block.k_counts = base + _OFFSETS["tick"]
+        self.height = base + _OFFSETS["height"]
+        self.points = ctypes.c_void_p(base)
+        self.instants = ctypes.c_void_p(base + _OFFSETS["t_count"])
+        self.ticks = ctypes.c_void_p(base + _OFFSETS["k_count"])
+        self.out = ctypes.c_void_p(base + _OFFSETS["out"])
+        self.three = ctypes.c_size_t(3)
+        self.report = ctypes.c_void_p(base + _OFFSETS["report"])
+        self.result = np.frombuffer(block, dtype=np.float64, count=3, offset=_OFFSETS["out"])
+        self.warnings = ctypes.c_uint.from_address(
+            base + _OFFSETS["report"] + E.Report.warnings.offset)
+        # The datetime64 unit the tick was last given in (none yet: a dtype no datetime64
+        # has), and a view of the tick in it.
+        self.tick_dtype: Any = np.dtype(np.bool_)
+        self.tick_view: Any = None
+        self.tick_views: Dict[Any, Tuple[Any, Any]] = {}
+
+    def tick_in(self, dtype: Any) -> bool:
+        """Makes the tick a view in dtype, a datetime64 unit, and sets the unit's tick
+        length; False for a unit the engine cannot take as counts (calendar units)."""
+        kept = self.tick_views.get(dtype)
+        if kept is None:
+            unit = tick_unit(np.empty(0, dtype=dtype))
+            view = None if unit is None else np.frombuffer(self.block, dtype=dtype, count=1,
+                                                           offset=_OFFSETS["tick"])
+            kept = self.tick_views[dtype] = (view, unit)
+        if kept[0] is None:
+            return False
+        self.tick_dtype, self.tick_view = dtype, kept[0]
+        self.block.k_numerator, self.block.k_denominator = kept[1]
+        return True
+
+
+# orvadel_tide_outer and orvadel_tide_pairwise_ticks without argument types (every
+# argument comes made, as ctypes values): function objects of their own (not the general
+# road's), made once for each loaded engine.
 _routines: Optional[Tuple[Any, Any, Any]] = None
 
 
-def _routines_of() -> Tuple[Any, Any]:
+def _routines_of(engine: Any) -> Tuple[Any, Any]:
     global _routines
-    engine = E.engine()
-    if _routines is None or _routines[0] is not engine:
-        made = []
-        for name in ("orvadel_tide_outer", "orvadel_tide_pairwise_ticks"):
-            routine = engine.cdll[name]
-            routine.restype = ctypes.c_int
-            routine.argtypes = [ctypes.POINTER(E.Options), ctypes.c_void_p, ctypes.c_void_p,
-                                ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p]
-            made.append(routine)
-        _routines = (engine, made[0], made[1])
-    return _routines[1], _routines[2]
+    made = []
+    for name in ("orvadel_tide_outer", "orvadel_tide_pairwise_ticks"):
+        routine = engine.cdll[name]
+        routine.restype = ctypes.c_int
+        routine.argtypes = None
+        made.append(routine)
+    _routines = (engine, made[0], made[1])
+    return made[0], made[1]
 
 
 def _number(value: Any) -> Optional[float]:
@@ -98,7 +148,7 @@ def _number(value: Any) -> Optional[float]:
     return None
 
 
-def _options_of(key: Tuple[Any, ...]) -> E.Options:
+def _options_of(key: Tuple[Any, ...]) -> Tuple[E.Options, Any]:
     """The options of a call, checked as the general path checks them (its errors)."""
     from . import _api
 
@@ -110,8 +160,8 @@ def _options_of(key: Tuple[Any, ...]) -> E.Options:
         dut1=_api._dut1(dut1))
     if len(_options) >= _MOST_OPTIONS:
         _options.clear()
-    _options[key] = options
-    return options
+    made = _options[key] = (options, ctypes.byref(options))
+    return made
 
 
 def tide(time: Any, lat: Any, lon: Any, height: Any, scale: Any, frame: Any, system: Any,
@@ -121,76 +171,66 @@ def tide(time: Any, lat: Any, lon: Any, height: Any, scale: Any, frame: Any, sys
     when the general path must serve the call."""
     if leap_seconds is not None or not isinstance(time, _TIMES):
         return None
-    a, b, c = _number(lat), _number(lon), _number(height)
-    if a is None or b is None or c is None or _number(dut1) is None:
+    a = lat if type(lat) is float else _number(lat)
+    b = lon if type(lon) is float else _number(lon)
+    c = height if type(height) is float else _number(height)
+    if a is None or b is None or c is None or (type(dut1) is not float and _number(dut1) is None):
         return None
     if not (threads is None or type(threads) is int):
         return None
     key = (scale, frame, system, ephemeris, dut1, threads)
     try:
-        options = _options.get(key)
+        made = _options.get(key)
     except TypeError:  # an unhashable option: the general path names it
         return None
-    if options is None:
-        options = _options_of(key)
-    outer, ticks = _routines_of()
-    block, base = _block()
+    if made is None:
+        made = _options_of(key)
+    engine = E._loaded
+    if _routines is None or engine is None or _routines[0] is not engine:
+        engine = E.engine()
+        outer, ticks = _routines_of(engine)
+    else:
+        outer, ticks = _routines[1], _routines[2]
+    room = getattr(_local, "room", None)
+    if room is None:
+        room = _local.room = _Room()
+    block = room.block
     # Height 0: no heights at all, as the general path passes it.
-    block.c = None if c == 0.0 else base + _OFFSETS["height"]
+    block.c = None if c == 0.0 else room.height
     block.lat, block.lon, block.height = a, b, c
-    unit = tick_unit(np.asarray(time)) if isinstance(time, np.datetime64) else None
-    if unit is not None:
+    if type(time) is np.datetime64 and (
+            time.dtype == room.tick_dtype or room.tick_in(time.dtype)):
         # A datetime64 of a fixed tick: its count to the engine, which splits it as the
         # general road has it split (the same bits in a pair as in an outer call).
-        block.tick = int(time.astype(np.int64))
-        block.k_numerator, block.k_denominator = unit
-        status = ticks(ctypes.byref(options), base, base + _OFFSETS["k_count"],
-                       base + _OFFSETS["out"], 3, base + _OFFSETS["report"])
+        room.tick_view[0] = time
+        status = ticks(made[1], room.points, room.ticks, room.out, room.three, room.report)
     else:
-        mjd, seconds = _instant_of(time, options)
+        mjd, seconds = _instant_of(time, made[0])
         if not -(2**31) <= mjd < 2**31:
             return None
         block.mjd, block.seconds = mjd, seconds
-        status = outer(ctypes.byref(options), base, base + _OFFSETS["t_count"],
-                       base + _OFFSETS["out"], 3, base + _OFFSETS["report"])
-    if status != E.OK or block.report.warnings & ~E.WARNING_LEAP_TABLE_EXPIRED:
+        status = outer(made[1], room.points, room.instants, room.out, room.three, room.report)
+    warned = room.warnings.value
+    if status != E.OK or warned & ~E.WARNING_LEAP_TABLE_EXPIRED:
         return None
-    # Past the default table's expiry: the general path's one warning for the table,
-    # pointed at the caller (tide, then this function, then warn_expired).
-    E.engine().warn_expired(block.report, "default", stacklevel=3)
-    return np.array(block.out, dtype=np.float64)
-
-
-def _block() -> Tuple[_Block, int]:
-    """The calling thread's block (a call copies its result out before it returns) and
-    its address."""
-    kept = getattr(_local, "block", None)
-    if kept is None:
-        block = _Block()
-        base = ctypes.addressof(block)
-        block.count = 1
-        block.a = base + _OFFSETS["lat"]
-        block.b = base + _OFFSETS["lon"]
-        block.t_count = 1
-        block.t_mjd = base + _OFFSETS["mjd"]
-        block.t_seconds = base + _OFFSETS["seconds"]
-        block.k_count = 1
-        block.k_counts = base + _OFFSETS["tick"]
-        kept = _local.block = (block, base)
-    return kept
+    if warned and "default" not in engine._warned:
+        # Past the default table's expiry: the general path's one warning for the table,
+        # pointed at the caller (tide, then this function, then warn_expired).
+        engine.warn_expired(block.report, "default", stacklevel=3)
+    return room.result.copy()
 
 
 def _instant_of(time: Any, options: E.Options) -> Tuple[int, float]:
     """(day number, seconds) of a time, as the general path reads it; a naive datetime's
     day number is kept for the next calls on the same day."""
     if type(time) is _dt.datetime and time.tzinfo is None:
-        day = time.date()
-        mjd = _days.get(day)
+        ordinal = time.toordinal()
+        mjd = _days.get(ordinal)
         if mjd is None:
-            mjd = _instant(day, options, "time")[0]
+            mjd = _instant(time.date(), options, "time")[0]
             if len(_days) >= _MOST_DAYS:
                 _days.clear()
-            _days[day] = mjd
+            _days[ordinal] = mjd
         # The seconds as _times reads a datetime's.
         micro = (time.hour * 3600 + time.minute * 60 + time.second) * 10**6 + time.microsecond
         return mjd, micro / 1e6

@@ -106,3 +106,23 @@ def test_past_the_default_tables_expiry_one_warning_as_on_the_general_road(monke
             assert same_bits(orvadel.tide(when, 45.0, 7.0, scale="utc"), expected)
     assert len(caught) == 1
     assert caught[0].filename == __file__
+
+
+def test_datetime64_units_in_turn_each_give_the_general_roads_bits():
+    # The short road keeps a view of its tick in the unit of the last datetime64: units
+    # taken in turn (pairs whose counts, read in the other's unit, are instants the
+    # engine takes too), a calendar unit between them, and back, each with its own
+    # instant.
+    times = [np.datetime64("2026-03-01T12:00:00", "s"),
+             np.datetime64("2026-03-01T12:00:00", "2s"),
+             np.datetime64("2026-03-01T12:00:00.250", "ms"),
+             np.datetime64("2026-03-01T12:00:00.250000001", "ns"),
+             np.datetime64("2026-04", "M"),
+             np.datetime64("2026-03-03", "D"),
+             np.datetime64("2026-03-01T13", "h"),
+             np.datetime64("2026-03-01T12:00:01", "s"),
+             np.datetime64("NaT", "ms")]
+    expected = [orvadel.tide(t, np.float64(45.0), 7.0, scale="gps") for t in times]
+    for repeat in range(2):
+        for t, want in zip(times, expected):
+            assert same_bits(orvadel.tide(t, 45.0, 7.0, scale="gps"), want), t

@@ -167,34 +167,35 @@ struct column_field {
   std::size_t start, width;  // 0-based
   kind what;
   const char* name;
+  std::size_t decimals = 0;  // of a decimal field: Fwidth.decimals, its point placed so
 };
 
 // The layout of a finals2000A line (columns 1-based in the comments).
 constexpr column_field finals_fields[] = {
-    {0, 2, kind::integer, "year"},                   // 1-2
-    {2, 2, kind::integer, "month"},                  // 3-4
-    {4, 2, kind::integer, "day"},                    // 5-6
-    {7, 8, kind::decimal, "MJD"},                    // 8-15
-    {16, 1, kind::flag, "polar motion flag"},        // 17
-    {18, 9, kind::decimal, "x_p"},                   // 19-27
-    {27, 9, kind::decimal, "x_p error"},             // 28-36
-    {37, 9, kind::decimal, "y_p"},                   // 38-46
-    {46, 9, kind::decimal, "y_p error"},             // 47-55
-    {57, 1, kind::flag, "UT1-UTC flag"},             // 58
-    {58, 10, kind::decimal, "UT1-UTC"},              // 59-68
-    {68, 10, kind::decimal, "UT1-UTC error"},        // 69-78
-    {79, 7, kind::decimal, "LOD"},                   // 80-86
-    {86, 7, kind::decimal, "LOD error"},             // 87-93
-    {95, 1, kind::flag, "nutation flag"},            // 96
-    {97, 9, kind::decimal, "dX"},                    // 98-106
-    {106, 9, kind::decimal, "dX error"},             // 107-115
-    {116, 9, kind::decimal, "dY"},                   // 117-125
-    {125, 9, kind::decimal, "dY error"},             // 126-134
-    {134, 10, kind::decimal, "Bulletin B x_p"},      // 135-144
-    {144, 10, kind::decimal, "Bulletin B y_p"},      // 145-154
-    {154, 11, kind::decimal, "Bulletin B UT1-UTC"},  // 155-165
-    {165, 10, kind::decimal, "Bulletin B dX"},       // 166-175
-    {175, 10, kind::decimal, "Bulletin B dY"},       // 176-185
+    {0, 2, kind::integer, "year"},                      // 1-2
+    {2, 2, kind::integer, "month"},                     // 3-4
+    {4, 2, kind::integer, "day"},                       // 5-6
+    {7, 8, kind::decimal, "MJD", 2},                    // 8-15
+    {16, 1, kind::flag, "polar motion flag"},           // 17
+    {18, 9, kind::decimal, "x_p", 6},                   // 19-27
+    {27, 9, kind::decimal, "x_p error", 6},             // 28-36
+    {37, 9, kind::decimal, "y_p", 6},                   // 38-46
+    {46, 9, kind::decimal, "y_p error", 6},             // 47-55
+    {57, 1, kind::flag, "UT1-UTC flag"},                // 58
+    {58, 10, kind::decimal, "UT1-UTC", 7},              // 59-68
+    {68, 10, kind::decimal, "UT1-UTC error", 7},        // 69-78
+    {79, 7, kind::decimal, "LOD", 4},                   // 80-86
+    {86, 7, kind::decimal, "LOD error", 4},             // 87-93
+    {95, 1, kind::flag, "nutation flag"},               // 96
+    {97, 9, kind::decimal, "dX", 3},                    // 98-106
+    {106, 9, kind::decimal, "dX error", 3},             // 107-115
+    {116, 9, kind::decimal, "dY", 3},                   // 117-125
+    {125, 9, kind::decimal, "dY error", 3},             // 126-134
+    {134, 10, kind::decimal, "Bulletin B x_p", 6},      // 135-144
+    {144, 10, kind::decimal, "Bulletin B y_p", 6},      // 145-154
+    {154, 11, kind::decimal, "Bulletin B UT1-UTC", 7},  // 155-165
+    {165, 10, kind::decimal, "Bulletin B dX", 3},       // 166-175
+    {175, 10, kind::decimal, "Bulletin B dY", 3},       // 176-185
 };
 constexpr std::size_t finals_line_length = 187;
 enum {
@@ -278,12 +279,14 @@ bool check_finals_columns(eop_read_result& r, std::string_view line, std::size_t
       const auto v = plain_decimal(t);
       good = v.has_value();
       if (good) out.value[i] = *v;
-      // The layout's F fields always write their point: digits without one are not the
-      // field's value ("-001278231" would be a million seconds).
-      if (good && t.find('.') == std::string_view::npos) {
+      // An F field has its point in one column: digits without it, or with it elsewhere,
+      // are not the field's value ("-001278231" or "-0165150.8" in UT1 - UTC's F10.7
+      // would be days of seconds).
+      const std::size_t point = f.start + f.width - 1 - f.decimals;
+      if (good && !(point < line.size() && line[point] == '.')) {
         fail(r, eop_read_status::malformed, n, column_in(line, f.start, f.width),
-             "%s '%s' has no decimal point, which the finals2000A layout writes", f.name,
-             time::excerpt_of(t).text);
+             "%s '%s' is not in the layout's F%zu.%zu: its decimal point belongs in column %zu",
+             f.name, time::excerpt_of(t).text, f.width, f.decimals, point + 1);
         return false;
       }
     }

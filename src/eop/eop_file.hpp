@@ -6,10 +6,10 @@
 //    from 51544); Bulletin A's polar motion (cols 19-27, 38-46, arcsec) and UT1 - UTC
 //    (cols 59-68, s) with their I/P flags (cols 17, 58), and Bulletin B's (cols 135-144,
 //    145-154, 155-165) where the line has them.  Every column of the layout is checked:
-//    numbers where numbers belong (the decimal ones with their point), blanks between
-//    fields, flags I or P.  A day with Bulletin B values takes those three values (they
-//    are the final ones) and counts as observed; otherwise Bulletin A's, predicted when
-//    either flag is P.  Lines with only a date and no values (the tail of
+//    numbers where numbers belong (the decimal ones with their point in its column),
+//    blanks between fields, flags I or P.  A day with Bulletin B values takes those three
+//    values (they are the final ones) and counts as observed; otherwise Bulletin A's,
+//    predicted when either flag is P.  Lines with only a date and no values (the tail of
 //    finals2000A.all) end the series: a day with values after them is an error.
 //  - the C04 series of the IERS Earth Orientation Centre, in the EOP 14 C04 layout
 //    (year, month, day, integer MJD, then x, y, UT1 - UTC, LOD, dX, dY and six errors:

@@ -156,6 +156,8 @@ TEST(EopFile, FaultsNameTheirLineAndColumn) {
        49},
       {"UT1-UTC without its decimal point", "finals2000A_excerpt", 7, 58, "-001278231",
        eop_read_status::malformed, 59},
+      {"UT1-UTC with its point out of place", "finals2000A_excerpt", 1, 58, "-0165150.8",
+       eop_read_status::malformed, 59},
       {"x_p past the columns of C04", "eopc04_14_excerpt", 16, 22, "1000.000",
        eop_read_status::malformed, 23},
       {"UT1-UTC past the columns of EOP 20 C04", "eopc04_20_excerpt", 5, 52, "-1234.5678",

@@ -22,8 +22,8 @@
 
 namespace {
 
-#define BLQ_REQUIRE(cond, what)                                          \
-  do {                                                                   \
+#define BLQ_REQUIRE(cond, what)                                        \
+  do {                                                                 \
     if (!(cond)) fuzz::reader_fail("BLQ reader", what " (" #cond ")"); \
   } while (0)
 
@@ -33,8 +33,8 @@ bool same_bits(const double* a, const double* b, std::size_t n) {
   return std::memcmp(a, b, n * sizeof(double)) == 0;
 }
 
-bool same(const loading::blq_result& a, const loading::blq_table& ta,
-          const loading::blq_result& b, const loading::blq_table& tb) {
+bool same(const loading::blq_result& a, const loading::blq_table& ta, const loading::blq_result& b,
+          const loading::blq_table& tb) {
   if (a.ok != b.ok || a.line != b.line || std::strcmp(a.message, b.message) != 0) return false;
   if (!a.ok) return true;
   if (ta.stations.size() != tb.stations.size()) return false;
@@ -66,9 +66,9 @@ void check_read(const loading::blq_result& r, const loading::blq_table& t, std::
   constexpr std::size_t half = loading::coefficient_count / 2;  // amplitudes, then phases
   for (std::size_t i = 0; i < t.stations.size(); ++i) {
     const loading::blq_station& s = t.stations[i];
-    BLQ_REQUIRE(!s.name.empty() && s.name.size() <= loading::max_name_bytes &&
-                    fuzz::printable(s.name),
-                "a name of printable ASCII within the limit");
+    BLQ_REQUIRE(
+        !s.name.empty() && s.name.size() <= loading::max_name_bytes && fuzz::printable(s.name),
+        "a name of printable ASCII within the limit");
     BLQ_REQUIRE(s.name.front() != ' ' && s.name.back() != ' ', "a name kept trimmed");
     BLQ_REQUIRE(s.line >= 1 && s.line <= fuzz::line_count(text), "a name's line is the text's");
     if (i > 0) BLQ_REQUIRE(s.line > t.stations[i - 1].line, "stations in the file's order");
@@ -124,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   orvadel_blq *from_file = nullptr, *from_text = nullptr;
   orvadel_report file_report{}, text_report{};
   const orvadel_status file_status = orvadel_blq_load(path.c_str(), &from_file, &file_report);
-  const orvadel_status text_status = orvadel_blq_parse(reinterpret_cast<const char*>(data), size,
-                                                       &from_text, &text_report);
+  const orvadel_status text_status =
+      orvadel_blq_parse(reinterpret_cast<const char*>(data), size, &from_text, &text_report);
   BLQ_REQUIRE(file_status == text_status, "the engine reads the file as it reads the text");
   BLQ_REQUIRE(file_status == ORVADEL_OK || file_status == ORVADEL_ERROR_BLQ,
               "a BLQ text is read or refused as one");

@@ -25,8 +25,8 @@
 
 namespace {
 
-#define EOP_REQUIRE(cond, what)                                          \
-  do {                                                                   \
+#define EOP_REQUIRE(cond, what)                                        \
+  do {                                                                 \
     if (!(cond)) fuzz::reader_fail("EOP reader", what " (" #cond ")"); \
   } while (0)
 
@@ -147,12 +147,8 @@ void check_table(const orvadel_eop_table* from_file, const orvadel_eop_table* fr
     std::int32_t mjd;
     double seconds;
     bool inside;
-  } instants[] = {{f[0], 0.0, true},
-                  {f[0] + span / 2, 43200.25, true},
-                  {l[0] - 1, 86399.5, true},
-                  {l[0], 0.0, true},
-                  {f[0] - 1, 86399.0, false},
-                  {l[0], 0.5, false}};
+  } instants[] = {{f[0], 0.0, true}, {f[0] + span / 2, 43200.25, true}, {l[0] - 1, 86399.5, true},
+                  {l[0], 0.0, true}, {f[0] - 1, 86399.0, false},        {l[0], 0.5, false}};
   for (const auto& t : instants) {
     if (!in_engine_domain(t.mjd, t.seconds)) continue;
     const values a = at(from_file, t.mjd, t.seconds), b = at(from_text, t.mjd, t.seconds);
@@ -196,8 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       orvadel_eop_table_load(path.c_str(), leaps(), &from_file, &file_report);
   const orvadel_status text_status = orvadel_eop_table_from_text(
       reinterpret_cast<const char*>(data), size, path.c_str(), leaps(), &from_text, &text_report);
-  EOP_REQUIRE(file_status == text_status && std::strcmp(file_report.message, text_report.message) == 0,
-              "the engine reads the file as it reads the text");
+  EOP_REQUIRE(
+      file_status == text_status && std::strcmp(file_report.message, text_report.message) == 0,
+      "the engine reads the file as it reads the text");
   EOP_REQUIRE(file_status == ORVADEL_OK || file_status == ORVADEL_ERROR_EOP_TABLE,
               "an EOP text is read or refused as one");
   EOP_REQUIRE(fuzz::printable(file_report.message), "the engine's message is printable");

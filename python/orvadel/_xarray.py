@@ -110,29 +110,28 @@ _AXES = {
 }
 
 
-def _georeference(ds: Any, args: Sequence[Any], names: Sequence[str]) -> Any:
-    """ds with the CRS coordinate, each variable's grid_mapping naming it, and CF's
-    attributes on a dimension coordinate that is an input's latitudes or longitudes (a
-    grid's axes), so that rioxarray finds the spatial dimensions and GDAL the grid."""
+def _georeference(coords: Any, args: Sequence[Any], names: Sequence[str]) -> Dict[Any, Any]:
+    """The coordinates that georeference a result over coords (its coordinates): the CRS
+    coordinate, and in place of each dimension coordinate that is an input's latitudes or
+    longitudes (a grid's axes) a copy with CF's attributes, so that rioxarray finds the
+    spatial dimensions and GDAL the grid.  Each variable's grid_mapping names the CRS."""
     import xarray as xr
 
-    ds = ds.assign_coords({CRS_COORDINATE: xr.Variable((), np.int64(0), dict(CRS_ATTRS))})
-    for name in ds.data_vars:
-        ds[name].attrs["grid_mapping"] = CRS_COORDINATE
+    added = {CRS_COORDINATE: xr.Variable((), np.int64(0), dict(CRS_ATTRS))}
     for arg, name in zip(args, names):
         axis = _AXES.get(name)
         dims = getattr(arg, "dims", ())
-        if axis is None or len(dims) != 1 or dims[0] not in ds.coords:
+        if axis is None or len(dims) != 1 or dims[0] not in coords:
             continue
-        coordinate = ds.coords[dims[0]]
+        coordinate = coords[dims[0]]
         if getattr(arg.data, "dask", None) is not None or coordinate.dtype.kind not in "fiu":
             continue
         if np.array_equal(coordinate.values, np.asarray(arg.values)):
             # A new coordinate: the input's own keeps its attributes as they were.
-            attrs = {**axis, **coordinate.attrs}
-            ds = ds.assign_coords({dims[0]: coordinate.variable.copy(deep=False)})
-            ds.coords[dims[0]].attrs = attrs
-    return ds
+            copied = coordinate.variable.copy(deep=False)
+            copied.attrs = {**axis, **coordinate.attrs}
+            added[dims[0]] = copied
+    return added
 
 
 def _kernel(function: Callable, options: Dict[str, Any], places: _Places,
@@ -315,15 +314,22 @@ def dataset(function: Callable, args: Sequence[Any], names: Sequence[str],
         apply = _kernel(function, options, places, out)
     result = xr.apply_ufunc(apply, *args, output_core_dims=[[]] * 3, dask="allowed",
                             keep_attrs="drop")
+    # One Dataset of the three variables over the coordinates they share (the same for
+    # each: one apply_ufunc formed them), made at once with the CRS and the axes'
+    # attributes (Earth-fixed points have no such CRS).
+    coords = result[0].coords
+    georeferenced = tuple(names[1:3]) == ("lat", "lon")
     variables = {}
     for variable, name in zip(result, components):
-        variable.attrs = {"units": "m", "long_name": _LONG_NAMES[name]}
-        variables[name] = variable
+        attrs = {"units": "m", "long_name": _LONG_NAMES[name]}
+        if georeferenced:
+            attrs["grid_mapping"] = CRS_COORDINATE
+        variables[name] = xr.Variable(variable.dims, variable.data, attrs)
     attrs = {key: str(options[key]) for key in ("scale", "frame", "system", "ephemeris")}
     if precise:  # the series ephemeris ignores it
         attrs["dut1"] = dut1  # UT1 - UTC, s
     attrs["model"] = "IERS Conventions (2003), chapter 7"
-    ds = xr.Dataset(variables, attrs=attrs)
-    if tuple(names[1:3]) == ("lat", "lon"):
-        ds = _georeference(ds, args, names)  # Earth-fixed points have no such CRS
-    return ds
+    if georeferenced:
+        coords = {**{name: coords[name].variable for name in coords},
+                  **_georeference(coords, args, names)}
+    return xr.Dataset(variables, coords=coords, attrs=attrs)

@@ -7,11 +7,15 @@ latitude and longitude broadcast into a grid, ...), once by calling the engine t
 ctypes directly with the arrays it takes already prepared (day numbers, seconds, flat
 coordinates) and a fresh output of the same size.  The medians and the fastest runs are
 printed with their ratios; the package's target is a ratio of at most 1.15 for calls of
-10^6 elements.
+10^6 elements.  One point at one instant, with a datetime and a datetime64: the time of a
+call against detide_ from the C benchmark's bench.json in BUILD_DIR, which make bench
+writes just before (target within 40 times).
 
 Then the same work in other forms, each against its plain form, interleaved likewise:
 a stack whose times come first (written time-major in place) and an xarray stack against
-the points-major call (target at most 1.15); a grid into a reused out= array against a
+the points-major call (target at most 1.15), the xarray stack against its ideal (the
+engine into a time-major array of planes wrapped as a Dataset: what the road adds), fresh
+and into a reused out=; a grid into a reused out= array against a
 fresh result; the instants of a year at 30 s as a timezone-aware pandas index and Series,
 Python datetimes and ISO strings against datetime64 (target at most 1.3).  Last, when
 dask.distributed is there, an xarray stack in chunks of 10^6 elements on W = 1, 2, 4, 8
@@ -112,7 +116,7 @@ def cases(orvadel, threads):
 
 def forms(orvadel, threads):
     """(name, form, plain form, target ratio, the form's result in the plain form's
-    order): the same elements either way."""
+    order[, the plain form's result as an array]): the same elements either way."""
     same = lambda r: r  # noqa: E731
     kw = dict(scale="utc", threads=threads)
     rng = np.random.default_rng(7)
@@ -130,12 +134,36 @@ def forms(orvadel, threads):
         la, lo = np.linspace(-70, 70, 250), np.linspace(-180, 179, 400)
         xt = xr.DataArray(t30, dims="time")
         xla, xlo = xr.DataArray(la, dims="y"), xr.DataArray(lo, dims="x")
+        values = lambda ds: np.stack([ds[n].values for n in ("north", "east", "up")],  # noqa
+                                     axis=-1)
         yield ("xarray stack (time, y, x) = (30, 250, 400)",
                lambda: orvadel.tide(xt, xla, xlo, **kw),
                lambda: orvadel.tide(t30[None, None, :], la[:, None, None], lo[None, :, None],
                                     **kw), 1.15,
-               lambda ds: np.stack([ds[n].values for n in ("north", "east", "up")],
-                                   axis=-1).transpose(1, 2, 0, 3))
+               lambda ds: values(ds).transpose(1, 2, 0, 3))
+
+        # What the xarray road cannot beat: the engine into a time-major array of planes,
+        # wrapped as a Dataset of the three variables with the coordinate the road gives
+        # these inputs (the CRS; the inputs have none).
+        from orvadel._xarray import CRS_ATTRS as crs
+        def ideal(planes=None):
+            if planes is None:
+                planes = np.moveaxis(np.empty((3, t30.size, la.size, lo.size)), 0, -1)
+            orvadel.tide(t30[:, None, None], la[None, :, None], lo[None, None, :], out=planes,
+                         **kw)
+            return xr.Dataset({n: (("time", "y", "x"), planes[..., k])
+                               for k, n in enumerate(("north", "east", "up"))},
+                              coords={"spatial_ref": ((), 0, crs)})
+        yield ("xarray stack against the ideal (the engine into a new array of planes, "
+               "time-major, wrapped as a Dataset)", lambda: orvadel.tide(xt, xla, xlo, **kw),
+               ideal, 1.15, values, values)
+        planes = np.moveaxis(np.empty((3, t30.size, la.size, lo.size)), 0, -1)
+        yield ("the same into a reused out= against the ideal into the same array",
+               lambda: orvadel.tide(xt, xla, xlo, out=planes, **kw), lambda: ideal(planes),
+               1.15, values, values)
+        yield ("the ideal against the points-major call", ideal,
+               lambda: orvadel.tide(t30[None, None, :], la[:, None, None], lo[None, :, None],
+                                    **kw), None, lambda ds: values(ds).transpose(1, 2, 0, 3))
     g_lat, g_lon = np.linspace(-89.9, 89.9, 2000), np.linspace(-180, 179.9, 2000)
     t0 = np.datetime64("2026-03-20T12:00:00", "s")
     reused = np.empty((2000, 2000, 3))
@@ -318,10 +346,29 @@ def timings(fn, repeat, other):
     return a, b
 
 
-def scalar_calls(orvadel, calls=5000, rounds=7):
+def _detide_seconds(build):
+    """detide_'s time in seconds from the C benchmark's JSON of this build (the median of
+    its repetitions when it has them), or None."""
+    import json
+    try:
+        with open(os.path.join(build, "bench.json")) as f:
+            runs = json.load(f)["benchmarks"]
+    except (OSError, ValueError, KeyError):
+        return None
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    for name in ("detide__median", "detide_"):
+        for run in runs:
+            if run.get("name") == name and run.get("time_unit") in scale:
+                return run["real_time"] * scale[run["time_unit"]]
+    return None
+
+
+def scalar_calls(orvadel, build, calls=5000, rounds=7):
     """One point at one instant, as Python numbers with a datetime or a datetime64: the
-    fixed cost of a call, against 40 times detide_ (the C benchmark's detide_ line)."""
+    fixed cost of a call, against 40 times detide_ (the C benchmark's detide_ line, from
+    its JSON in the build directory when make bench has just written it)."""
     import datetime
+    detide = _detide_seconds(build)
     for name, when in (("datetime", datetime.datetime(2026, 11, 17, 13, 50, 23)),
                        ("datetime64", np.datetime64("2026-11-17T13:50:23", "s"))):
         per = []
@@ -330,8 +377,10 @@ def scalar_calls(orvadel, calls=5000, rounds=7):
             for _ in range(calls):
                 orvadel.tide(when, 52.38, 13.06, scale="gps")
             per.append((time.perf_counter() - start) / calls)
+        ratio = ("" if detide is None else
+                 f", {statistics.median(per) / detide:5.1f} x detide_ ({1e9 * detide:.0f} ns)")
         print(f"one point at one instant ({name}): median {1e6 * statistics.median(per):6.2f} us, "
-              f"fastest {1e6 * min(per):6.2f} us a call (target: within 40 x detide_)")
+              f"fastest {1e6 * min(per):6.2f} us a call{ratio} (target: within 40 x detide_)")
 
 
 def main() -> int:
@@ -366,11 +415,12 @@ def main() -> int:
               f"{1e3 * min(a):8.2f} ms, engine {1e3 * min(b):8.2f} ms, ratio {best:5.3f}")
     print(f"largest package/engine ratio of the medians: {worst:.3f} (target at most 1.15)")
 
-    scalar_calls(orvadel)
+    scalar_calls(orvadel, args.build)
 
     print("the same elements in other forms (form against plain form)")
-    for name, form, plain, target, arrange in forms(orvadel, args.threads):
-        if not np.array_equal(arrange(form()), plain(), equal_nan=True):
+    for name, form, plain, target, arrange, *plain_arrange in forms(orvadel, args.threads):
+        as_plain = plain_arrange[0] if plain_arrange else (lambda r: r)
+        if not np.array_equal(arrange(form()), as_plain(plain()), equal_nan=True):
             print(f"{name}: the two forms disagree")
             return 1
         a, b = timings(form, args.repeat, plain)

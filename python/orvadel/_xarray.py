@@ -276,6 +276,43 @@ def _into(function: Callable, options: Dict[str, Any], places: _Places,
     return apply
 
 
+def _plain(args: Sequence[Any]) -> bool:
+    """Whether the inputs have no coordinates and no two share a dimension: then
+    apply_ufunc would align nothing and merge no coordinates."""
+    import xarray as xr
+
+    seen: set = set()
+    for arg in args:
+        if isinstance(arg, xr.DataArray):
+            if arg.coords or seen.intersection(arg.dims):
+                return False
+            seen.update(arg.dims)
+    return True
+
+
+def _as_given(arg: Any, dims: Tuple[Hashable, ...]) -> Any:
+    """What apply_ufunc hands a function for arg over dims: a DataArray's data with its
+    dimensions in the order of dims and a length-1 axis for each later dimension it
+    lacks (none before its first); anything else as it is."""
+    import xarray as xr
+
+    if not isinstance(arg, xr.DataArray):
+        return arg
+    data = arg.data
+    own = tuple(d for d in dims if d in arg.dims)
+    if own != arg.dims:
+        data = data.transpose([arg.dims.index(d) for d in own])
+    if own != dims:
+        key: List[Any] = []
+        for d in dims:
+            if d in arg.dims:
+                key.append(slice(None))
+            elif key:
+                key.append(np.newaxis)
+        data = data[tuple(key)]
+    return data
+
+
 def dataset(function: Callable, args: Sequence[Any], names: Sequence[str],
             options: Dict[str, Any], out: Any = None) -> Any:
     import xarray as xr
@@ -312,12 +349,19 @@ def dataset(function: Callable, args: Sequence[Any], names: Sequence[str],
         apply = _lazy(function, options, places)
     else:
         apply = _kernel(function, options, places, out)
-    result = xr.apply_ufunc(apply, *args, output_core_dims=[[]] * 3, dask="allowed",
-                            keep_attrs="drop")
+    if not lazy and _plain(args):
+        # Nothing to align or merge: the arrays as apply_ufunc would hand them over, the
+        # result over the inputs' dimensions, without its machinery.
+        planes = apply(*(_as_given(a, places.dims) for a in args))
+        result = [xr.Variable(places.dims, plane) for plane in planes]
+        coords: Any = {}
+    else:
+        result = xr.apply_ufunc(apply, *args, output_core_dims=[[]] * 3, dask="allowed",
+                                keep_attrs="drop")
+        coords = result[0].coords
     # One Dataset of the three variables over the coordinates they share (the same for
     # each: one apply_ufunc formed them), made at once with the CRS and the axes'
     # attributes (Earth-fixed points have no such CRS).
-    coords = result[0].coords
     georeferenced = tuple(names[1:3]) == ("lat", "lon")
     variables = {}
     for variable, name in zip(result, components):

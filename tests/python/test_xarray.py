@@ -287,3 +287,48 @@ def test_the_crs_comes_with_geodetic_points_only():
     fixed = orvadel.tide_xyz("2026-01-01", xr.DataArray([6.4e6], dims="p"), 0.0, 0.0,
                              scale="utc", frame="xyz")
     assert "spatial_ref" not in fixed.coords and "grid_mapping" not in fixed["x"].attrs
+
+
+# (why, tide or tide_xyz, its arguments, extra keywords): inputs without coordinates on
+# dimensions of their own, which skip apply_ufunc.
+WITHOUT_COORDINATES = [
+    ("a stack", orvadel.tide,
+     lambda: (xr.DataArray(TIMES, dims="t"), xr.DataArray(LAT, dims="y"),
+              xr.DataArray(LON, dims="x")), {}),
+    ("a grid whose dimensions come after a height's, at one instant", orvadel.tide,
+     lambda: (np.datetime64("2026-01-01T06"), xr.DataArray(np.add.outer(LAT, LON[:5] / 9),
+                                                            dims=("y", "x")), 10.0,
+              xr.DataArray([0.0, 250.0], dims="h")), {}),
+    ("a station's heights along a dimension of their own, the time a 0-d DataArray",
+     orvadel.tide, lambda: (xr.DataArray(np.datetime64("2026-01-01T06", "ns")), 45.0, 7.0,
+                            xr.DataArray([0.0, 250.0, 500.0], dims="h")), {}),
+    ("Earth-fixed points", orvadel.tide_xyz,
+     lambda: (xr.DataArray(TIMES[:3], dims="t"), xr.DataArray([6.4e6, 6.3e6], dims="p"), 0.0,
+              xr.DataArray([0.0, 1e5], dims="q")), {"frame": "xyz"}),
+    ("into out", orvadel.tide,
+     lambda: (xr.DataArray(TIMES, dims="t"), xr.DataArray(LAT, dims="y"),
+              xr.DataArray(LON, dims="x")),
+     {"out": np.moveaxis(np.empty((3, TIMES.size, LAT.size, LON.size)), 0, -1)}),
+]
+
+
+@pytest.mark.parametrize("why, function, args, keywords", WITHOUT_COORDINATES,
+                         ids=[case[0] for case in WITHOUT_COORDINATES])
+def test_inputs_without_coordinates_give_what_apply_ufunc_gives(why, function, args, keywords,
+                                                                monkeypatch):
+    from orvadel import _xarray
+    direct = function(*args(), scale="utc", **keywords).copy(deep=True)
+    monkeypatch.setattr(_xarray, "_plain", lambda args: False)
+    through = function(*args(), scale="utc", **keywords)
+    xr.testing.assert_identical(direct, through)
+    for name in direct.data_vars:
+        assert same_bits(direct[name].values, through[name].values), name
+    # A refused element is named alike by both.
+    bad = list(args())
+    bad[1] = bad[1] * 0 + 95.0 if function is orvadel.tide else bad[1] * 0 + 7e6
+    with pytest.raises(ValueError) as by_apply_ufunc:
+        function(*bad, scale="utc", **keywords)
+    monkeypatch.undo()
+    with pytest.raises(ValueError) as directly:
+        function(*bad, scale="utc", **keywords)
+    assert str(directly.value) == str(by_apply_ufunc.value)

@@ -636,14 +636,15 @@ void bm_eop_read_c04(benchmark::State& state) {
   }
 }
 
-// The pole tide alone in the grid and the stack of the solid tide.
-void run_pole(benchmark::State& state, const orvadel_points& p, const orvadel_instants& t) {
+// The pole tide alone, or with the solid tide, in the grid and the stack of the solid tide.
+void run_pole(benchmark::State& state, const orvadel_points& p, const orvadel_instants& t,
+              int components = ORVADEL_COMPONENT_POLE) {
   orvadel_options_v2 o;
   orvadel_options_v2_init(&o);
   const orvadel_options base = engine_options(1);
   o.base.threads = base.threads;
   o.base.leap_table = base.leap_table;
-  o.components = ORVADEL_COMPONENT_POLE;
+  o.components = components;
   o.eop = bench_eop();
   std::vector<double> out(3 * p.count * t.count);
   for (auto _ : state) {
@@ -657,6 +658,8 @@ void run_pole(benchmark::State& state, const orvadel_points& p, const orvadel_in
 }
 void bm_pole_grid(benchmark::State& state);
 void bm_pole_stack(benchmark::State& state);
+void bm_solid_pole_grid(benchmark::State& state);
+void bm_solid_pole_stack(benchmark::State& state);
 
 // ---- instants scattered over decades against instants close together ----
 
@@ -717,6 +720,16 @@ void bm_pole_grid(benchmark::State& state) {
 void bm_pole_stack(benchmark::State& state) {
   static const point_list p = globe_points(stack_points);
   run_pole(state, engine_points(p), engine_instants(stack_instants, 0.0, 3600.0));
+}
+// Both components, against the solid tide alone of grid and stack.
+constexpr int solid_and_pole = ORVADEL_COMPONENT_SOLID | ORVADEL_COMPONENT_POLE;
+void bm_solid_pole_grid(benchmark::State& state) {
+  run_pole(state, engine_points(grid_list()), engine_instants(1, instant_seconds, 0.0),
+           solid_and_pole);
+}
+void bm_solid_pole_stack(benchmark::State& state) {
+  static const point_list p = globe_points(stack_points);
+  run_pole(state, engine_points(p), engine_instants(stack_instants, 0.0, 3600.0), solid_and_pole);
 }
 
 void bm_stack_scattered(benchmark::State& state) {
@@ -959,6 +972,10 @@ void register_benchmarks() {
   benchmark::RegisterBenchmark("stack", bm_stack)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("pole_grid", bm_pole_grid)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("pole_stack", bm_pole_stack)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("solid_pole_grid", bm_solid_pole_grid)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("solid_pole_stack", bm_solid_pole_stack)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("eop_read_c04", bm_eop_read_c04)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("series", bm_series)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("track", bm_track)->Unit(benchmark::kMillisecond);
@@ -1159,6 +1176,27 @@ class target_reporter : public benchmark::ConsoleReporter {
       std::fprintf(out, "  %-14s %12.3f ns", w.name, t / w.elements / 1e-9);
       if (have_fi && fi > 0.0)
         std::fprintf(out, "   ratio %6.3f to floor_instant (target <= 0.20)", t / w.elements / fi);
+      std::fprintf(out, "\n");
+    }
+    // The pole tide's extra cost beside the solid tide: both components less the solid tide
+    // alone (CPU time, one thread, the same points and instants).
+    const struct {
+      const char *both, *solid, *shown;
+      double elements;
+    } extra[] = {{"solid_pole_grid", "grid", "+pole_grid", static_cast<double>(grid_points)},
+                 {"solid_pole_stack", "stack", "+pole_stack",
+                  static_cast<double>(stack_points * stack_instants)}};
+    for (const auto& w : extra) {
+      double both = 0.0, solid = 0.0;
+      if (!find(w.both, both) || !find(w.solid, solid)) {
+        std::fprintf(out, "  %s: not measured in this run\n", w.shown);
+        continue;
+      }
+      const double per = (both - solid) / w.elements;
+      std::fprintf(out, "  %-14s %12.3f ns", w.shown, per / 1e-9);
+      if (have_fi && fi > 0.0)
+        std::fprintf(out, "   ratio %6.3f to floor_instant (target <= 0.20; %s less %s)", per / fi,
+                     w.both, w.solid);
       std::fprintf(out, "\n");
     }
     double r = 0.0;

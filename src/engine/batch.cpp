@@ -14,12 +14,12 @@
 
 #include "engine/drivers.hpp"
 #include "engine/eop_tables.hpp"
-#include "engine/pole_terms.hpp"
 #include "engine/team.hpp"
 #include "ephemeris/bodies.hpp"
 #include "ephemeris/precise.hpp"
 #include "ephemeris/sidereal.hpp"
 #include "geodesy/geodetic.hpp"
+#include "pole/pole_tide.hpp"
 #include "series/station_tide.hpp"
 
 namespace orvadel::engine {
@@ -286,7 +286,6 @@ struct member_room {
   quiet_day quiet;
   std::vector<double> x, y, z, lat_rad, lon_rad;  // Earth-fixed points of a chunk
   std::vector<pole::wobble> wobbles;              // the pole tide's, of the instants filled
-  std::vector<double> pole_station_rows;          // its stations of a chunk of points
   batch::scratch terms;
   std::unique_ptr<std::atomic<std::size_t>[]> counters_;
   std::size_t counter_count_ = 0;
@@ -295,7 +294,6 @@ struct member_room {
   member_room() {
     instants.resize(instants_per_fill);
     wobbles.resize(instants_per_fill);
-    pole_station_rows.resize(6 * points_per_chunk);
     for (auto* v : {&x, &y, &z, &lat_rad, &lon_rad}) v->resize(points_per_chunk);
   }
 
@@ -350,13 +348,6 @@ struct member_room {
                   return true;
                 });
     return end;
-  }
-
-  pole_rows pole_room() noexcept {
-    double* r = pole_station_rows.data();
-    return {{r, r + points_per_chunk, r + 2 * points_per_chunk, r + 3 * points_per_chunk,
-             r + 4 * points_per_chunk, r + 5 * points_per_chunk},
-            points_per_chunk};
   }
 
   // The wobbles of instants [first, last), at most a fill of them, indexed from 0.
@@ -604,12 +595,12 @@ void outer_part(const settings& s, const point_reader& points, const instant_rea
         const std::size_t q1 = std::min(p1, q0 + points_per_chunk);
         const batch::points_view chunk = room.points(points, q0, q1);
         if (solid) {
+          // With the pole tide, the solid tide's kernel adds it, from the station it forms.
           batch::tide_outer(lanes, chunk, 0, q1 - q0, room.instants.data(), nk, o, out.from(q0, k0),
-                            &room.terms);
-        }
-        if (pole) {
-          pole_outer(lanes, chunk, q1 - q0, room.wobbles.data(), nk, s.xyz_frame, !solid,
-                     out.from(q0, k0), room.pole_room());
+                            &room.terms, pole ? room.wobbles.data() : nullptr);
+        } else {
+          batch::pole_outer(lanes, chunk, q1 - q0, room.wobbles.data(), nk, s.xyz_frame,
+                            out.from(q0, k0));
         }
       }
       continue;
@@ -622,11 +613,7 @@ void outer_part(const settings& s, const point_reader& points, const instant_rea
       for (std::size_t a = k0, b; a < k1; a = b) {
         b = room.fill_instants(s, instants, a, k1, lanes, known);
         batch::tide_outer(lanes, chunk, 0, q1 - q0, room.instants.data(), b - a, o, out.from(q0, a),
-                          &room.terms);
-        if (pole) {
-          pole_outer(lanes, chunk, q1 - q0, room.wobbles.data() + (a - k0), b - a, s.xyz_frame,
-                     false, out.from(q0, a), room.pole_room());
-        }
+                          &room.terms, pole ? room.wobbles.data() + (a - k0) : nullptr);
       }
     }
   }
@@ -779,13 +766,14 @@ outcome tide_pairwise(const settings& s, const point_reader& points, const insta
         const std::size_t most = std::min(c.end, x + instants_per_fill);
         y = solid ? room->fill_instants(s, instants, x, most, lanes) : most;
         const batch::points_view chunk = room->points(points, x, y);
+        if (pole) room->fill_wobbles(s, instants, x, y);
+        const pole::wobble* const w = pole ? room->wobbles.data() : nullptr;
         if (solid) {
-          batch::tide_pairwise(lanes, chunk, room->instants.data(), 0, y - x, opts, out.from(x, 0));
-        }
-        if (pole) {
-          room->fill_wobbles(s, instants, x, y);
-          pole_pairwise(lanes, chunk, room->wobbles.data(), y - x, s.xyz_frame, !solid,
-                        out.from(x, 0), room->pole_room());
+          // With the pole tide, the solid tide's kernel adds it, from the station it forms.
+          batch::tide_pairwise(lanes, chunk, room->instants.data(), 0, y - x, opts, out.from(x, 0),
+                               w);
+        } else {
+          batch::pole_pairwise(lanes, chunk, w, y - x, s.xyz_frame, out.from(x, 0));
         }
       }
     });

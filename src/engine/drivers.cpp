@@ -99,58 +99,79 @@ isa usable(isa which) noexcept {
 
 bool tide_outer(isa which, const points_view& points, std::size_t first, std::size_t last,
                 const instant_input* instants, std::size_t count, const tide_options& options,
-                const out_layout& out, scratch* given) noexcept {
+                const out_layout& out, scratch* given, const pole::wobble* wobbles) noexcept {
   if (frame_missing(points, options)) return false;
   switch (usable(which)) {
 #if defined(ORVADEL_HAVE_AVX2_KERNELS)
     case isa::avx2:
-      return outer_avx2(points, first, last, instants, count, options, out, given);
+      return outer_avx2(points, first, last, instants, count, options, out, given, wobbles);
 #endif
 #if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
     case isa::sse2:
-      return kernel::outer<wide::w2>(points, first, last, instants, count, options, out, given);
+      return kernel::outer<wide::w2>(points, first, last, instants, count, options, out, given,
+                                     wobbles);
 #endif
     default:
-      return kernel::outer<wide::w1>(points, first, last, instants, count, options, out, given);
+      return kernel::outer<wide::w1>(points, first, last, instants, count, options, out, given,
+                                     wobbles);
   }
 }
 
 bool tide_pairwise(isa which, const points_view& points, const instant_input* instants,
                    std::size_t first, std::size_t last, const tide_options& options,
-                   const out_layout& out) noexcept {
+                   const out_layout& out, const pole::wobble* wobbles) noexcept {
   if (frame_missing(points, options)) return false;
   switch (usable(which)) {
 #if defined(ORVADEL_HAVE_AVX2_KERNELS)
     case isa::avx2:
-      pairwise_avx2(points, instants, first, last, options, out);
+      pairwise_avx2(points, instants, first, last, options, out, wobbles);
       return true;
 #endif
 #if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
     case isa::sse2:
-      kernel::pairwise<wide::w2>(points, instants, first, last, options, out);
+      kernel::pairwise<wide::w2>(points, instants, first, last, options, out, wobbles);
       return true;
 #endif
     default:
-      kernel::pairwise<wide::w1>(points, instants, first, last, options, out);
+      kernel::pairwise<wide::w1>(points, instants, first, last, options, out, wobbles);
       return true;
   }
 }
 
-void pole_stations(isa which, const points_view& points, std::size_t n, bool xyz_frame,
-                   double* const rows[6]) noexcept {
+void pole_outer(isa which, const points_view& points, std::size_t n, const pole::wobble* w,
+                std::size_t count, bool xyz_frame, const out_layout& out) noexcept {
   switch (usable(which)) {
 #if defined(ORVADEL_HAVE_AVX2_KERNELS)
     case isa::avx2:
-      pole_stations_avx2(points, n, xyz_frame, rows);
+      pole_outer_avx2(points, n, w, count, xyz_frame, out);
       return;
 #endif
 #if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
     case isa::sse2:
-      kernel::pole_stations<wide::w2>(points, n, xyz_frame, rows);
+      kernel::pole_outer<wide::w2>(points, n, w, count, xyz_frame, out);
       return;
 #endif
     default:
-      kernel::pole_stations<wide::w1>(points, n, xyz_frame, rows);
+      kernel::pole_outer<wide::w1>(points, n, w, count, xyz_frame, out);
+      return;
+  }
+}
+
+void pole_pairwise(isa which, const points_view& points, const pole::wobble* w, std::size_t n,
+                   bool xyz_frame, const out_layout& out) noexcept {
+  switch (usable(which)) {
+#if defined(ORVADEL_HAVE_AVX2_KERNELS)
+    case isa::avx2:
+      pole_pairwise_avx2(points, w, n, xyz_frame, out);
+      return;
+#endif
+#if defined(__SSE2__) && !defined(ORVADEL_SCALAR_KERNELS)
+    case isa::sse2:
+      kernel::pole_pairwise<wide::w2>(points, w, n, xyz_frame, out);
+      return;
+#endif
+    default:
+      kernel::pole_pairwise<wide::w1>(points, w, n, xyz_frame, out);
       return;
   }
 }

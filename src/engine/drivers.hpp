@@ -19,6 +19,10 @@
 #include "tide/slow_terms.hpp"
 #include "types.hpp"
 
+namespace orvadel::pole {
+struct wobble;
+}
+
 namespace orvadel::batch {
 
 // Lane widths: one double, two (SSE2), four (AVX2 without fused operations, chosen at
@@ -153,13 +157,17 @@ struct out_layout {
 };
 
 // Points [first, last) at each of count instants, 3 doubles per element to out, every row
-// written in order, each element once.  The instants' terms are kept for all points when
-// count is at most instant_cache_capacity; longer lists are formed again for each point.
+// written in order, each element once.  With wobbles (those of the instants, in order), each
+// element is the solid tide plus the pole tide, the sum of the two that tide_outer and
+// pole_outer give, with the pole tide's station taken from the solid tide's.  The instants'
+// terms are kept for all points when count is at most instant_cache_capacity; longer lists
+// are formed again for each point.
 // False, with nothing written, when there is no scratch and none can be had, or when a
 // local frame is asked of Earth-fixed points without their latitude and longitude.
 bool tide_outer(isa which, const points_view& points, std::size_t first, std::size_t last,
                 const instant_input* instants, std::size_t count, const tide_options& options,
-                const out_layout& out, scratch* scratch = nullptr) noexcept;
+                const out_layout& out, scratch* scratch = nullptr,
+                const pole::wobble* wobbles = nullptr) noexcept;
 
 // The same with point i's row (count elements of 3 doubles) starting at out[(i - first)
 // row_stride 3] (row_stride 0: count).
@@ -172,10 +180,11 @@ inline bool tide_outer(isa which, const points_view& points, std::size_t first, 
 }
 
 // Point i at instant i for i in [first, last), to out (the layout's point stride between
-// pairs).  False only for a local frame of Earth-fixed points without their frame.
+// pairs); with wobbles (of instants first, first + 1, ...), plus the pole tide as above.
+// False only for a local frame of Earth-fixed points without their frame.
 bool tide_pairwise(isa which, const points_view& points, const instant_input* instants,
                    std::size_t first, std::size_t last, const tide_options& options,
-                   const out_layout& out) noexcept;
+                   const out_layout& out, const pole::wobble* wobbles = nullptr) noexcept;
 
 // The same with 3 doubles per pair to out, from out[0].
 inline bool tide_pairwise(isa which, const points_view& points, const instant_input* instants,
@@ -184,11 +193,17 @@ inline bool tide_pairwise(isa which, const points_view& points, const instant_in
   return tide_pairwise(which, points, instants, first, last, options, out_layout::rows(out, 1));
 }
 
-// The pole tide's two vectors (m per arcsec of m1 and of m2, pole/pole_tide.hpp) of points
-// [0, n) in the output frame, into rows[0..2] (per m1: x, y, z or north, east, up) and
-// rows[3..5] (per m2), n doubles each, in the lanes of `which`: the same bits.
-void pole_stations(isa which, const points_view& points, std::size_t n, bool xyz_frame,
-                   double* const rows[6]) noexcept;
+// The pole tide (pole/pole_tide.hpp) of points [0, n) at each of count wobbles: element
+// (i, j) at out.at(i, j), in the output frame (Earth-fixed when xyz_frame, else north,
+// east, up), in the lanes of `which`: the same bits, and those that tide_outer with the
+// wobbles adds to the solid tide.  A point with a NaN coordinate (or an infinite geodetic
+// longitude) gives NaN.
+void pole_outer(isa which, const points_view& points, std::size_t n, const pole::wobble* w,
+                std::size_t count, bool xyz_frame, const out_layout& out) noexcept;
+
+// Point i at wobble w[i] for i in [0, n), to out (the layout's point stride between pairs).
+void pole_pairwise(isa which, const points_view& points, const pole::wobble* w, std::size_t n,
+                   bool xyz_frame, const out_layout& out) noexcept;
 
 // The one-element evaluation: the loops' station and instant of one element in one
 // lane, and the displacement of tide_of, with the options and the NaN rule above.

@@ -15,18 +15,25 @@ namespace orvadel::batch {
 
 bool outer_avx2(const points_view& points, std::size_t first, std::size_t last,
                 const instant_input* instants, std::size_t count, const tide_options& options,
-                const out_layout& out, scratch* given) noexcept {
-  return kernel::outer<wide::w4>(points, first, last, instants, count, options, out, given);
+                const out_layout& out, scratch* given, const pole::wobble* wobbles) noexcept {
+  return kernel::outer<wide::w4>(points, first, last, instants, count, options, out, given,
+                                 wobbles);
 }
 
 void pairwise_avx2(const points_view& points, const instant_input* instants, std::size_t first,
-                   std::size_t last, const tide_options& options, const out_layout& out) noexcept {
-  kernel::pairwise<wide::w4>(points, instants, first, last, options, out);
+                   std::size_t last, const tide_options& options, const out_layout& out,
+                   const pole::wobble* wobbles) noexcept {
+  kernel::pairwise<wide::w4>(points, instants, first, last, options, out, wobbles);
 }
 
-void pole_stations_avx2(const points_view& points, std::size_t n, bool xyz_frame,
-                        double* const rows[6]) noexcept {
-  kernel::pole_stations<wide::w4>(points, n, xyz_frame, rows);
+void pole_outer_avx2(const points_view& points, std::size_t n, const pole::wobble* w,
+                     std::size_t count, bool xyz_frame, const out_layout& out) noexcept {
+  kernel::pole_outer<wide::w4>(points, n, w, count, xyz_frame, out);
+}
+
+void pole_pairwise_avx2(const points_view& points, const pole::wobble* w, std::size_t n,
+                        bool xyz_frame, const out_layout& out) noexcept {
+  kernel::pole_pairwise<wide::w4>(points, w, n, xyz_frame, out);
 }
 
 void span_avx2(const double (*at)[span_degree + 1], const double (*t)[span_degree + 1],

@@ -10,6 +10,7 @@
 
 #include "engine/drivers.hpp"
 #include "phasor_wide.hpp"
+#include "pole/pole_tide.hpp"
 #include "tide/tide_of.hpp"
 
 namespace orvadel::batch::kernel {
@@ -201,11 +202,91 @@ instant_lanes<V> instants_at(const instant_input* t, const std::size_t* index) n
       wide::lanes_from<V>([&](int k) { return t[index[k]].leap_seconds; }));
 }
 
+// The pole tide's station (pole/pole_tide.hpp) from the geometry of the solid tide's: the
+// geocentric latitude (its sine and cosine) and the longitude, the geodetic latitude of the
+// local frame; NaN where `bad`.
+template <class V>
+ORVADEL_LANES_INLINE pole::station_lanes<V> pole_station_of(V sin_phi, V cos_phi, V sin_lon,
+                                                            V cos_lon, V sin_lat, V cos_lat,
+                                                            bool xyz_frame,
+                                                            typename V::mask bad) noexcept {
+  const pole::direction_lanes<V> d{sin_phi, cos_phi, sin_lon, cos_lon};
+  pole::station_lanes<V> s =
+      xyz_frame ? pole::station_ecef(d) : pole::station_neu(d, sin_lat, cos_lat);
+  // NaN coordinates and an infinite longitude: NaN, as in the solid tide.
+  for (int k = 0; k < 3; ++k) {
+    s.per_m1[k] = select(bad, V::all(__builtin_nan("")), s.per_m1[k]);
+    s.per_m2[k] = select(bad, V::all(__builtin_nan("")), s.per_m2[k]);
+  }
+  return s;
+}
+
+// The pole tide's station of the solid tide's station t of the same points.  A geodetic
+// point takes its longitude from its frame (e_x = -sin, e_y = cos: the negation is exact),
+// an Earth-fixed one the geocentric longitude of its position; the frame's latitude is
+// u_z = sin, n_z = cos.  pole_lanes.hpp forms the same bits without the solid tide.
+template <class V>
+ORVADEL_LANES_INLINE pole::station_lanes<V> pole_station_of_tide(const station_lanes<V>& t,
+                                                                 point_kind kind,
+                                                                 bool xyz_frame) noexcept {
+  const bool geodetic = kind == point_kind::geodetic;
+  return pole_station_of(t.sin_phi, t.cos_phi, geodetic ? -t.e_x : t.sin_lon,
+                         geodetic ? t.e_y : t.cos_lon, t.u_z, t.n_z, xyz_frame, t.nan_point);
+}
+
+// The pole tide's displacement of station s at wobble (m1, m2), m: m1 per_m1 + m2 per_m2.
+template <class V>
+ORVADEL_LANES_INLINE tide_lanes<V> pole_at(const pole::station_lanes<V>& s, V m1, V m2) noexcept {
+  return {m1 * s.per_m1[0] + m2 * s.per_m2[0], m1 * s.per_m1[1] + m2 * s.per_m2[1],
+          m1 * s.per_m1[2] + m2 * s.per_m2[2]};
+}
+
+// The pole tide of the lanes' elements when the call forms it with the solid tide: the
+// station's part and the lanes' wobbles; station null for the solid tide alone.  The
+// element is the solid tide plus the pole tide, the sum the two calls' results give.
+template <class V>
+struct pole_lanes_of {
+  const pole::station_lanes<V>* station;
+  V m1, m2;
+};
+
+// Of the wobbles w (null: none) of instants index[0..V::n).
+template <class V>
+ORVADEL_LANES_INLINE pole_lanes_of<V> pole_lanes_at(const pole::station_lanes<V>& station,
+                                                    const pole::wobble* w,
+                                                    const std::size_t* index) noexcept {
+  if (w == nullptr) return {nullptr, V::all(0.0), V::all(0.0)};
+  return {&station, wide::lanes_from<V>([&](int k) { return w[index[k]].m1_as; }),
+          wide::lanes_from<V>([&](int k) { return w[index[k]].m2_as; })};
+}
+
+// The pole tide's station of the solid tide's s when the call takes wobbles.
+template <class V>
+ORVADEL_LANES_INLINE pole::station_lanes<V> pole_station_if(const station_lanes<V>& s,
+                                                            const pole::wobble* w, point_kind kind,
+                                                            const tide_options& o) noexcept {
+  if (w == nullptr) return {};
+  return pole_station_of_tide(s, kind, o.frame == out_frame::ecef);
+}
+
+template <class V>
+ORVADEL_LANES_INLINE tide_lanes<V> element_at(const station_lanes<V>& s, const instant_lanes<V>& t,
+                                              const tide_options& o,
+                                              const pole_lanes_of<V>& p) noexcept {
+  tide_lanes<V> r = result_at(s, t, o.frame == out_frame::neu, o.mean_tide);
+  if (p.station != nullptr) {
+    const tide_lanes<V> d = pole_at(*p.station, p.m1, p.m2);
+    r = {r.x + d.x, r.y + d.y, r.z + d.z};
+  }
+  return r;
+}
+
 // The results of the lanes as rows of three.
 template <class V>
 ORVADEL_LANES_INLINE void store_rows(const station_lanes<V>& s, const instant_lanes<V>& t,
-                                     const tide_options& o, double* rows) noexcept {
-  const tide_lanes<V> r = result_at(s, t, o.frame == out_frame::neu, o.mean_tide);
+                                     const tide_options& o, const pole_lanes_of<V>& p,
+                                     double* rows) noexcept {
+  const tide_lanes<V> r = element_at(s, t, o, p);
   double x[V::n], y[V::n], z[V::n];
   r.x.store(x);
   r.y.store(y);
@@ -226,9 +307,10 @@ void copy_rows(const double* rows, std::size_t count, double* out) noexcept {
 // their components `component` doubles apart.
 template <class V>
 ORVADEL_LANES_INLINE void store_elements(const station_lanes<V>& s, const instant_lanes<V>& t,
-                                         const tide_options& o, std::size_t n, double* at,
-                                         std::ptrdiff_t step, std::ptrdiff_t component) noexcept {
-  const tide_lanes<V> r = result_at(s, t, o.frame == out_frame::neu, o.mean_tide);
+                                         const tide_options& o, const pole_lanes_of<V>& p,
+                                         std::size_t n, double* at, std::ptrdiff_t step,
+                                         std::ptrdiff_t component) noexcept {
+  const tide_lanes<V> r = element_at(s, t, o, p);
   double x[V::n], y[V::n], z[V::n];
   r.x.store(x);
   r.y.store(y);
@@ -245,9 +327,9 @@ ORVADEL_LANES_INLINE void store_elements(const station_lanes<V>& s, const instan
 // last's (elements one double apart), the planes `component` doubles apart.
 template <class V>
 ORVADEL_LANES_INLINE void store_planes(const station_lanes<V>& s, const instant_lanes<V>& t,
-                                       const tide_options& o, double* at,
+                                       const tide_options& o, const pole_lanes_of<V>& p, double* at,
                                        std::ptrdiff_t component) noexcept {
-  const tide_lanes<V> r = result_at(s, t, o.frame == out_frame::neu, o.mean_tide);
+  const tide_lanes<V> r = element_at(s, t, o, p);
   r.x.store(at);
   r.y.store(at + component);
   r.z.store(at + 2 * component);
@@ -288,23 +370,26 @@ template <class V>
 __attribute__((noinline)) void outer_strided(const points_view& points, std::size_t first,
                                              std::size_t last, const instant_input* instants,
                                              std::size_t count, const tide_options& o,
-                                             const out_layout& out,
-                                             const instant_lanes<V>* cache) noexcept {
+                                             const out_layout& out, const instant_lanes<V>* cache,
+                                             const pole::wobble* wobbles) noexcept {
   constexpr std::size_t w = V::n;
   const std::size_t blocks = (count + w - 1) / w;
-  std::size_t index[w];
+  std::size_t index[w], at_instants[w];
   for (std::size_t i = first; i < last; ++i) {
     for (std::size_t k = 0; k < w; ++k) index[k] = i;
     const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
+    const pole::station_lanes<V> ps = pole_station_if(s, wobbles, points.kind, o);
     for (std::size_t b = 0; b < blocks; ++b) {
       const std::size_t j = b * w;
       const std::size_t n = count - j < w ? count - j : w;
       double* at = out.at(i - first, j);
+      block_indices<V>(j, count, at_instants);
+      const pole_lanes_of<V> p = pole_lanes_at(ps, wobbles, at_instants);
       if (cache != nullptr) {
-        store_elements(s, cache[b], o, n, at, out.instant, out.component);
+        store_elements(s, cache[b], o, p, n, at, out.instant, out.component);
       } else {
-        block_indices<V>(j, count, index);
-        store_elements(s, instants_at<V>(instants, index), o, n, at, out.instant, out.component);
+        store_elements(s, instants_at<V>(instants, at_instants), o, p, n, at, out.instant,
+                       out.component);
       }
     }
   }
@@ -327,7 +412,8 @@ template <class V>
 __attribute__((noinline)) bool outer_across_points(const points_view& points, std::size_t first,
                                                    std::size_t last, const instant_input* instants,
                                                    std::size_t count, const tide_options& o,
-                                                   const out_layout& out, scratch* given) noexcept {
+                                                   const out_layout& out, scratch* given,
+                                                   const pole::wobble* wobbles) noexcept {
   constexpr std::size_t w = V::n, capacity = shared_instant_capacity<V>;
   static_assert(capacity >= 1);
   scratch own;
@@ -346,15 +432,19 @@ __attribute__((noinline)) bool outer_across_points(const points_view& points, st
     for (std::size_t i = first; i < last; i += w) {
       block_indices<V>(i, last, index);
       const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
+      const pole::station_lanes<V> ps = pole_station_if(s, wobbles, points.kind, o);
       const std::size_t n = last - i < w ? last - i : w;
       for (std::size_t j = 0; j < m; ++j) {
         double* at = out.at(i - first, j0 + j);
+        std::size_t same[w];  // instant j0 + j in every lane
+        for (std::size_t k = 0; k < w; ++k) same[k] = j0 + j;
+        const pole_lanes_of<V> p = pole_lanes_at(ps, wobbles, same);
         if (rows && n == w) {
-          store_rows(s, shared[j], o, at);
+          store_rows(s, shared[j], o, p, at);
         } else if (planes && n == w) {
-          store_planes(s, shared[j], o, at, out.component);
+          store_planes(s, shared[j], o, p, at, out.component);
         } else {
-          store_elements(s, shared[j], o, n, at, out.point, out.component);
+          store_elements(s, shared[j], o, p, n, at, out.point, out.component);
         }
       }
     }
@@ -365,7 +455,7 @@ __attribute__((noinline)) bool outer_across_points(const points_view& points, st
 template <class V>
 bool outer(const points_view& points, std::size_t first, std::size_t last,
            const instant_input* instants, std::size_t count, const tide_options& o,
-           const out_layout& out, scratch* given) noexcept {
+           const out_layout& out, scratch* given, const pole::wobble* wobbles) noexcept {
   constexpr std::size_t w = V::n;
   if (first >= last || count == 0) return true;
   // Rows of three doubles one after another: the results go straight to out.
@@ -377,26 +467,29 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
     // Few instants: lanes across points, the instants' terms kept in lanes of equal
     // values.  A block of points is written whole, row after row.
     instant_lanes<V> shared[w];
+    std::size_t same[w][w];  // instant j in every lane
     for (std::size_t j = 0; j < count; ++j) {
-      for (std::size_t k = 0; k < w; ++k) index[k] = j;
-      shared[j] = instants_at<V>(instants, index);
+      for (std::size_t k = 0; k < w; ++k) same[j][k] = j;
+      shared[j] = instants_at<V>(instants, same[j]);
     }
     for (std::size_t i = first; i < last; i += w) {
       block_indices<V>(i, last, index);
       const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
+      const pole::station_lanes<V> ps = pole_station_if(s, wobbles, points.kind, o);
       const std::size_t n = last - i < w ? last - i : w;
       if (count == 1) {
         // A grid: the block's elements one a point.
+        const pole_lanes_of<V> p = pole_lanes_at(ps, wobbles, same[0]);
         if (out.component == 1 && out.point == 3 && n == w) {
-          store_rows(s, shared[0], o, out.at(i - first, 0));
+          store_rows(s, shared[0], o, p, out.at(i - first, 0));
         } else {
-          store_elements(s, shared[0], o, n, out.at(i - first, 0), out.point, out.component);
+          store_elements(s, shared[0], o, p, n, out.at(i - first, 0), out.point, out.component);
         }
         continue;
       }
       double block[3 * w * w];  // element (k, j) at (k w + j) 3
       for (std::size_t j = 0; j < count; ++j) {
-        store_rows(s, shared[j], o, rows);
+        store_rows(s, shared[j], o, pole_lanes_at(ps, wobbles, same[j]), rows);
         for (std::size_t k = 0; k < n; ++k)
           for (int c = 0; c < 3; ++c) block[(k * w + j) * 3 + c] = rows[3 * k + c];
       }
@@ -409,7 +502,7 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
   // Time-major layouts of a block of points or more: lanes across points.
   const auto magnitude = [](std::ptrdiff_t v) { return v < 0 ? -v : v; };
   if (!dense && last - first >= w && magnitude(out.point) < magnitude(out.instant)) {
-    return outer_across_points<V>(points, first, last, instants, count, o, out, given);
+    return outer_across_points<V>(points, first, last, instants, count, o, out, given, wobbles);
   }
 
   // Lanes across instants; the point's part in lanes of equal values.  The instants'
@@ -427,22 +520,24 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
     }
   }
   if (!dense) {
-    outer_strided<V>(points, first, last, instants, count, o, out, keep ? cache : nullptr);
+    outer_strided<V>(points, first, last, instants, count, o, out, keep ? cache : nullptr, wobbles);
     return true;
   }
   for (std::size_t i = first; i < last; ++i) {
     for (std::size_t k = 0; k < w; ++k) index[k] = i;
     const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
+    const pole::station_lanes<V> ps = pole_station_if(s, wobbles, points.kind, o);
     double* row = out.at(i - first, 0);
     for (std::size_t b = 0; b < blocks; ++b) {
       const std::size_t j = b * w;
       const std::size_t n = count - j < w ? count - j : w;
       double* dest = n == w ? row + j * 3 : rows;
+      block_indices<V>(j, count, index);
+      const pole_lanes_of<V> p = pole_lanes_at(ps, wobbles, index);
       if (keep) {
-        store_rows(s, cache[b], o, dest);
+        store_rows(s, cache[b], o, p, dest);
       } else {
-        block_indices<V>(j, count, index);
-        store_rows(s, instants_at<V>(instants, index), o, dest);
+        store_rows(s, instants_at<V>(instants, index), o, p, dest);
       }
       if (n < w) copy_rows<V>(rows, n, row + j * 3);
     }
@@ -452,7 +547,8 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
 
 template <class V>
 void pairwise(const points_view& points, const instant_input* instants, std::size_t first,
-              std::size_t last, const tide_options& o, const out_layout& out) noexcept {
+              std::size_t last, const tide_options& o, const out_layout& out,
+              const pole::wobble* wobbles) noexcept {
   constexpr std::size_t w = V::n;
   const bool dense = out.component == 1 && out.point == 3;
   std::size_t index[w];
@@ -460,13 +556,15 @@ void pairwise(const points_view& points, const instant_input* instants, std::siz
   for (std::size_t i = first; i < last; i += w) {
     block_indices<V>(i, last, index);
     const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
+    const pole::station_lanes<V> ps = pole_station_if(s, wobbles, points.kind, o);
+    const pole_lanes_of<V> p = pole_lanes_at(ps, wobbles, index);
     const std::size_t n = last - i < w ? last - i : w;
     double* dest = out.at(i - first, 0);
     if (!dense) {
-      store_elements(s, instants_at<V>(instants, index), o, n, dest, out.point, out.component);
+      store_elements(s, instants_at<V>(instants, index), o, p, n, dest, out.point, out.component);
       continue;
     }
-    store_rows(s, instants_at<V>(instants, index), o, n == w ? dest : rows);
+    store_rows(s, instants_at<V>(instants, index), o, p, n == w ? dest : rows);
     if (n < w) copy_rows<V>(rows, n, dest);
   }
 }

@@ -1,8 +1,10 @@
-// The pole tide's stations of a block of points in vector lanes (pole/pole_tide.hpp):
-// each point's two vectors in the call's frame, from its geodetic latitude, longitude and
-// height (their sines and cosines by the kernel the solid tide's station takes) or from
-// its Earth-fixed position and the latitude of its local frame.  Instantiated per
-// instruction set (drivers.cpp, drivers_avx2.cpp); the same bits at every width.
+// The pole tide alone of blocks of points in vector lanes (pole/pole_tide.hpp): each
+// point's two vectors in the call's frame, then each element's displacement, written or
+// added to what is there.  The station's direction is the geometry that the solid tide's
+// station forms (tide/station_lanes.hpp), by the same operations, so that the kernels that
+// form both components at once take it from the solid tide's station
+// (pole_station_of_tide, drivers_lanes.hpp) with the same bits.  Instantiated per instruction set
+// (drivers.cpp, drivers_avx2.cpp); the same bits at every width.
 #pragma once
 
 #include <cstddef>
@@ -11,53 +13,125 @@
 #include "engine/drivers_lanes.hpp"
 #include "geodesy/geodetic_lanes.hpp"
 #include "pole/pole_tide.hpp"
-#include "turns.hpp"
 
 namespace orvadel::batch::kernel {
 
+// Points a block of lanes at a time are taken in runs of this many (a multiple of every
+// width): the station's long chain of dependent operations (a division, the sine and
+// cosine, two square roots and two more divisions) is cut in two stages, each done for
+// the whole run before the next, so that the processor overlaps the blocks of a stage.
+inline constexpr std::size_t pole_run = 64;
+
+// The sines and cosines of the geodetic latitude and longitude of a run's points, as
+// stations_at (drivers_lanes.hpp) forms them, a block of lanes at a time.
+struct pole_run_phasors {
+  alignas(32) double lat_s[pole_run], lat_c[pole_run], lon_s[pole_run], lon_c[pole_run];
+};
+
+// The pole tide's stations of a block of points (index[0..V::n), the block's first at
+// `at` in the run r of their phasors) by the operations of stations_at, without the parts
+// of the solid tide's station it does not take.
 template <class V>
-void pole_stations(const points_view& p, std::size_t n, bool xyz_frame,
-                   double* const rows[6]) noexcept {
-  for (std::size_t i0 = 0; i0 < n; i0 += V::n) {
-    std::size_t index[V::n];
-    block_indices<V>(i0, n, index);
-    pole::station_lanes<V> s;
-    if (p.kind == point_kind::geodetic) {
-      const V lat = gather<V>(p.a, index), lon = gather<V>(p.b, index);
-      const V h = p.c != nullptr ? gather<V>(p.c, index) : V::all(0.0);
-      // Radians by a product (the pole tide needs no more than the angle's last bit but
-      // one), the longitude first less whole turns as the solid tide takes it.
-      const vphasor<V> phi = wide::phasor_lanes(lat * V::all(rad_per_deg));
-      const vphasor<V> lambda = wide::phasor_lanes(longitude_rest_lanes(lon) * V::all(rad_per_deg));
-      const pole::direction_lanes<V> d =
-          pole::direction_of_geodetic(phi.s, phi.c, lambda.s, lambda.c, h);
-      s = xyz_frame ? pole::station_ecef(d) : pole::station_neu(d, phi.s, phi.c);
-      // NaN coordinates and an infinite longitude: NaN, as in the solid tide.
-      const auto bad =
-          (lat != lat) | (lon != lon) | (h != h) | (abs(lon) == V::all(__builtin_inf()));
-      for (int k = 0; k < 3; ++k) {
-        s.per_m1[k] = select(bad, V::all(__builtin_nan("")), s.per_m1[k]);
-        s.per_m2[k] = select(bad, V::all(__builtin_nan("")), s.per_m2[k]);
-      }
-    } else {
-      const pole::direction_lanes<V> d = pole::direction_of_position(
-          gather<V>(p.a, index), gather<V>(p.b, index), gather<V>(p.c, index));
-      if (xyz_frame || p.frame_lat_rad == nullptr) {
-        s = pole::station_ecef(d);
-      } else {
-        const vphasor<V> lat = wide::phasor_lanes(gather<V>(p.frame_lat_rad, index));
-        s = pole::station_neu(d, lat.s, lat.c);
+ORVADEL_LANES_INLINE pole::station_lanes<V> pole_station_at(const points_view& p,
+                                                            const std::size_t* index,
+                                                            const pole_run_phasors& r,
+                                                            std::size_t at,
+                                                            bool xyz_frame) noexcept {
+  namespace g = geodesy::lanes;
+  const V zero = V::all(0.0);
+  if (p.kind == point_kind::geodetic) {
+    const V lat = gather<V>(p.a, index), lon = gather<V>(p.b, index);
+    const V h = p.c ? gather<V>(p.c, index) : zero;
+    const vphasor<V> phi{V::load(r.lat_c + at), V::load(r.lat_s + at)};
+    const vphasor<V> lambda{V::load(r.lon_c + at), V::load(r.lon_s + at)};
+    const g::vector_lanes<V> x = g::ecef_of_geodetic(phi, lambda, h);
+    const g::geocentric_lanes<V> c = g::geocentric_of(x.x, x.y, x.z);
+    const auto bad = (lat != lat) | (lon != lon) | (h != h) | (abs(lon) == V::all(__builtin_inf()));
+    return pole_station_of(c.sin_phi, c.cos_phi, lambda.s, lambda.c, phi.s, phi.c, xyz_frame, bad);
+  }
+  const V x = gather<V>(p.a, index), y = gather<V>(p.b, index), z = gather<V>(p.c, index);
+  vphasor<V> lat{V::all(1.0), zero};
+  if (p.frame_lat_rad && p.frame_lon_rad)
+    lat = wide::phasor_lanes(gather<V>(p.frame_lat_rad, index));
+  const g::geocentric_lanes<V> c = g::geocentric_of(x, y, z);
+  return pole_station_of(c.sin_phi, c.cos_phi, c.sin_lon, c.cos_lon, lat.s, lat.c, xyz_frame,
+                         (x != x) | (y != y) | (z != z));
+}
+
+// The phasors of geodetic points [first, first + m) of [0, n) (m at most pole_run) into r.
+template <class V>
+void pole_run_phasors_of(const points_view& p, std::size_t first, std::size_t m, std::size_t n,
+                         pole_run_phasors& r) noexcept {
+  std::size_t index[V::n];
+  for (std::size_t b = 0; b < m; b += V::n) {
+    block_indices<V>(first + b, n, index);
+    const geodesy::lanes::geodetic_phasors<V> g =
+        geodesy::lanes::phasors_of_degrees(gather<V>(p.a, index), gather<V>(p.b, index));
+    g.lat.s.store(r.lat_s + b);
+    g.lat.c.store(r.lat_c + b);
+    g.lon.s.store(r.lon_s + b);
+    g.lon.c.store(r.lon_c + b);
+  }
+}
+
+// The first n lanes of d to elements `step` doubles apart from `at` on, their components
+// `component` doubles apart.
+template <class V>
+ORVADEL_LANES_INLINE void put_pole(const tide::lanes::tide_lanes<V>& d, std::size_t n, double* at,
+                                   std::ptrdiff_t step, std::ptrdiff_t component) noexcept {
+  double x[V::n], y[V::n], z[V::n];
+  d.x.store(x);
+  d.y.store(y);
+  d.z.store(z);
+  for (std::size_t k = 0; k < n; ++k) {
+    double* e = at + static_cast<std::ptrdiff_t>(k) * step;
+    e[0] = x[k];
+    e[component] = y[k];
+    e[2 * component] = z[k];
+  }
+}
+
+// Points [0, n) at wobbles w[0, count), lanes across points: element (i, j) at
+// out.at(i, j).
+template <class V>
+void pole_outer(const points_view& p, std::size_t n, const pole::wobble* w, std::size_t count,
+                bool xyz_frame, const out_layout& out) noexcept {
+  constexpr std::size_t lanes = V::n;
+  static_assert(pole_run % lanes == 0);
+  std::size_t index[lanes];
+  pole_run_phasors r;
+  for (std::size_t r0 = 0; r0 < n; r0 += pole_run) {
+    const std::size_t m = n - r0 < pole_run ? n - r0 : pole_run;
+    if (p.kind == point_kind::geodetic) pole_run_phasors_of<V>(p, r0, m, n, r);
+    for (std::size_t b = 0; b < m; b += lanes) {
+      block_indices<V>(r0 + b, n, index);
+      const pole::station_lanes<V> s = pole_station_at<V>(p, index, r, b, xyz_frame);
+      const std::size_t k = m - b < lanes ? m - b : lanes;
+      for (std::size_t j = 0; j < count; ++j) {
+        put_pole(pole_at(s, V::all(w[j].m1_as), V::all(w[j].m2_as)), k, out.at(r0 + b, j),
+                 out.point, out.component);
       }
     }
-    const std::size_t lanes = n - i0 < static_cast<std::size_t>(V::n) ? n - i0 : V::n;
-    for (int k = 0; k < 3; ++k) {
-      double a[V::n], b[V::n];
-      s.per_m1[k].store(a);
-      s.per_m2[k].store(b);
-      for (std::size_t l = 0; l < lanes; ++l) {
-        rows[k][i0 + l] = a[l];
-        rows[3 + k][i0 + l] = b[l];
-      }
+  }
+}
+
+// Point i at wobble w[i] for i in [0, n), to out (the layout's point stride between pairs).
+template <class V>
+void pole_pairwise(const points_view& p, const pole::wobble* w, std::size_t n, bool xyz_frame,
+                   const out_layout& out) noexcept {
+  constexpr std::size_t lanes = V::n;
+  std::size_t index[lanes];
+  pole_run_phasors r;
+  for (std::size_t r0 = 0; r0 < n; r0 += pole_run) {
+    const std::size_t m = n - r0 < pole_run ? n - r0 : pole_run;
+    if (p.kind == point_kind::geodetic) pole_run_phasors_of<V>(p, r0, m, n, r);
+    for (std::size_t b = 0; b < m; b += lanes) {
+      block_indices<V>(r0 + b, n, index);
+      const pole::station_lanes<V> s = pole_station_at<V>(p, index, r, b, xyz_frame);
+      const V m1 = wide::lanes_from<V>([&](int k) { return w[index[k]].m1_as; });
+      const V m2 = wide::lanes_from<V>([&](int k) { return w[index[k]].m2_as; });
+      put_pole(pole_at(s, m1, m2), m - b < lanes ? m - b : lanes, out.at(r0 + b, 0), out.point,
+               out.component);
     }
   }
 }

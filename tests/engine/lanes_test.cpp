@@ -1,6 +1,7 @@
 // The engine on each of its lane widths (ORVADEL_ISA=scalar, sse2, avx2; a width the
 // build or the processor lacks is a skipped test, with the reason): the same bits for
-// every shape, frame, tide system, point kind and thread count, and a scratch-full of
+// every shape, frame, tide system, point kind, thread count and component (the solid
+// tide, the pole tide and both, their sum the sum of the two), and a scratch-full of
 // instants and more.  The
 // engine reads ORVADEL_ISA once, at its first call that computes a tide, so each width
 // is taken in a child process of its own, forked before this process has called the
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -91,12 +93,16 @@ std::string missing(const std::string& isa) {
 #endif
 }
 
-// One call of the test: a shape, a point kind, a frame, a tide system, a thread count.
+// One call of the test: a shape, a point kind, a frame, a tide system, the components, a
+// thread count.
 struct case_of_call {
   const call* c;
   bool xyz;
-  int frame, system, threads;
+  int frame, system, components, threads;
 };
+
+constexpr int solid_component = ORVADEL_COMPONENT_SOLID, pole_component = ORVADEL_COMPONENT_POLE;
+constexpr int both_components = solid_component | pole_component;
 
 std::vector<case_of_call> every_case() {
   std::vector<case_of_call> out;
@@ -104,25 +110,58 @@ std::vector<case_of_call> every_case() {
     for (bool xyz : {false, true})
       for (int frame : {ORVADEL_FRAME_NEU, ORVADEL_FRAME_XYZ})
         for (int system : {ORVADEL_TIDE_FREE, ORVADEL_MEAN_TIDE})
-          for (int threads : {1, 3}) out.push_back({&c, xyz, frame, system, threads});
+          for (int components : {solid_component, pole_component, both_components})
+            for (int threads : {1, 3}) out.push_back({&c, xyz, frame, system, components, threads});
   return out;
 }
 
 std::string describe(const case_of_call& k) {
+  const char* components = k.components == ORVADEL_COMPONENT_SOLID  ? ", solid"
+                           : k.components == ORVADEL_COMPONENT_POLE ? ", pole"
+                                                                    : ", solid + pole";
   return std::string(k.c->why) + (k.xyz ? ", Earth-fixed points" : ", geodetic points") +
          (k.frame == ORVADEL_FRAME_XYZ ? ", xyz" : ", neu") +
-         (k.system == ORVADEL_MEAN_TIDE ? ", mean tide" : ", tide-free") + ", threads " +
-         std::to_string(k.threads);
+         (k.system == ORVADEL_MEAN_TIDE ? ", mean tide" : ", tide-free") + components +
+         ", threads " + std::to_string(k.threads);
 }
 
-result make_call(const case_of_call& k) {
+// Earth orientation of MJD 56993 to 57013 in the EOP 14 C04 layout: a pole moving some
+// 0.1" a week, UT1 - UTC (no leap second in the span) drifting by a millisecond a day.
+orvadel_eop_table* eop_of_the_calls() {
+  std::string text = "  EOP (IERS) 14 C04 TIME SERIES (made for the test)\n\n";
+  for (int k = 0; k <= 20; ++k) {
+    char line[200];
+    const int day = 56993 + k;  // 2014-12-02 on
+    std::snprintf(line, sizeof line,
+                  "2014  12 %2d%7d%11.6f%11.6f%12.7f%12.7f%11.6f%11.6f%11.6f%11.6f%11.7f%11.7f"
+                  "%12.6f%12.6f\n",
+                  k + 2, day, 0.05 + 0.015 * k - 0.0007 * k * k, 0.30 + 0.01 * k, -0.4 - 0.001 * k,
+                  0.001, 0.0, 0.0, 3e-5, 3e-5, 1e-5, 1e-5, 4e-5, 4e-5);
+    text += line;
+  }
+  orvadel_eop_table* t = nullptr;
+  orvadel_report r;
+  if (orvadel_eop_table_from_text(text.data(), text.size(), "lanes", nullptr, &t, &r) !=
+      ORVADEL_OK) {
+    std::fprintf(stderr, "the test's EOP table: %s\n", r.message);
+    return nullptr;
+  }
+  return t;
+}
+
+result make_call(const case_of_call& k, const orvadel_eop_table* eop) {
   // A series takes a point of the spread.
   const points p = k.c->points == 1 ? globe(3, k.xyz).only(2) : globe(k.c->points, k.xyz);
   const orvadel_instants t = evenly(k.c->instants, 57000, 43000.5, k.c->step);
-  orvadel_options o = options(k.threads, ORVADEL_SCALE_UTC, k.frame);
-  o.tide_system = k.system;
-  o.points = k.xyz ? ORVADEL_POINTS_XYZ : ORVADEL_POINTS_GEODETIC;
-  return k.c->pairwise ? pairwise(o, p.view(), t) : outer(o, p.view(), t);
+  orvadel_options_v2 o;
+  orvadel_options_v2_init(&o);
+  o.base = options(k.threads, ORVADEL_SCALE_UTC, k.frame);
+  o.base.size = sizeof o;
+  o.base.tide_system = k.system;
+  o.base.points = k.xyz ? ORVADEL_POINTS_XYZ : ORVADEL_POINTS_GEODETIC;
+  o.components = k.components;
+  o.eop = eop;
+  return k.c->pairwise ? pairwise(o.base, p.view(), t) : outer(o.base, p.view(), t);
 }
 
 bool write_all(int fd, const void* data, std::size_t size) {
@@ -140,8 +179,10 @@ bool write_all(int fd, const void* data, std::size_t size) {
 // success (one byte), its count of doubles and the doubles.
 [[noreturn]] void compute_with(const char* isa, int fd) {
   if (setenv("ORVADEL_ISA", isa, 1) != 0) _exit(3);
+  orvadel_eop_table* const eop = eop_of_the_calls();
+  if (eop == nullptr) _exit(5);
   for (const case_of_call& k : every_case()) {
-    const result r = make_call(k);
+    const result r = make_call(k, eop);
     const unsigned char ok = succeeded(r) ? 1 : 0;
     const std::uint64_t n = r.out.size();
     if (!write_all(fd, &ok, 1) || !write_all(fd, &n, sizeof n) ||
@@ -220,6 +261,16 @@ TEST_P(EngineLanes, GiveTheBitsOfOneLane) {
     // Against the single lane on one thread.
     const std::size_t first = k - (cases[k].threads == 1 ? 0 : 1);
     ASSERT_TRUE(same_bits(width.out[k], one_lane.out[first]));
+    // Both components: each element the solid tide's plus the pole tide's (the cases of
+    // the solid tide and of the pole tide four and two before), as the sum of the results
+    // of the two calls.
+    if (cases[k].components != both_components) continue;
+    const std::vector<double>&solid = width.out[k - 4], &pole = width.out[k - 2];
+    ASSERT_EQ(cases[k - 4].components, ORVADEL_COMPONENT_SOLID);
+    ASSERT_EQ(cases[k - 2].components, ORVADEL_COMPONENT_POLE);
+    std::vector<double> sum(solid.size());
+    for (std::size_t e = 0; e < sum.size(); ++e) sum[e] = solid[e] + pole[e];
+    ASSERT_TRUE(same_bits(width.out[k], sum));
   }
 }
 

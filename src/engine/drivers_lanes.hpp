@@ -303,14 +303,11 @@ void copy_rows(const double* rows, std::size_t count, double* out) noexcept {
   for (std::size_t i = 0; i < 3 * count; ++i) out[i] = rows[i];
 }
 
-// The results of the lanes, n of them, to elements `step` doubles apart from `at` on,
-// their components `component` doubles apart.
+// The first n lanes of r to elements `step` doubles apart from `at` on, their components
+// `component` doubles apart.
 template <class V>
-ORVADEL_LANES_INLINE void store_elements(const station_lanes<V>& s, const instant_lanes<V>& t,
-                                         const tide_options& o, const pole_lanes_of<V>& p,
-                                         std::size_t n, double* at, std::ptrdiff_t step,
-                                         std::ptrdiff_t component) noexcept {
-  const tide_lanes<V> r = element_at(s, t, o, p);
+ORVADEL_LANES_INLINE void put_elements(const tide_lanes<V>& r, std::size_t n, double* at,
+                                       std::ptrdiff_t step, std::ptrdiff_t component) noexcept {
   double x[V::n], y[V::n], z[V::n];
   r.x.store(x);
   r.y.store(y);
@@ -321,6 +318,16 @@ ORVADEL_LANES_INLINE void store_elements(const station_lanes<V>& s, const instan
     e[component] = y[k];
     e[2 * component] = z[k];
   }
+}
+
+// The results of the lanes, n of them, to elements `step` doubles apart from `at` on,
+// their components `component` doubles apart.
+template <class V>
+ORVADEL_LANES_INLINE void store_elements(const station_lanes<V>& s, const instant_lanes<V>& t,
+                                         const tide_options& o, const pole_lanes_of<V>& p,
+                                         std::size_t n, double* at, std::ptrdiff_t step,
+                                         std::ptrdiff_t component) noexcept {
+  put_elements(element_at(s, t, o, p), n, at, step, component);
 }
 
 // The results of the lanes to separate planes of components, each lane's after the

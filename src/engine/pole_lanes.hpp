@@ -74,28 +74,11 @@ void pole_run_phasors_of(const points_view& p, std::size_t first, std::size_t m,
   }
 }
 
-// The first n lanes of d to elements `step` doubles apart from `at` on, their components
-// `component` doubles apart.
-template <class V>
-ORVADEL_LANES_INLINE void put_pole(const tide::lanes::tide_lanes<V>& d, std::size_t n, double* at,
-                                   std::ptrdiff_t step, std::ptrdiff_t component) noexcept {
-  double x[V::n], y[V::n], z[V::n];
-  d.x.store(x);
-  d.y.store(y);
-  d.z.store(z);
-  for (std::size_t k = 0; k < n; ++k) {
-    double* e = at + static_cast<std::ptrdiff_t>(k) * step;
-    e[0] = x[k];
-    e[component] = y[k];
-    e[2 * component] = z[k];
-  }
-}
-
-// Points [0, n) at wobbles w[0, count), lanes across points: element (i, j) at
-// out.at(i, j).
-template <class V>
-void pole_outer(const points_view& p, std::size_t n, const pole::wobble* w, std::size_t count,
-                bool xyz_frame, const out_layout& out) noexcept {
+// f(s, first, k, index) for each block of lanes of points [0, n): its pole-tide station
+// s, its first point, its count k of points and the indices of its lanes.
+template <class V, class F>
+ORVADEL_LANES_INLINE void for_pole_blocks(const points_view& p, std::size_t n, bool xyz_frame,
+                                          F&& f) noexcept {
   constexpr std::size_t lanes = V::n;
   static_assert(pole_run % lanes == 0);
   std::size_t index[lanes];
@@ -105,35 +88,38 @@ void pole_outer(const points_view& p, std::size_t n, const pole::wobble* w, std:
     if (p.kind == point_kind::geodetic) pole_run_phasors_of<V>(p, r0, m, n, r);
     for (std::size_t b = 0; b < m; b += lanes) {
       block_indices<V>(r0 + b, n, index);
-      const pole::station_lanes<V> s = pole_station_at<V>(p, index, r, b, xyz_frame);
-      const std::size_t k = m - b < lanes ? m - b : lanes;
-      for (std::size_t j = 0; j < count; ++j) {
-        put_pole(pole_at(s, V::all(w[j].m1_as), V::all(w[j].m2_as)), k, out.at(r0 + b, j),
-                 out.point, out.component);
-      }
+      f(pole_station_at<V>(p, index, r, b, xyz_frame), r0 + b, m - b < lanes ? m - b : lanes,
+        static_cast<const std::size_t*>(index));
     }
   }
+}
+
+// Points [0, n) at wobbles w[0, count), lanes across points: element (i, j) at
+// out.at(i, j).
+template <class V>
+void pole_outer(const points_view& p, std::size_t n, const pole::wobble* w, std::size_t count,
+                bool xyz_frame, const out_layout& out) noexcept {
+  for_pole_blocks<V>(
+      p, n, xyz_frame,
+      [&](const pole::station_lanes<V>& s, std::size_t first, std::size_t k, const std::size_t*) {
+        for (std::size_t j = 0; j < count; ++j) {
+          put_elements(pole_at(s, V::all(w[j].m1_as), V::all(w[j].m2_as)), k, out.at(first, j),
+                       out.point, out.component);
+        }
+      });
 }
 
 // Point i at wobble w[i] for i in [0, n), to out (the layout's point stride between pairs).
 template <class V>
 void pole_pairwise(const points_view& p, const pole::wobble* w, std::size_t n, bool xyz_frame,
                    const out_layout& out) noexcept {
-  constexpr std::size_t lanes = V::n;
-  std::size_t index[lanes];
-  pole_run_phasors r;
-  for (std::size_t r0 = 0; r0 < n; r0 += pole_run) {
-    const std::size_t m = n - r0 < pole_run ? n - r0 : pole_run;
-    if (p.kind == point_kind::geodetic) pole_run_phasors_of<V>(p, r0, m, n, r);
-    for (std::size_t b = 0; b < m; b += lanes) {
-      block_indices<V>(r0 + b, n, index);
-      const pole::station_lanes<V> s = pole_station_at<V>(p, index, r, b, xyz_frame);
-      const V m1 = wide::lanes_from<V>([&](int k) { return w[index[k]].m1_as; });
-      const V m2 = wide::lanes_from<V>([&](int k) { return w[index[k]].m2_as; });
-      put_pole(pole_at(s, m1, m2), m - b < lanes ? m - b : lanes, out.at(r0 + b, 0), out.point,
-               out.component);
-    }
-  }
+  for_pole_blocks<V>(p, n, xyz_frame,
+                     [&](const pole::station_lanes<V>& s, std::size_t first, std::size_t k,
+                         const std::size_t* index) {
+                       const pole_lanes_of<V> l = pole_lanes_at(s, w, index);
+                       put_elements(pole_at(s, l.m1, l.m2), k, out.at(first, 0), out.point,
+                                    out.component);
+                     });
 }
 
 }  // namespace orvadel::batch::kernel

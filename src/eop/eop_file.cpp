@@ -471,8 +471,10 @@ void parse_c04(std::string_view text, eop_read_result& r) {
       value[i] = *v;
     }
     const std::size_t m = date_fields;  // the MJD's field
-    const auto mjd = static_cast<std::int32_t>(value[m]);
-    if (!(std::fabs(value[m]) < 1e8) || static_cast<double>(mjd) != value[m]) {
+    // Within the range of an int before it becomes one.
+    const bool in_range = std::fabs(value[m]) < 1e8;
+    const auto mjd = in_range ? static_cast<std::int32_t>(value[m]) : 0;
+    if (!in_range || static_cast<double>(mjd) != value[m]) {
       fail(r, eop_read_status::malformed, n, t[m].column + 1, "MJD %s is not a whole day",
            time::excerpt_of(t[m].text).text);
       return;

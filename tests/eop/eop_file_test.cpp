@@ -128,7 +128,7 @@ struct corruption {
   const char* file;
   std::size_t line;  // 1-based line that is changed
   std::size_t at;    // 0-based column where the text is put (npos: replace the line)
-  const char* text;  // put over the line's characters
+  std::string text;  // put over the line's characters
   eop_read_status status;
   std::size_t column;  // expected in the report (0: the whole line)
 };
@@ -158,6 +158,11 @@ TEST(EopFile, FaultsNameTheirLineAndColumn) {
        eop_read_status::malformed, 59},
       {"UT1-UTC with its point out of place", "finals2000A_excerpt", 1, 58, "-0165150.8",
        eop_read_status::malformed, 59},
+      {"an MJD beyond any day in C04", "eopc04_14_excerpt", 16, whole,
+       "2016  12  23  " + std::string(106, '5') +
+           "   0.098040   0.265178  -0.4003409   0.0012013  -0.000037  -0.000108   0.000058   "
+           "0.000044  0.0000105  0.0000134    0.000039    0.000035",
+       eop_read_status::malformed, 15},
       {"x_p past the columns of C04", "eopc04_14_excerpt", 16, 22, "1000.000",
        eop_read_status::malformed, 23},
       {"UT1-UTC past the columns of EOP 20 C04", "eopc04_20_excerpt", 5, 52, "-1234.5678",
@@ -172,7 +177,7 @@ TEST(EopFile, FaultsNameTheirLineAndColumn) {
     if (c.at == whole) {
       text.replace(begin, end - begin, c.text);
     } else {
-      text.replace(begin + c.at, std::char_traits<char>::length(c.text), c.text);
+      text.replace(begin + c.at, c.text.size(), c.text);
     }
     const eop_read_result r = parse_eop_text(text);
     EXPECT_EQ(r.status, c.status) << r.message;

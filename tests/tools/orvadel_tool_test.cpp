@@ -3975,7 +3975,8 @@ TEST(OrvadelEop, RangesFormatsAndFiles) {
   // A refused run leaves the file as it was.
   EXPECT_EQ(run({"eop", c04_excerpt, "--at", "2020-01-01", "-o", file}).status, 2);
   EXPECT_EQ(slurp(file), r.out);
-  EXPECT_TRUE(files_with(tmp_dir, ".partial-").empty());
+  // Only this file's partials: other tests write beside it at the same time.
+  EXPECT_TRUE(files_with(tmp_dir, "." + file.substr(file.rfind('/') + 1) + ".partial-").empty());
   unlink(file.c_str());
 }
 

@@ -172,27 +172,60 @@ void point_reader::read(std::size_t first, std::size_t last, double* a, double* 
   }
 }
 
+namespace {
+
+// Two doubles side by side in the vector extension of GCC and clang (SSE2 on x86-64, the
+// plain pair elsewhere); a comparison gives all ones or zero per lane, false for NaN, as
+// the scalar comparison is.
+using double_pair = double __attribute__((vector_size(16)));
+using lane_mask = long long __attribute__((vector_size(16)));
+
+double_pair pair_at(const double* p) noexcept {
+  double_pair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+double_pair both(double x) noexcept { return double_pair{x, x}; }
+
+}  // namespace
+
 bool point_reader::plainly_sound(const double* a, const double* b, const double* c,
                                  std::size_t n) const noexcept {
-  bool sound = true;
+  // Two points at a time: the same comparisons of the same values as one at a time.
+  lane_mask sound = {-1, -1};
+  bool rest = true;
+  std::size_t i = 0;
   if (xyz_) {
     // Squared distances a little inside the bounds: their rounding cannot matter.
     constexpr double low =
         (min_geocentric_distance_m * 1.000001) * (min_geocentric_distance_m * 1.000001);
     constexpr double high =
         (max_geocentric_distance_m * 0.999999) * (max_geocentric_distance_m * 0.999999);
-    for (std::size_t i = 0; i < n; ++i) {
-      const double r2 = a[i] * a[i] + b[i] * b[i] + c[i] * c[i];
-      sound = sound & (r2 >= low) & (r2 <= high);
+    for (; i + 2 <= n; i += 2) {
+      const double_pair x = pair_at(a + i), y = pair_at(b + i), z = pair_at(c + i);
+      const double_pair r2 = x * x + y * y + z * z;
+      sound &= (r2 >= both(low)) & (r2 <= both(high));
     }
-    return sound;
+    for (; i < n; ++i) {
+      const double r2 = a[i] * a[i] + b[i] * b[i] + c[i] * c[i];
+      rest = rest & (r2 >= low) & (r2 <= high);
+    }
+    return rest && sound[0] != 0 && sound[1] != 0;
   }
+  // A finite longitude: within the largest double either way.
   constexpr double largest = std::numeric_limits<double>::max();
-  for (std::size_t i = 0; i < n; ++i) {
-    sound = sound & (a[i] >= min_latitude_deg) & (a[i] <= max_latitude_deg) &
-            (std::fabs(b[i]) <= largest) & (c[i] >= min_height_m) & (c[i] <= max_height_m);
+  for (; i + 2 <= n; i += 2) {
+    const double_pair lat = pair_at(a + i), lon = pair_at(b + i), h = pair_at(c + i);
+    sound &= (lat >= both(min_latitude_deg)) & (lat <= both(max_latitude_deg)) &
+             (lon >= both(-largest)) & (lon <= both(largest)) & (h >= both(min_height_m)) &
+             (h <= both(max_height_m));
   }
-  return sound;
+  for (; i < n; ++i) {
+    rest = rest & (a[i] >= min_latitude_deg) & (a[i] <= max_latitude_deg) &
+           (std::fabs(b[i]) <= largest) & (c[i] >= min_height_m) & (c[i] <= max_height_m);
+  }
+  return rest && sound[0] != 0 && sound[1] != 0;
 }
 
 bool point_reader::check(double a, double b, double c, std::int64_t index, const char* noun,

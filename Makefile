@@ -73,6 +73,12 @@ test: format-check build scalar-build clang-build fuzz-build tsan-threads-build 
 	cd $(BUILD)-tsan && ctest -L threads --output-on-failure
 	cd $(BUILD)-asan-exit && ctest -L asan_python --output-on-failure
 
+# The tests that build the sources afresh with the compilers alone (the subproject and
+# engine-less builds of tests/install, the fast-math refusals of tests/contract) come out
+# the same in every GCC build: the default build runs them, the portable-kernel and
+# sanitizer builds leave them out.  The clang build runs them with its own compilers.
+SECOND_BUILD_FLAGS ?= -DORVADEL_TEST_FRESH_BUILDS=OFF
+
 # The portable kernels (ORVADEL_SCALAR_KERNELS) in a build of their own: its suite runs
 # as the default build's does, and golden.same_bits_as_reference requires every routine's
 # outputs over the golden case sets and the engine's calls to be, byte for byte, those the
@@ -82,7 +88,7 @@ GOLDEN_DUMP = $(abspath $(BUILD))/golden-dump.bin
 $(BUILD)-scalar/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD)-scalar -DORVADEL_SCALAR_KERNELS=ON \
 	  -DORVADEL_GOLDEN_REFERENCE=$(GOLDEN_DUMP) -DPython3_EXECUTABLE=$(PYTHON) \
-	  $(DEV_FLAGS) $(CMAKE_FLAGS)
+	  $(SECOND_BUILD_FLAGS) $(DEV_FLAGS) $(CMAKE_FLAGS)
 
 scalar-build: deps $(BUILD)-scalar/CMakeCache.txt
 	cmake --build $(BUILD)-scalar -j $(JOBS)
@@ -92,10 +98,11 @@ scalar-build: deps $(BUILD)-scalar/CMakeCache.txt
 CLANG_CC ?= clang
 CLANG_CXX ?= clang++
 
+# Only its unit suite runs, so the tool's tests (label host) are not built there.
 $(BUILD)-clang/CMakeCache.txt: | deps
 	CC=$(CLANG_CC) CXX=$(CLANG_CXX) cmake -S . -B $(BUILD)-clang \
 	  -DORVADEL_GOLDEN_REFERENCE=$(GOLDEN_DUMP) -DPython3_EXECUTABLE=$(PYTHON) \
-	  $(DEV_FLAGS) $(CMAKE_FLAGS)
+	  -DORVADEL_BUILD_TOOL_TESTS=OFF $(DEV_FLAGS) $(CMAKE_FLAGS)
 
 clang-build: deps $(BUILD)-clang/CMakeCache.txt
 	cmake --build $(BUILD)-clang -j $(JOBS)
@@ -114,7 +121,8 @@ fuzz: fuzz-build
 
 # Only the threads test of the ThreadSanitizer build; test-tsan builds the rest there.
 tsan-threads-build: deps
-	cmake -S . -B $(BUILD)-tsan -DORVADEL_TSAN=ON -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)-tsan -DORVADEL_TSAN=ON -DPython3_EXECUTABLE=$(PYTHON) \
+	  $(SECOND_BUILD_FLAGS) $(DEV_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-tsan -j $(JOBS) --target pure_routines_threads_test engine_threads_test
 
 # The engine alone under AddressSanitizer, unoptimised so that it builds in seconds, for
@@ -126,12 +134,14 @@ asan-exit-build: deps
 	cmake --build $(BUILD)-asan-exit -j $(JOBS) --target orvadel_engine
 
 test-asan: deps
-	cmake -S . -B $(BUILD)-asan -DORVADEL_SANITIZE=ON -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)-asan -DORVADEL_SANITIZE=ON -DPython3_EXECUTABLE=$(PYTHON) \
+	  $(SECOND_BUILD_FLAGS) $(DEV_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
 
 test-tsan: deps
-	cmake -S . -B $(BUILD)-tsan -DORVADEL_TSAN=ON -DPython3_EXECUTABLE=$(PYTHON) $(DEV_FLAGS) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)-tsan -DORVADEL_TSAN=ON -DPython3_EXECUTABLE=$(PYTHON) \
+	  $(SECOND_BUILD_FLAGS) $(DEV_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-tsan -j $(JOBS)
 	cd $(BUILD)-tsan && ctest --output-on-failure -j $(JOBS)
 

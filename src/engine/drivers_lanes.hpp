@@ -251,21 +251,21 @@ struct pole_lanes_of {
 };
 
 // Of the wobbles w (null: none) of instants index[0..V::n).
-template <class V>
+template <bool with_pole = true, class V>
 ORVADEL_LANES_INLINE pole_lanes_of<V> pole_lanes_at(const pole::station_lanes<V>& station,
                                                     const pole::wobble* w,
                                                     const std::size_t* index) noexcept {
-  if (w == nullptr) return {nullptr, V::all(0.0), V::all(0.0)};
+  if (!with_pole || w == nullptr) return {nullptr, V::all(0.0), V::all(0.0)};
   return {&station, wide::lanes_from<V>([&](int k) { return w[index[k]].m1_as; }),
           wide::lanes_from<V>([&](int k) { return w[index[k]].m2_as; })};
 }
 
 // The pole tide's station of the solid tide's s when the call takes wobbles.
-template <class V>
+template <bool with_pole, class V>
 ORVADEL_LANES_INLINE pole::station_lanes<V> pole_station_if(const station_lanes<V>& s,
                                                             const pole::wobble* w, point_kind kind,
                                                             const tide_options& o) noexcept {
-  if (w == nullptr) return {};
+  if (!with_pole || w == nullptr) return {};
   return pole_station_of_tide(s, kind, o.frame == out_frame::ecef);
 }
 
@@ -373,7 +373,7 @@ instant_lanes<V>* cache_in(scratch* given, scratch& own) noexcept {
 // fewer than the lanes: outer_across_points takes the others); cache: the instants'
 // terms when kept, else NULL.  Apart from the loop over dense rows (and not inlined into it), so
 // that the code of that loop stays what it is without the strides.
-template <class V>
+template <class V, bool with_pole>
 __attribute__((noinline)) void outer_strided(const points_view& points, std::size_t first,
                                              std::size_t last, const instant_input* instants,
                                              std::size_t count, const tide_options& o,
@@ -385,13 +385,13 @@ __attribute__((noinline)) void outer_strided(const points_view& points, std::siz
   for (std::size_t i = first; i < last; ++i) {
     for (std::size_t k = 0; k < w; ++k) index[k] = i;
     const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
-    const pole::station_lanes<V> ps = pole_station_if(s, wobbles, points.kind, o);
+    const pole::station_lanes<V> ps = pole_station_if<with_pole>(s, wobbles, points.kind, o);
     for (std::size_t b = 0; b < blocks; ++b) {
       const std::size_t j = b * w;
       const std::size_t n = count - j < w ? count - j : w;
       double* at = out.at(i - first, j);
       block_indices<V>(j, count, at_instants);
-      const pole_lanes_of<V> p = pole_lanes_at(ps, wobbles, at_instants);
+      const pole_lanes_of<V> p = pole_lanes_at<with_pole>(ps, wobbles, at_instants);
       if (cache != nullptr) {
         store_elements(s, cache[b], o, p, n, at, out.instant, out.component);
       } else {
@@ -415,7 +415,7 @@ inline constexpr std::size_t shared_instant_capacity =
 // of equal values, as many as the scratch holds at a time; the stations once for each
 // such run of instants.  Every lane performs the one-lane operations, so each element
 // has the bits of every other shape.  False when there is no scratch and none can be had.
-template <class V>
+template <class V, bool with_pole>
 __attribute__((noinline)) bool outer_across_points(const points_view& points, std::size_t first,
                                                    std::size_t last, const instant_input* instants,
                                                    std::size_t count, const tide_options& o,
@@ -439,13 +439,13 @@ __attribute__((noinline)) bool outer_across_points(const points_view& points, st
     for (std::size_t i = first; i < last; i += w) {
       block_indices<V>(i, last, index);
       const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
-      const pole::station_lanes<V> ps = pole_station_if(s, wobbles, points.kind, o);
+      const pole::station_lanes<V> ps = pole_station_if<with_pole>(s, wobbles, points.kind, o);
       const std::size_t n = last - i < w ? last - i : w;
       for (std::size_t j = 0; j < m; ++j) {
         double* at = out.at(i - first, j0 + j);
         std::size_t same[w];  // instant j0 + j in every lane
         for (std::size_t k = 0; k < w; ++k) same[k] = j0 + j;
-        const pole_lanes_of<V> p = pole_lanes_at(ps, wobbles, same);
+        const pole_lanes_of<V> p = pole_lanes_at<with_pole>(ps, wobbles, same);
         if (rows && n == w) {
           store_rows(s, shared[j], o, p, at);
         } else if (planes && n == w) {
@@ -459,10 +459,10 @@ __attribute__((noinline)) bool outer_across_points(const points_view& points, st
   return true;
 }
 
-template <class V>
-bool outer(const points_view& points, std::size_t first, std::size_t last,
-           const instant_input* instants, std::size_t count, const tide_options& o,
-           const out_layout& out, scratch* given, const pole::wobble* wobbles) noexcept {
+template <class V, bool with_pole>
+bool outer_of(const points_view& points, std::size_t first, std::size_t last,
+              const instant_input* instants, std::size_t count, const tide_options& o,
+              const out_layout& out, scratch* given, const pole::wobble* wobbles) noexcept {
   constexpr std::size_t w = V::n;
   if (first >= last || count == 0) return true;
   // Rows of three doubles one after another: the results go straight to out.
@@ -482,11 +482,11 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
     for (std::size_t i = first; i < last; i += w) {
       block_indices<V>(i, last, index);
       const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
-      const pole::station_lanes<V> ps = pole_station_if(s, wobbles, points.kind, o);
+      const pole::station_lanes<V> ps = pole_station_if<with_pole>(s, wobbles, points.kind, o);
       const std::size_t n = last - i < w ? last - i : w;
       if (count == 1) {
         // A grid: the block's elements one a point.
-        const pole_lanes_of<V> p = pole_lanes_at(ps, wobbles, same[0]);
+        const pole_lanes_of<V> p = pole_lanes_at<with_pole>(ps, wobbles, same[0]);
         if (out.component == 1 && out.point == 3 && n == w) {
           store_rows(s, shared[0], o, p, out.at(i - first, 0));
         } else {
@@ -496,7 +496,7 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
       }
       double block[3 * w * w];  // element (k, j) at (k w + j) 3
       for (std::size_t j = 0; j < count; ++j) {
-        store_rows(s, shared[j], o, pole_lanes_at(ps, wobbles, same[j]), rows);
+        store_rows(s, shared[j], o, pole_lanes_at<with_pole>(ps, wobbles, same[j]), rows);
         for (std::size_t k = 0; k < n; ++k)
           for (int c = 0; c < 3; ++c) block[(k * w + j) * 3 + c] = rows[3 * k + c];
       }
@@ -509,7 +509,8 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
   // Time-major layouts of a block of points or more: lanes across points.
   const auto magnitude = [](std::ptrdiff_t v) { return v < 0 ? -v : v; };
   if (!dense && last - first >= w && magnitude(out.point) < magnitude(out.instant)) {
-    return outer_across_points<V>(points, first, last, instants, count, o, out, given, wobbles);
+    return outer_across_points<V, with_pole>(points, first, last, instants, count, o, out, given,
+                                             wobbles);
   }
 
   // Lanes across instants; the point's part in lanes of equal values.  The instants'
@@ -527,20 +528,21 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
     }
   }
   if (!dense) {
-    outer_strided<V>(points, first, last, instants, count, o, out, keep ? cache : nullptr, wobbles);
+    outer_strided<V, with_pole>(points, first, last, instants, count, o, out,
+                                keep ? cache : nullptr, wobbles);
     return true;
   }
   for (std::size_t i = first; i < last; ++i) {
     for (std::size_t k = 0; k < w; ++k) index[k] = i;
     const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
-    const pole::station_lanes<V> ps = pole_station_if(s, wobbles, points.kind, o);
+    const pole::station_lanes<V> ps = pole_station_if<with_pole>(s, wobbles, points.kind, o);
     double* row = out.at(i - first, 0);
     for (std::size_t b = 0; b < blocks; ++b) {
       const std::size_t j = b * w;
       const std::size_t n = count - j < w ? count - j : w;
       double* dest = n == w ? row + j * 3 : rows;
       block_indices<V>(j, count, index);
-      const pole_lanes_of<V> p = pole_lanes_at(ps, wobbles, index);
+      const pole_lanes_of<V> p = pole_lanes_at<with_pole>(ps, wobbles, index);
       if (keep) {
         store_rows(s, cache[b], o, p, dest);
       } else {
@@ -552,10 +554,10 @@ bool outer(const points_view& points, std::size_t first, std::size_t last,
   return true;
 }
 
-template <class V>
-void pairwise(const points_view& points, const instant_input* instants, std::size_t first,
-              std::size_t last, const tide_options& o, const out_layout& out,
-              const pole::wobble* wobbles) noexcept {
+template <class V, bool with_pole>
+void pairwise_of(const points_view& points, const instant_input* instants, std::size_t first,
+                 std::size_t last, const tide_options& o, const out_layout& out,
+                 const pole::wobble* wobbles) noexcept {
   constexpr std::size_t w = V::n;
   const bool dense = out.component == 1 && out.point == 3;
   std::size_t index[w];
@@ -563,8 +565,8 @@ void pairwise(const points_view& points, const instant_input* instants, std::siz
   for (std::size_t i = first; i < last; i += w) {
     block_indices<V>(i, last, index);
     const station_lanes<V> s = stations_at<V>(points, index, o.mean_tide);
-    const pole::station_lanes<V> ps = pole_station_if(s, wobbles, points.kind, o);
-    const pole_lanes_of<V> p = pole_lanes_at(ps, wobbles, index);
+    const pole::station_lanes<V> ps = pole_station_if<with_pole>(s, wobbles, points.kind, o);
+    const pole_lanes_of<V> p = pole_lanes_at<with_pole>(ps, wobbles, index);
     const std::size_t n = last - i < w ? last - i : w;
     double* dest = out.at(i - first, 0);
     if (!dense) {
@@ -573,6 +575,28 @@ void pairwise(const points_view& points, const instant_input* instants, std::siz
     }
     store_rows(s, instants_at<V>(instants, index), o, p, n == w ? dest : rows);
     if (n < w) copy_rows<V>(rows, n, dest);
+  }
+}
+
+// The loops with the pole tide added where wobbles are given, else the solid tide alone:
+// each compiled twice, so that the solid tide's loops carry nothing of the pole tide.
+template <class V>
+bool outer(const points_view& points, std::size_t first, std::size_t last,
+           const instant_input* instants, std::size_t count, const tide_options& o,
+           const out_layout& out, scratch* given, const pole::wobble* wobbles) noexcept {
+  return wobbles != nullptr
+             ? outer_of<V, true>(points, first, last, instants, count, o, out, given, wobbles)
+             : outer_of<V, false>(points, first, last, instants, count, o, out, given, nullptr);
+}
+
+template <class V>
+void pairwise(const points_view& points, const instant_input* instants, std::size_t first,
+              std::size_t last, const tide_options& o, const out_layout& out,
+              const pole::wobble* wobbles) noexcept {
+  if (wobbles != nullptr) {
+    pairwise_of<V, true>(points, instants, first, last, o, out, wobbles);
+  } else {
+    pairwise_of<V, false>(points, instants, first, last, o, out, nullptr);
   }
 }
 
